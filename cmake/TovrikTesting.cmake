@@ -1,0 +1,35 @@
+# GoogleTest: Debian's libgtest-dev natively; for the Windows builds the same
+# sources that Debian's googletest package installs, built with our toolchain.
+if(WIN32)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # googletest's own CMake defines the GTest:: aliases.
+else()
+  find_package(GTest REQUIRED)
+endif()
+include(GoogleTest)
+
+# Windows test executables start under Wine, which is slower to list the tests.
+if(WIN32)
+  set(TOVRIK_DISCOVERY_TIMEOUT 120)
+else()
+  set(TOVRIK_DISCOVERY_TIMEOUT 30)
+endif()
+
+# tovrik_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [NO_MAIN])
+# One test executable; every GoogleTest case becomes a ctest test.
+function(tovrik_add_test)
+  cmake_parse_arguments(T "NO_MAIN" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE tovrik_core tovrik_options GTest::gtest ${T_LIBS})
+  if(NOT T_NO_MAIN)
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT ${TOVRIK_DISCOVERY_TIMEOUT}
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+endfunction()

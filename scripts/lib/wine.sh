@@ -1,0 +1,70 @@
+# Shared Wine helpers for scripts/test.sh, scripts/demo.sh and scripts/wine-run.sh.
+# Source it; every function works on WINEPREFIX and the loader of one bitness.
+
+# Wine headless, quiet and without Mono/Gecko lookups in new prefixes.
+wine_env() {
+  unset DISPLAY WAYLAND_DISPLAY
+  export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+  export WINEDEBUG="${WINEDEBUG:--all}"
+}
+
+# wine_loader ARCH -> path of the loader for i686 or x86_64 executables.
+wine_loader() {
+  if [ "$1" = "x86_64" ]; then
+    local l
+    for l in /usr/lib/wine/wine64 /usr/lib/x86_64-linux-gnu/wine/wine64 "$(command -v wine64 2>/dev/null)"; do
+      [ -n "$l" ] && [ -x "$l" ] && { echo "$l"; return 0; }
+    done
+    l="$(dpkg -L wine64 2>/dev/null | grep -E '/wine64$' | head -n1)"
+    [ -n "$l" ] && { echo "$l"; return 0; }
+    echo "wine64-not-found"
+  else
+    if [ -x /usr/lib/wine/wine ]; then echo /usr/lib/wine/wine; else command -v wine || echo wine-not-found; fi
+  fi
+}
+
+# The wineserver binary (the 64-bit one serves both bitnesses when present).
+wine_server() {
+  local s
+  for s in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver32 "$(command -v wineserver 2>/dev/null)"; do
+    [ -n "$s" ] && [ -x "$s" ] && { echo "$s"; return 0; }
+  done
+  echo wineserver-not-found
+}
+
+# Does this kernel run 32-bit programs? Wine's 32-bit loader fails with
+# "Exec format error" where it does not.
+wine_can_run_32bit() {
+  [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
+# wine_prefix_up ARCH PREFIX: creates the prefix once (under a lock, tests may
+# run in parallel) and keeps one wineserver alive for it, with its output
+# redirected away so that no test's pipe is held open by the server.
+wine_prefix_up() {
+  local arch="$1" prefix="$2" server loader
+  wine_env
+  export WINEPREFIX="$prefix"
+  server="$(wine_server)"
+  loader="$(wine_loader "$arch")"
+  mkdir -p "$(dirname "$prefix")"
+  (
+    flock 9
+    if [ ! -f "$prefix/system.reg" ]; then
+      "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
+      "$server" -w >/dev/null 2>&1 </dev/null 9>&- || true
+    fi
+    # -p: persistent; ended by wine_prefix_down (or by itself after the linger).
+    "$server" -p${TOVRIK_WINESERVER_LINGER:-} >/dev/null 2>&1 </dev/null 9>&- || true
+    # Wine's own system processes (services.exe, ...) start with the first
+    # client and keep its standard handles: start them here with none.
+    "$loader" cmd.exe /c ver >/dev/null 2>&1 </dev/null 9>&- || true
+  ) 9>"$prefix.lock"
+}
+
+# wine_prefix_down PREFIX: ends every Wine process of the prefix and its server.
+wine_prefix_down() {
+  local prefix="$1"
+  WINEPREFIX="$prefix" "$(wine_server)" -k >/dev/null 2>&1 </dev/null 9>&- || true
+  WINEPREFIX="$prefix" "$(wine_server)" -w >/dev/null 2>&1 </dev/null 9>&- || true
+}

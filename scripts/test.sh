@@ -1,0 +1,80 @@
+#!/bin/bash
+# The test command: installs what is missing, builds every preset and runs every
+# suite (native, ASan/UBSan, TSan, the Windows build under Wine with ANSI code
+# pages 1252 and 1251, and the fuzz targets). Exits non-zero on any failure.
+#   TOVRIK_FORCE_WIN64=1  test the x86_64 Windows build under wine64 even where
+#                         32-bit programs run
+#   TOVRIK_FUZZ_SECONDS   time per fuzz target (default 60)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+. scripts/lib/wine.sh
+. scripts/lib/deps.sh
+
+ensure_deps
+jobs="$(nproc)"
+
+build() {
+  echo "== configure and build: $1"
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+}
+
+winpreset="$(choose_windows_preset)"
+if [ "$winpreset" = mingw ]; then
+  echo "== this machine runs 32-bit programs: testing the i686 build under wine"
+else
+  echo "== testing the x86_64 build under wine64 (no 32-bit programs here, or TOVRIK_FORCE_WIN64=1)"
+fi
+
+for p in linux linux-asan linux-tsan mingw mingw64 linux-fuzz; do build "$p"; done
+
+status=0
+run_ctest() {  # preset [extra ctest args...]
+  local p="$1"
+  shift
+  echo "== ctest: $p $*"
+  ctest --preset "$p" -j "$jobs" "$@" || status=1
+}
+
+run_ctest linux
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest linux-asan
+TSAN_OPTIONS=halt_on_error=1 run_ctest linux-tsan
+
+# One prefix and one persistent wineserver for the whole Windows run.
+prefix="$root/build/$winpreset/wineprefix"
+winarch=i686
+[ "$winpreset" = mingw64 ] && winarch=x86_64
+cleanup() { wine_prefix_down "$prefix"; }
+trap cleanup EXIT
+echo "== wine prefix: $prefix"
+wine_prefix_up "$winarch" "$prefix"
+export TOVRIK_WINE_READY=1
+LC_ALL=C.UTF-8 run_ctest "$winpreset"
+echo "== Windows tests again under ANSI code page 1251"
+LC_ALL=ru_RU.UTF-8 run_ctest "$winpreset" -L codepage
+cleanup
+trap - EXIT
+
+# Fuzz targets: each for a fixed time; a crash, leak or hang fails the run.
+secs="${TOVRIK_FUZZ_SECONDS:-60}"
+for f in build/linux-fuzz/tests/fuzz/*_fuzzer; do
+  [ -x "$f" ] || continue
+  corpus="$root/tests/fuzz/corpus/$(basename "$f" _fuzzer)"
+  work="$(mktemp -d)"
+  echo "== fuzz: $(basename "$f") for ${secs}s"
+  if ! "$f" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 "$work" "$corpus" >"$work.log" 2>&1; then
+    tail -40 "$work.log"
+    status=1
+  else
+    grep -E "^Done|stat::number_of_executed_units" "$work.log" | tail -2 || true
+  fi
+  rm -rf "$work" "$work.log"
+done
+
+if [ "$status" -ne 0 ]; then
+  echo "== FAILED"
+else
+  echo "== all suites passed"
+fi
+exit "$status"

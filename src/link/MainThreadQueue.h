@@ -1,0 +1,25 @@
+#pragma once
+// Notifications that must run on the process's main thread (the end
+// notifications of link threads). Every wait on the main thread runs them, so
+// no wait there can deadlock against a thread that is ending.
+#include <functional>
+
+namespace MainThreadQueue {
+
+// The calling thread becomes the main thread. By default it is the thread that
+// ran the program's static initialisation.
+void SetMainThread();
+bool IsMainThread();
+
+// Runs Fn on the main thread and returns once it has run (at once when called
+// on the main thread). Exceptions from Fn are caught and dropped.
+void Synchronize(const std::function<void()>& Fn);
+
+// Main thread only: runs every queued notification; returns how many ran.
+int ProcessPending();
+
+// Main thread only: waits until Done() holds or TimeoutMs passes (negative: no
+// limit), running queued notifications meanwhile. Returns Done().
+bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = -1);
+
+}  // namespace MainThreadQueue

@@ -1,0 +1,30 @@
+#pragma once
+// Errors the system raises carry the system's own message text (UTF-16).
+#include <exception>
+#include <string>
+
+#include "platform/text.h"
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(String message) : message_(std::move(message)), utf8_(Utf16ToUtf8(message_)) {}
+  const String& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return utf8_.c_str(); }
+
+ private:
+  String message_;
+  std::string utf8_;
+};
+
+// A file could not be opened, read, created or written; the text names the
+// file and the system's reason.
+class EFileError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The message text of any exception: ours as it is, others from what() (UTF-8).
+inline String ExceptionMessage(const std::exception& e) {
+  if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->Message();
+  return Utf8ToUtf16(e.what());
+}

@@ -1,0 +1,32 @@
+#pragma once
+// One cash register on a serial port: the unit of the settings.
+#include <cstdint>
+#include <string>
+
+#include "platform/text.h"
+
+class TIniFile;
+
+struct TPPPDevice {
+  int32_t ComNumber = 0;
+  int32_t TCPPort = 0;
+  int32_t TCPPortKKT = 0;
+  int32_t SocksPort = 0;
+  String IP;
+  String IPKKT;
+  String DNS;
+
+  // True when Section is a register section ("COM" + number, all six keys)
+  // and the record was filled from it. Never raises.
+  bool ReadFromSection(const TIniFile& F, const String& Section);
+  // Writes the six register keys into Section.
+  void SaveToSection(TIniFile& F, const String& Section) const;
+  // The link configuration document: compact JSON in the active ANSI code page.
+  std::string ToJsonString() const;
+
+  bool operator==(const TPPPDevice& o) const {
+    return ComNumber == o.ComNumber && TCPPort == o.TCPPort && TCPPortKKT == o.TCPPortKKT &&
+           SocksPort == o.SocksPort && IP == o.IP && IPKKT == o.IPKKT && DNS == o.DNS;
+  }
+  bool operator!=(const TPPPDevice& o) const { return !(*this == o); }
+};

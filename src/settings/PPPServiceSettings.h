@@ -1,0 +1,42 @@
+#pragma once
+// Everything the service is configured with: three service-wide values and the
+// ordered list of registers, read from and written to tovriksvc.ini.
+#include <cstdint>
+#include <vector>
+
+#include "platform/text.h"
+#include "settings/PPPDevice.h"
+
+class TPPPServiceSettings {
+ public:
+  TPPPServiceSettings();
+  virtual ~TPPPServiceSettings();
+
+  // Replaces the whole content by what the file holds. A missing file is no
+  // error; a file that exists but cannot be read raises EFileError after the
+  // list was emptied (the three values keep their earlier values).
+  void ReadFromFile(const String& AFileName);
+  // Writes the whole content to the file, replacing it; raises EFileError.
+  void SaveToFile(const String& AFileName) const;
+  // TCPPort of the register on that COM port, or -1.
+  int32_t GetTCPPortByComNumber(int32_t AComNumber) const;
+
+  bool Log() const { return FLog; }
+  void SetLog(bool Value) { FLog = Value; }
+  const String& LogFile() const { return FLogFile; }
+  void SetLogFile(const String& Value) { FLogFile = Value; }
+  bool AddFirewallRule() const { return FAddFirewallRule; }
+  void SetAddFirewallRule(bool Value) { FAddFirewallRule = Value; }
+  const std::vector<TPPPDevice>& Devices() const { return FDevices; }
+
+ private:
+  bool ComNumberExists(int32_t AComNumber) const;
+  bool TCPPortExists(int32_t ATCPPort) const;
+  bool IPExists(const String& AIP) const;
+  bool IPKKTExists(const String& AIPKKT) const;
+
+  bool FLog = false;
+  String FLogFile;
+  bool FAddFirewallRule = false;
+  std::vector<TPPPDevice> FDevices;
+};
