@@ -2,6 +2,7 @@
 // One cash register on a serial port: the unit of the settings.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/text.h"
 
@@ -23,6 +24,11 @@ struct TPPPDevice {
   void SaveToSection(TIniFile& F, const String& Section) const;
   // The link configuration document: compact JSON in the active ANSI code page.
   std::string ToJsonString() const;
+
+  // The six keys every register section holds, in the order they are checked.
+  static const char16_t* const RegisterKeys[6];
+  // True when Section names a register section ("COM" + integer); sets AComNumber.
+  static bool ParseSectionName(std::u16string_view Section, int32_t& AComNumber);
 
   bool operator==(const TPPPDevice& o) const {
     return ComNumber == o.ComNumber && TCPPort == o.TCPPort && TCPPortKKT == o.TCPPortKKT &&

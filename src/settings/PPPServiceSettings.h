@@ -7,6 +7,8 @@
 #include "platform/text.h"
 #include "settings/PPPDevice.h"
 
+class TSettingsReadObserver;
+
 class TPPPServiceSettings {
  public:
   TPPPServiceSettings();
@@ -16,6 +18,8 @@ class TPPPServiceSettings {
   // error; a file that exists but cannot be read raises EFileError after the
   // list was emptied (the three values keep their earlier values).
   void ReadFromFile(const String& AFileName);
+  // The same, telling AObserver (when not null) what became of each section.
+  void ReadFromFile(const String& AFileName, TSettingsReadObserver* AObserver);
   // Writes the whole content to the file, replacing it; raises EFileError.
   void SaveToFile(const String& AFileName) const;
   // TCPPort of the register on that COM port, or -1.

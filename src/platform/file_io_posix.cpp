@@ -1,0 +1,135 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/exception.h"
+#include "platform/file_io.h"
+#include "platform/file_io_seam.h"
+
+namespace platform {
+namespace {
+
+String Reason(int error) {
+  char buf[256];
+  // GNU strerror_r returns the text, which need not be in buf.
+  const char* text = strerror_r(error, buf, sizeof buf);
+  return Utf8ToUtf16(text);
+}
+
+EFileError OpenError(const String& path, int error) {
+  return EFileError(u"Cannot open file \"" + path + u"\". " + Reason(error));
+}
+
+EFileError CreateError(const String& path, int error) {
+  return EFileError(u"Cannot create file \"" + path + u"\". " + Reason(error));
+}
+
+EFileError WriteError(const String& path, int error) {
+  return EFileError(u"Cannot write file \"" + path + u"\". " + Reason(error));
+}
+
+// Closes the descriptor on every path out of a scope.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+std::string Folder(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A name no other writer uses at the same time: process id and a counter.
+std::string TemporaryName(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + "." + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+}
+
+}  // namespace
+
+bool ReadWholeFile(const String& Path, std::string& Bytes) {
+  const std::string path = Utf16ToUtf8(Path);
+  Fd file;
+  file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file.fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw OpenError(Path, errno);
+  }
+  std::string bytes;
+  struct stat st;
+  if (fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = read(file.fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw OpenError(Path, errno);  // a folder fails here with EISDIR
+    }
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  Bytes.swap(bytes);
+  return true;
+}
+
+void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
+  const std::string path = Utf16ToUtf8(Path);
+  const std::string temp = TemporaryName(path);
+  // The new file gets the old one's permissions, as a file edited in place would keep them.
+  mode_t mode = 0666;
+  struct stat old;
+  const bool hadOld = stat(path.c_str(), &old) == 0;
+  if (hadOld) mode = old.st_mode & 07777;
+
+  Fd file;
+  file.fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, hadOld ? 0600 : mode);
+  if (file.fd < 0) throw CreateError(Path, errno);
+  auto fail = [&](EFileError error) {
+    close(file.fd);
+    file.fd = -1;
+    unlink(temp.c_str());
+    throw error;
+  };
+  if (hadOld && fchmod(file.fd, mode) != 0) {
+    // Not fatal: the content matters more than the permissions.
+  }
+  size_t done = 0;
+  while (done < Bytes.size()) {
+    bool simulated = false;
+    const size_t allowed = AllowedWrite(Bytes.size() - done, simulated);
+    ssize_t n = allowed > 0 ? write(file.fd, Bytes.data() + done, allowed) : 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(WriteError(Path, errno));
+    }
+    done += static_cast<size_t>(n);
+    if (simulated) fail(WriteError(Path, ENOSPC));
+  }
+  if (fsync(file.fd) != 0) fail(WriteError(Path, errno));
+  const int closed = close(file.fd);
+  file.fd = -1;
+  if (closed != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    throw WriteError(Path, error);
+  }
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    throw CreateError(Path, error);
+  }
+  // The rename itself reaches the disk only with its folder.
+  Fd folder;
+  folder.fd = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.fd >= 0) fsync(folder.fd);
+}
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+// Internal to file_io: how much of a write the simulated failure lets through.
+#include <cstddef>
+
+#include "platform/file_io.h"
+
+namespace platform {
+
+// The part of Wanted bytes that may be written; Fail tells that the write must
+// then fail as on a full disk.
+size_t AllowedWrite(size_t Wanted, bool& Fail);
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+#include <windows.h>
+
+#include <atomic>
+
+#include "platform/exception.h"
+#include "platform/file_io.h"
+#include "platform/file_io_seam.h"
+
+namespace platform {
+namespace {
+
+String Reason(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD size = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                        FORMAT_MESSAGE_IGNORE_INSERTS,
+                                    nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  String reason;
+  if (size > 0 && text != nullptr) reason.assign(reinterpret_cast<const char16_t*>(text), size);
+  if (text != nullptr) LocalFree(text);
+  while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' '))
+    reason.pop_back();
+  if (reason.empty()) reason = u"System error " + IntToString(error) + u".";
+  return reason;
+}
+
+EFileError OpenError(const String& path, DWORD error) {
+  return EFileError(u"Cannot open file \"" + path + u"\". " + Reason(error));
+}
+
+EFileError CreateError(const String& path, DWORD error) {
+  return EFileError(u"Cannot create file \"" + path + u"\". " + Reason(error));
+}
+
+EFileError WriteError(const String& path, DWORD error) {
+  return EFileError(u"Cannot write file \"" + path + u"\". " + Reason(error));
+}
+
+const wchar_t* Wide(const String& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
+
+// Closes the handle on every path out of a scope.
+struct Handle {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  ~Handle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+};
+
+}  // namespace
+
+bool ReadWholeFile(const String& Path, std::string& Bytes) {
+  Handle file;
+  file.h = CreateFileW(Wide(Path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file.h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+    throw OpenError(Path, error);  // a folder fails here with access denied
+  }
+  std::string bytes;
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file.h, &size) && size.QuadPart > 0) bytes.reserve(static_cast<size_t>(size.QuadPart));
+  char buf[65536];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(file.h, buf, sizeof buf, &n, nullptr)) throw OpenError(Path, GetLastError());
+    if (n == 0) break;
+    bytes.append(buf, n);
+  }
+  Bytes.swap(bytes);
+  return true;
+}
+
+void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
+  static std::atomic<unsigned> counter{0};
+  const String temp = Path + u"." + IntToString(GetCurrentProcessId()) + u"-" + IntToString(counter.fetch_add(1)) +
+                      u".tmp";
+  Handle file;
+  file.h = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file.h == INVALID_HANDLE_VALUE) throw CreateError(Path, GetLastError());
+  auto fail = [&](EFileError error) {
+    CloseHandle(file.h);
+    file.h = INVALID_HANDLE_VALUE;
+    DeleteFileW(Wide(temp));
+    throw error;
+  };
+  size_t done = 0;
+  while (done < Bytes.size()) {
+    bool simulated = false;
+    size_t allowed = AllowedWrite(Bytes.size() - done, simulated);
+    if (allowed > 0x10000000) allowed = 0x10000000;
+    DWORD n = 0;
+    if (allowed > 0 && !WriteFile(file.h, Bytes.data() + done, static_cast<DWORD>(allowed), &n, nullptr))
+      fail(WriteError(Path, GetLastError()));
+    done += n;
+    if (simulated) fail(WriteError(Path, ERROR_DISK_FULL));
+  }
+  if (!FlushFileBuffers(file.h)) fail(WriteError(Path, GetLastError()));
+  CloseHandle(file.h);
+  file.h = INVALID_HANDLE_VALUE;
+
+  // ReplaceFileW keeps the old file's security descriptor and attributes.
+  if (ReplaceFileW(Wide(Path), Wide(temp), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return;
+  const DWORD error = GetLastError();
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    // The old file has been moved away: the new one must take its name, or at
+    // least stay where it is, so that one complete copy always exists.
+    if (MoveFileExW(Wide(temp), Wide(Path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    throw WriteError(Path, error);
+  }
+  if (error == ERROR_FILE_NOT_FOUND &&
+      MoveFileExW(Wide(temp), Wide(Path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return;  // there was no old file
+  const DWORD moveError = error == ERROR_FILE_NOT_FOUND ? GetLastError() : error;
+  DeleteFileW(Wide(temp));
+  throw CreateError(Path, moveError);
+}
+
+}  // namespace platform

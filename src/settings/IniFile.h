@@ -1,0 +1,87 @@
+#pragma once
+// The settings file held whole in memory: read once, looked up by section and
+// key without regard to letter case, written back in the encoding it came in.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/text.h"
+#include "settings/TextEncoding.h"
+
+// One "key=value" line, or a key line without "=" (present, but no value).
+struct TIniEntry {
+  std::u16string_view Key;
+  std::u16string_view Value;
+  bool HasValue = false;
+};
+
+class TIniSection {
+ public:
+  std::u16string_view Name() const { return FName; }
+  // The key's last occurrence in the section, or null.
+  const TIniEntry* Find(std::u16string_view Key) const;
+
+ private:
+  friend class TIniFile;
+  std::u16string_view FName;
+  std::vector<TIniEntry> FEntries;
+};
+
+// Texts are views into text the object owns, so it is neither copied nor moved.
+class TIniFile {
+ public:
+  TIniFile() = default;
+  TIniFile(const TIniFile&) = delete;
+  TIniFile& operator=(const TIniFile&) = delete;
+
+  // Replaces the content by the file's bytes: encoding by the byte-order mark,
+  // then the line rules. Never fails on content.
+  void LoadFromBytes(const std::string& Bytes);
+  // Replaces the content by already decoded text (the encoding stays).
+  void LoadFromText(const String& Text);
+  // The whole file in the encoding found, with its mark, CR LF after each line.
+  std::string SaveToBytes() const;
+  String SaveToText() const;
+
+  TTextEncoding Encoding() const { return FEncoding; }
+  void SetEncoding(TTextEncoding Value) { FEncoding = Value; }
+
+  // Section names in the order of their first occurrence, spelled as first written.
+  std::vector<String> ReadSections() const;
+  const std::vector<TIniSection>& Sections() const { return FSections; }
+  const TIniSection* FindSection(std::u16string_view Section) const;
+  bool SectionExists(const String& Section) const { return FindSection(Section) != nullptr; }
+  // Present even when the key's line has no "=".
+  bool ValueExists(const String& Section, const String& Ident) const;
+
+  // Default when the key is absent or has no "=".
+  String ReadString(const String& Section, const String& Ident, const String& Default) const;
+  // Default also when the value is not an integer (TryStrToInt32).
+  int32_t ReadInteger(const String& Section, const String& Ident, int32_t Default) const;
+  // An integer: zero is false, any other true; anything else gives Default.
+  bool ReadBool(const String& Section, const String& Ident, bool Default) const;
+
+  // Creates the section at the end when missing; replaces the key's value
+  // (its last occurrence) or appends the key.
+  void WriteString(const String& Section, const String& Ident, const String& Value);
+  void WriteInteger(const String& Section, const String& Ident, int32_t Value);
+  void WriteBool(const String& Section, const String& Ident, bool Value);
+
+  void EraseSection(const String& Section);
+  // Removes every section; the encoding stays.
+  void Clear();
+
+ private:
+  TIniSection& SectionForWriting(const String& Section);
+  std::u16string_view Keep(std::u16string_view Text);
+  void Index();
+
+  TTextEncoding FEncoding = TTextEncoding::Ansi;
+  String FText;                       // the text as loaded; entries point into it
+  std::deque<String> FWritten;        // texts written since; a deque never moves them
+  std::vector<TIniSection> FSections;
+  std::unordered_map<String, size_t> FIndex;  // folded name -> position in FSections
+};

@@ -1,0 +1,59 @@
+#pragma once
+// A folder of its own for each test, under the test's working folder, removed
+// afterwards; files are written and read back as raw bytes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/text.h"
+
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    path_ = std::filesystem::current_path() / ("scratch_" + std::string(info->test_suite_name()) + "_" + info->name());
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+  std::filesystem::path Path(const std::string& name) const { return path_ / name; }
+  // The same path as the system's text, for the classes under test.
+  String File(const std::string& name) const {
+#ifdef _WIN32
+    return String(reinterpret_cast<const char16_t*>(Path(name).wstring().c_str()));
+#else
+    return Utf8ToUtf16(Path(name).string());
+#endif
+  }
+
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+  size_t Count() const {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(path_), {}));
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Bytes of a fixture file (copied next to the test executable at build time).
+inline std::string Fixture(const std::string& name) {
+  std::ifstream in(std::filesystem::current_path() / "fixtures" / name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "missing fixture " << name;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "platform/text.h"
+#include "settings/IntegerSyntax.h"
+
+namespace {
+
+struct Case {
+  const char16_t* text;
+  bool converts;
+  int32_t value;
+};
+
+const Case kCases[] = {
+    {u"0", true, 0},
+    {u"7777", true, 7777},
+    {u"007", true, 7},
+    {u"+12", true, 12},
+    {u"-2", true, -2},
+    {u"2147483647", true, 2147483647},
+    {u"-2147483648", true, INT32_MIN},
+    {u"0000000000002147483647", true, 2147483647},
+    {u"2147483648", false, 0},
+    {u"-2147483649", false, 0},
+    {u"99999999999999999999", false, 0},
+    {u"$FFFFFFFF", true, -1},
+    {u"$80000000", true, INT32_MIN},
+    {u"-$80000000", true, INT32_MIN},
+    {u"-$10", true, -16},
+    {u"0x1F90", true, 8080},
+    {u"0X1f90", true, 8080},
+    {u"x10", true, 16},
+    {u"X10", true, 16},
+    {u"$0", true, 0},
+    {u"0x0", true, 0},
+    {u"$00000001", true, 1},
+    {u"$100000000", false, 0},  // nine hexadecimal digits
+    {u"$", false, 0},
+    {u"0x", false, 0},
+    {u"", false, 0},
+    {u"-", false, 0},
+    {u"+", false, 0},
+    {u"   42", true, 42},
+    {u" -42", true, -42},
+    {u"\t42", false, 0},
+    {u"42 ", false, 0},
+    {u"- 42", false, 0},
+    {u"4 2", false, 0},
+    {u"abc", false, 0},
+    {u"12a", false, 0},
+    {u"0x1G", false, 0},
+    {u"$-1", false, 0},
+    {u"+-1", false, 0},
+    {u"1.0", false, 0},
+    {u"\uFF11", false, 0},  // a full-width digit is no digit
+};
+
+TEST(IntegerSyntax, Table) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.text));
+    int32_t value = 12345;
+    EXPECT_EQ(TryStrToInt32(c.text, value), c.converts);
+    EXPECT_EQ(value, c.converts ? c.value : 12345);  // unchanged when it does not convert
+  }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "settings/IniFile.h"
+#include "settings/PPPDevice.h"
+
+namespace {
+
+TPPPDevice Com3() {
+  TPPPDevice d;
+  d.ComNumber = 3;
+  d.TCPPort = 7777;
+  d.TCPPortKKT = 7778;
+  d.SocksPort = 1080;
+  d.IP = u"192.168.1.1";
+  d.IPKKT = u"192.168.1.2";
+  d.DNS = u"8.8.8.8";
+  return d;
+}
+
+TEST(PPPDevice, Com3DocumentByteForByte) {
+  EXPECT_EQ(Com3().ToJsonString(),
+            "{\"handle_signals\":false,\"resender\":{\"host\":\"localhost\",\"port\":7777,\"remote_port\":7778,"
+            "\"socks_port\":1080},\"transport\":{\"type\":\"serial\",\"path\":\"COM3\"},\"ppp\":{\"our_ip\":"
+            "\"192.168.1.2\",\"peer_ip\":\"192.168.1.1\",\"peer_dns\":\"8.8.8.8\"}}");
+}
+
+TEST(PPPDevice, NumbersAndEmptyTexts) {
+  TPPPDevice d;
+  d.ComNumber = -2;
+  d.TCPPort = -1;
+  d.TCPPortKKT = 0;
+  d.SocksPort = INT32_MIN;
+  EXPECT_EQ(d.ToJsonString(),
+            "{\"handle_signals\":false,\"resender\":{\"host\":\"localhost\",\"port\":-1,\"remote_port\":0,"
+            "\"socks_port\":-2147483648},\"transport\":{\"type\":\"serial\",\"path\":\"COM-2\"},\"ppp\":{\"our_ip\":"
+            "\"\",\"peer_ip\":\"\",\"peer_dns\":\"\"}}");
+}
+
+// The peer_ip member of the document for one IP text.
+std::string PeerIp(const String& ip) {
+  TPPPDevice d = Com3();
+  d.IP = ip;
+  const std::string json = d.ToJsonString();
+  const std::string from = "\"peer_ip\":\"", to = "\",\"peer_dns\"";
+  const size_t begin = json.find(from) + from.size();
+  return json.substr(begin, json.find(to) - begin);
+}
+
+TEST(PPPDevice, EscapesExactlyEight) {
+  const std::pair<const char16_t*, std::string> cases[] = {
+      {u"10.0.0.1/24", "10.0.0.1\\/24"},
+      {u"a\tb", "a\\tb"},
+      {u"say \"hi\"", "say \\\"hi\\\""},
+      {u"back\\slash", "back\\\\slash"},
+      {u"\b\f\n\r", "\\b\\f\\n\\r"},
+      {u"raw\x01\x1F\x7F", "raw\x01\x1F\x7F"},
+      {u"<>'&", "<>'&"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PeerIp(c.first), c.second) << Utf16ToUtf8(c.first);
+}
+
+// Characters outside ASCII reach the library in the active ANSI code page;
+// those the code page lacks as its default character.
+TEST(PPPDevice, DocumentInTheAnsiCodePage) {
+  const unsigned acp = platform::AnsiCodePage();
+  ASSERT_TRUE(acp == 1251 || acp == 1252 || acp == 65001) << acp;
+  const String text = u"Ж\u4E2D";  // Cyrillic, CJK
+  std::string expected;
+  if (acp == 1251) expected = "\xC6?";
+  if (acp == 1252) expected = "??";
+  if (acp == 65001) expected = "\xD0\x96\xE4\xB8\xAD";
+  EXPECT_EQ(PeerIp(text), expected);
+}
+
+struct NameCase {
+  const char16_t* name;
+  bool accepted;
+  int32_t comNumber;
+};
+
+TEST(PPPDevice, SectionNames) {
+  const NameCase cases[] = {
+      {u"settings", false, 0}, {u"com3", false, 0},   {u"COM", false, 0},     {u"COM3a", false, 0},
+      {u"XCOM3", false, 0},    {u"COM 3", true, 3},   {u"COM007", true, 7},   {u"COM-2", true, -2},
+      {u"COM3", true, 3},      {u"COM$10", true, 16}, {u"COM\t3", false, 0},  {u"COM12", true, 12},
+      {u"COMCOM3", false, 0},  {u"COM+4", true, 4},   {u"COM2147483648", false, 0},
+  };
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.name));
+    TIniFile ini;
+    ini.LoadFromText(u"[" + String(c.name) + u"]\r\nTCPPort=1\r\nTCPPortKKT=2\r\nSocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c\r\n");
+    TPPPDevice d;
+    d.ComNumber = 99;
+    EXPECT_EQ(d.ReadFromSection(ini, c.name), c.accepted);
+    EXPECT_EQ(d.ComNumber, c.accepted ? c.comNumber : 99);
+  }
+}
+
+TEST(PPPDevice, ReadFromSectionValues) {
+  TIniFile ini;
+  ini.LoadFromText(
+      u"[COM5]\r\nextra=1\r\ndns\r\nipkkt= 10.0.0.2\r\nIP =10.0.0.1\r\nSOCKSPORT=$438\r\ntcpportkkt=abc\r\n"
+      u"TCPPort= 0x1F90 \r\n");
+  TPPPDevice d;
+  ASSERT_TRUE(d.ReadFromSection(ini, u"COM5"));
+  EXPECT_EQ(d.ComNumber, 5);
+  EXPECT_EQ(d.TCPPort, 8080);
+  EXPECT_EQ(d.TCPPortKKT, 7778);  // abc: the default
+  EXPECT_EQ(d.SocksPort, 1080);
+  EXPECT_EQ(d.IP, u"10.0.0.1");
+  EXPECT_EQ(d.IPKKT, u"10.0.0.2");
+  EXPECT_EQ(d.DNS, u"8.8.8.8");  // key without "=": the default
+}
+
+TEST(PPPDevice, KeyWithoutEqualsVersusEmptyValue) {
+  TIniFile ini;
+  ini.LoadFromText(
+      u"[COM1]\r\nTCPPort\r\nTCPPortKKT\r\nSocksPort\r\nIP\r\nIPKKT\r\nDNS\r\n"
+      u"[COM2]\r\nTCPPort=\r\nTCPPortKKT=\r\nSocksPort=\r\nIP=\r\nIPKKT=\r\nDNS=\r\n");
+  TPPPDevice bare, empty;
+  ASSERT_TRUE(bare.ReadFromSection(ini, u"COM1"));
+  ASSERT_TRUE(empty.ReadFromSection(ini, u"COM2"));
+  EXPECT_EQ(bare.DNS, u"8.8.8.8");
+  EXPECT_EQ(empty.DNS, u"");
+  EXPECT_EQ(bare.TCPPort, 7777);
+  EXPECT_EQ(empty.TCPPort, 7777);
+  EXPECT_EQ(empty.SocksPort, 1080);
+  EXPECT_NE(empty.ToJsonString().find("\"peer_dns\":\"\"}"), std::string::npos);
+}
+
+TEST(PPPDevice, MissingKeyRefusesAlthoughItHasADefault) {
+  TIniFile ini;
+  ini.LoadFromText(u"[COM4]\r\nTCPPort=1\r\nTCPPortKKT=2\r\nSocksPort=3\r\nIP=a\r\nIPKKT=b\r\n");
+  TPPPDevice d = Com3();
+  EXPECT_FALSE(d.ReadFromSection(ini, u"COM4"));
+  EXPECT_EQ(d.ComNumber, 4);  // set before the keys were checked
+  EXPECT_EQ(d.TCPPort, 7777);
+  EXPECT_EQ(d.IP, u"192.168.1.1");
+}
+
+TEST(PPPDevice, SaveToSectionKeepsOtherKeys) {
+  TIniFile ini;
+  ini.LoadFromText(u"[COM3]\r\nComment=mine\r\nip=old\r\n");
+  Com3().SaveToSection(ini, u"COM3");
+  EXPECT_EQ(ini.SaveToText(),
+            u"[COM3]\r\nComment=mine\r\nip=192.168.1.1\r\nTCPPort=7777\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\n"
+            u"IPKKT=192.168.1.2\r\nDNS=8.8.8.8\r\n\r\n");
+  TPPPDevice back;
+  ASSERT_TRUE(back.ReadFromSection(ini, u"COM3"));
+  EXPECT_EQ(back, Com3());
+}
+
+}  // namespace

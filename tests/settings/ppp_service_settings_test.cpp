@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include "platform/exception.h"
+#include "platform/file_io.h"
+#include "settings/PPPServiceSettings.h"
+#include "settings/SettingsReadObserver.h"
+#include "settings/IniFile.h"
+#include "settings/ScratchFolder.h"
+
+namespace {
+
+const std::string kRegister3 =
+    "[COM3]\r\nTCPPort=7777\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=192.168.1.1\r\nIPKKT=192.168.1.2\r\nDNS=8.8.8.8\r\n";
+
+std::vector<int32_t> ComNumbers(const TPPPServiceSettings& s) {
+  std::vector<int32_t> out;
+  for (const TPPPDevice& d : s.Devices()) out.push_back(d.ComNumber);
+  return out;
+}
+
+TEST(PPPServiceSettings, NewObjectAndMissingFile) {
+  ScratchFolder dir;
+  TPPPServiceSettings s;
+  EXPECT_FALSE(s.Log());
+  EXPECT_EQ(s.LogFile(), u"");
+  EXPECT_FALSE(s.AddFirewallRule());
+  s.ReadFromFile(dir.File("absent.ini"));
+  EXPECT_FALSE(s.Log());
+  EXPECT_EQ(s.LogFile(), u"tovrikservice.log");
+  EXPECT_TRUE(s.AddFirewallRule());
+  EXPECT_TRUE(s.Devices().empty());
+  s.ReadFromFile(dir.File("no such folder/absent.ini"));
+  EXPECT_TRUE(s.Devices().empty());
+}
+
+struct ServiceValuesCase {
+  const char* lines;
+  bool log;
+  const char16_t* logFile;
+  bool addFirewallRule;
+};
+
+TEST(PPPServiceSettings, ServiceWideValues) {
+  const ServiceValuesCase cases[] = {
+      {"", false, u"tovrikservice.log", true},
+      {"AddFirewallRule=false\r\nLog=yes\r\n", false, u"tovrikservice.log", true},
+      {"AddFirewallRule=0\r\nLog=2\r\n", true, u"tovrikservice.log", false},
+      {"AddFirewallRule=00\r\n", false, u"tovrikservice.log", false},
+      {"AddFirewallRule=0x0\r\n", false, u"tovrikservice.log", false},
+      {"AddFirewallRule=$0\r\nLog=-1\r\n", true, u"tovrikservice.log", false},
+      {"AddFirewallRule=\r\nLog=\r\n", false, u"tovrikservice.log", true},
+      {"LogFile=\r\n", false, u"", true},
+      {"LogFile\r\n", false, u"tovrikservice.log", true},
+      {"LogFile = D:\\logs\\my log.txt \r\n", false, u"D:\\logs\\my log.txt", true},
+      {"Log=1\r\nLog=0\r\n", false, u"tovrikservice.log", true},
+  };
+  for (const char* header : {"[settings]", "[SETTINGS]", "[ Settings ]"}) {
+    for (const ServiceValuesCase& c : cases) {
+      SCOPED_TRACE(std::string(header) + " " + c.lines);
+      ScratchFolder dir;
+      dir.Write("s.ini", std::string(header) + "\r\n" + c.lines);
+      TPPPServiceSettings s;
+      s.ReadFromFile(dir.File("s.ini"));
+      EXPECT_EQ(s.Log(), c.log);
+      EXPECT_EQ(s.LogFile(), c.logFile);
+      EXPECT_EQ(s.AddFirewallRule(), c.addFirewallRule);
+    }
+  }
+}
+
+// What the observer was told, one line per section.
+class Recorder : public TSettingsReadObserver {
+ public:
+  void SectionAccepted(const String& Section, const TPPPDevice& Device) override {
+    lines.push_back(Utf16ToUtf8(Section) + ": accepted");
+  }
+  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
+    static const char* const names[] = {"not a register", "missing key",  "COM number used", "TCP port used",
+                                        "IP used as IP",  "IPKKT used as IPKKT", "IPKKT used as IP",
+                                        "IP used as IPKKT", "IP equals IPKKT"};
+    std::string line = Utf16ToUtf8(Section) + ": " + names[static_cast<int>(Skip.Reason)];
+    if (!Skip.Key.empty()) line += " " + Utf16ToUtf8(Skip.Key);
+    if (!Skip.OtherSection.empty()) line += " in " + Utf16ToUtf8(Skip.OtherSection);
+    lines.push_back(line);
+  }
+  std::vector<std::string> lines;
+};
+
+struct SkipCase {
+  const char* fixture;
+  const char* told;  // what the observer hears about the third register section
+};
+
+// Each fixture has COM1 and COM2 accepted, then a section colliding on
+// several counts of which only the first in the order of the tests is
+// reported, and then COM4, accepted.
+TEST(PPPServiceSettings, EightSkipTestsInTheirOrder) {
+  const SkipCase cases[] = {
+      {"skip1_refused.ini", "COM3: missing key IPKKT"},
+      {"skip2_com_number.ini", "COM002: COM number used in COM2"},
+      {"skip3_tcp_port.ini", "COM3: TCP port used in COM2"},
+      {"skip4_ip_as_ip.ini", "COM3: IP used as IP in COM2"},
+      {"skip5_ipkkt_as_ipkkt.ini", "COM3: IPKKT used as IPKKT in COM1"},
+      {"skip6_ipkkt_as_ip.ini", "COM3: IPKKT used as IP in COM1"},
+      {"skip7_ip_as_ipkkt.ini", "COM3: IP used as IPKKT in COM1"},
+      {"skip8_ip_equals_ipkkt.ini", "COM3: IP equals IPKKT"},
+  };
+  for (const SkipCase& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    ScratchFolder dir;
+    dir.Write("s.ini", Fixture(c.fixture));
+    TPPPServiceSettings quiet, observed;
+    quiet.ReadFromFile(dir.File("s.ini"));
+    Recorder recorder;
+    observed.ReadFromFile(dir.File("s.ini"), &recorder);
+    EXPECT_EQ(ComNumbers(quiet), (std::vector<int32_t>{1, 2, 4}));
+    EXPECT_EQ(quiet.Devices(), observed.Devices());
+    EXPECT_EQ(quiet.Devices()[0].IP, u"10.0.0.1");  // the earlier section wins
+    EXPECT_EQ(quiet.GetTCPPortByComNumber(4), 8001);  // an earlier TCPPortKKT is no collision
+    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"settings: not a register", "COM1: accepted",
+                                                        "COM2: accepted", c.told, "COM4: accepted"}));
+  }
+}
+
+TEST(PPPServiceSettings, RepeatedRegisterSectionIsMergedAndReadTwiceGivesTheSame) {
+  ScratchFolder dir;
+  dir.Write("s.ini", kRegister3 + "[com3]\r\nDNS=1.1.1.1\r\n[COM5]\r\nTCPPort=1\r\n[Com5]\r\nTCPPortKKT=2\r\n"
+                                  "SocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c\r\n");
+  TPPPServiceSettings s;
+  s.ReadFromFile(dir.File("s.ini"));
+  s.ReadFromFile(dir.File("s.ini"));
+  ASSERT_EQ(ComNumbers(s), (std::vector<int32_t>{3, 5}));
+  EXPECT_EQ(s.Devices()[0].DNS, u"1.1.1.1");
+  EXPECT_EQ(s.Devices()[1].TCPPort, 1);
+  EXPECT_EQ(s.GetTCPPortByComNumber(3), 7777);
+  EXPECT_EQ(s.GetTCPPortByComNumber(6), -1);
+}
+
+TEST(PPPServiceSettings, CyrillicSectionInAnotherLetterCase) {
+  ScratchFolder dir;
+  // UTF-8 with its mark, so that the test does not depend on the code page.
+  dir.Write("s.ini", "\xEF\xBB\xBF[\xD0\xBA\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0]\r\nx=1\r\n" + kRegister3 +
+                         "[\xD0\x9A\xD0\x90\xD0\xA1\xD0\xA1\xD0\x90]\r\ny=2\r\n");
+  Recorder recorder;
+  TPPPServiceSettings s;
+  s.ReadFromFile(dir.File("s.ini"), &recorder);
+  EXPECT_EQ(recorder.lines, (std::vector<std::string>{"\xD0\xBA\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0: not a register",
+                                                      "COM3: accepted"}));
+}
+
+TEST(PPPServiceSettings, GoldenSave) {
+  ScratchFolder dir;
+  dir.Write("s.ini", Fixture("golden_input.ini"));
+  TPPPServiceSettings s;
+  s.ReadFromFile(dir.File("s.ini"));
+  s.SaveToFile(dir.File("s.ini"));
+  EXPECT_EQ(dir.Read("s.ini"), Fixture("golden_saved.ini"));
+  EXPECT_EQ(dir.Count(), 1u);  // no temporary file left behind
+  TPPPServiceSettings back;
+  back.ReadFromFile(dir.File("s.ini"));
+  EXPECT_EQ(back.Devices(), s.Devices());
+  EXPECT_EQ(back.LogFile(), s.LogFile());
+}
+
+TEST(PPPServiceSettings, SaveOfANewObject) {
+  ScratchFolder dir;
+  TPPPServiceSettings s;
+  s.SaveToFile(dir.File("new.ini"));
+  EXPECT_EQ(dir.Read("new.ini"), "[settings]\r\nLog=0\r\nLogFile=\r\nAddFirewallRule=0\r\n\r\n");
+}
+
+struct MarkCase {
+  const char* name;
+  std::string mark;
+};
+
+TEST(PPPServiceSettings, SaveKeepsTheByteOrderMark) {
+  const String logFile = u"журнал ✓.log";
+  const MarkCase cases[] = {{"UTF-8", "\xEF\xBB\xBF"}, {"UTF-16 LE", "\xFF\xFE"}, {"UTF-16 BE", "\xFE\xFF"}};
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder dir;
+    TIniFile source;
+    source.LoadFromText(u"[settings]\r\nLogFile=" + logFile + u"\r\n");
+    source.SetEncoding(DetectEncoding(c.mark));
+    dir.Write("s.ini", source.SaveToBytes());
+    TPPPServiceSettings s;
+    s.ReadFromFile(dir.File("s.ini"));
+    EXPECT_EQ(s.LogFile(), logFile);
+    s.SaveToFile(dir.File("s.ini"));
+    const std::string bytes = dir.Read("s.ini");
+    EXPECT_EQ(bytes.substr(0, c.mark.size()), c.mark);
+    TIniFile written;
+    written.LoadFromBytes(bytes);
+    EXPECT_EQ(written.SaveToText(),
+              u"[settings]\r\nLog=0\r\nLogFile=" + logFile + u"\r\nAddFirewallRule=1\r\n\r\n");
+    TPPPServiceSettings back;
+    back.ReadFromFile(dir.File("s.ini"));
+    EXPECT_EQ(back.LogFile(), logFile);
+  }
+}
+
+// A file without a mark is text in the ANSI code page, both ways.
+TEST(PPPServiceSettings, FileWithoutMarkInTheAnsiCodePage) {
+  const unsigned acp = platform::AnsiCodePage();
+  ASSERT_TRUE(acp == 1251 || acp == 1252 || acp == 65001) << acp;
+  ScratchFolder dir;
+  TPPPServiceSettings s;
+  s.SetLogFile(u"Журнал.log");
+  s.SaveToFile(dir.File("s.ini"));
+  const std::string bytes = dir.Read("s.ini");
+  const std::string logLine = bytes.substr(bytes.find("LogFile=") + 8, bytes.find(".log") - bytes.find("LogFile=") - 8);
+  // Expected per code page: Cyrillic written, Cyrillic read, UTF-8 bytes read as ANSI.
+  std::string written;
+  String read, utf8Read;
+  if (acp == 1251) {
+    written = "\xC6\xF3\xF0\xED\xE0\xEB";
+    read = u"Журнал.log";
+    utf8Read = u"Р–.log";
+  } else if (acp == 1252) {
+    written = "??????";
+    read = u"Æóðíàë.log";
+    utf8Read = u"Ð–.log";
+  } else {
+    written = "\xD0\x96\xD1\x83\xD1\x80\xD0\xBD\xD0\xB0\xD0\xBB";
+    read = u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD.log";
+    utf8Read = u"Ж.log";
+  }
+  EXPECT_EQ(logLine, written);
+
+  // The same bytes in a hand-written file read back as the code page says.
+  dir.Write("hand.ini", "[settings]\r\nLogFile=\xC6\xF3\xF0\xED\xE0\xEB.log\r\n");
+  TPPPServiceSettings hand;
+  hand.ReadFromFile(dir.File("hand.ini"));
+  EXPECT_EQ(hand.LogFile(), read);
+  // UTF-8 without a mark is not recognised: read as ANSI text.
+  dir.Write("utf8.ini", "[settings]\r\nLogFile=\xD0\x96.log\r\n");
+  TPPPServiceSettings utf8;
+  utf8.ReadFromFile(dir.File("utf8.ini"));
+  EXPECT_EQ(utf8.LogFile(), utf8Read);
+}
+
+TEST(PPPServiceSettings, UnreadableFileRaisesAfterEmptyingTheList) {
+  ScratchFolder dir;
+  dir.Write("s.ini", "[settings]\r\nLog=1\r\nLogFile=kept.log\r\nAddFirewallRule=0\r\n" + kRegister3);
+  TPPPServiceSettings s;
+  s.ReadFromFile(dir.File("s.ini"));
+  ASSERT_EQ(s.Devices().size(), 1u);
+  std::filesystem::create_directory(dir.Path("folder.ini"));
+  EXPECT_THROW(s.ReadFromFile(dir.File("folder.ini")), EFileError);
+  EXPECT_TRUE(s.Devices().empty());
+  EXPECT_TRUE(s.Log());
+  EXPECT_EQ(s.LogFile(), u"kept.log");
+  EXPECT_FALSE(s.AddFirewallRule());
+  // Saving over a folder fails too, and the object stays as it was.
+  s.ReadFromFile(dir.File("s.ini"));
+  EXPECT_THROW(s.SaveToFile(dir.File("folder.ini")), EFileError);
+  EXPECT_EQ(ComNumbers(s), std::vector<int32_t>{3});
+  EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder.ini")));
+}
+
+TEST(PPPServiceSettings, SaveFailingPartWayLeavesTheOldFile) {
+  ScratchFolder dir;
+  const std::string old = Fixture("golden_input.ini");
+  dir.Write("s.ini", old);
+  TPPPServiceSettings s;
+  s.ReadFromFile(dir.File("s.ini"));
+  s.SetLogFile(u"changed.log");
+  platform::SimulateWriteFailureAfter(40);
+  try {
+    s.SaveToFile(dir.File("s.ini"));
+    ADD_FAILURE() << "the save did not fail";
+  } catch (const EFileError& e) {
+    EXPECT_NE(e.Message().find(dir.File("s.ini")), String::npos) << e.what();
+  }
+  platform::SimulateWriteFailureAfter(-1);
+  EXPECT_EQ(dir.Read("s.ini"), old);
+  EXPECT_EQ(dir.Count(), 1u);  // the temporary file is gone
+  s.SaveToFile(dir.File("s.ini"));
+  TPPPServiceSettings back;
+  back.ReadFromFile(dir.File("s.ini"));
+  EXPECT_EQ(back.LogFile(), u"changed.log");
+}
+
+}  // namespace
