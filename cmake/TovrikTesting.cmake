@@ -10,6 +10,7 @@ else()
   find_package(GTest REQUIRED)
 endif()
 include(GoogleTest)
+include(${CMAKE_CURRENT_LIST_DIR}/TovrikResources.cmake)
 
 # Windows test executables start under Wine, which is slower to list the tests.
 if(WIN32)
@@ -28,6 +29,8 @@ function(tovrik_add_test)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  # Windows: version resource, manifest and string table, as the product has them.
+  tovrik_add_windows_resources(${T_NAME})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT ${TOVRIK_DISCOVERY_TIMEOUT}

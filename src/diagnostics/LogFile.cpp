@@ -1,0 +1,279 @@
+#include "diagnostics/LogFile.h"
+
+#include <atomic>
+
+#include "diagnostics/LogResources.h"
+#include "diagnostics/VersionInfo.h"
+#include "platform/append_file.h"
+#include "platform/clock.h"
+#include "platform/exception.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+#include "platform/system_info.h"
+#include "platform/version_resource.h"
+
+namespace {
+
+constexpr int64_t kMegabyte = 1048576;
+const String kDashes(60, u'-');
+// Same text as the string resource, for executables built without it.
+const char16_t kVersionCaption[] = u"Velmora Tillwise. Версия файла: ";
+
+void AppendDigits(String& out, uint32_t value, int width) {
+  char16_t buf[10];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0 && n < 10);
+  for (int i = n; i < width; ++i) out.push_back(u'0');
+  while (n > 0) out.push_back(buf[--n]);
+}
+
+void AppendTimeStamp(String& out) {
+  const platform::LocalTime t = platform::ReadLocalClock();
+  AppendDigits(out, static_cast<uint32_t>(t.Day), 2);
+  out.push_back(u'.');
+  AppendDigits(out, static_cast<uint32_t>(t.Month), 2);
+  out.push_back(u'.');
+  AppendDigits(out, static_cast<uint32_t>(t.Year), 4);
+  out.push_back(u' ');
+  AppendDigits(out, static_cast<uint32_t>(t.Hour), 2);
+  out.push_back(u':');
+  AppendDigits(out, static_cast<uint32_t>(t.Minute), 2);
+  out.push_back(u':');
+  AppendDigits(out, static_cast<uint32_t>(t.Second), 2);
+  out.push_back(u'.');
+  AppendDigits(out, static_cast<uint32_t>(t.Millisecond), 3);
+}
+
+void AppendLineHeader(String& out) {
+  out += u"[";
+  AppendTimeStamp(out);
+  out += u"] [";
+  AppendDigits(out, platform::CurrentThreadId(), 8);
+  out += u"] ";
+}
+
+String ComposeLine(const char16_t* tag, const String& data) {
+  String line;
+  line.reserve(48 + data.size());
+  AppendLineHeader(line);
+  line += tag;
+  line += data;
+  line += u"\r\n";
+  return line;
+}
+
+String OsDescription(const platform::OsVersion& os, bool x64) {
+  String s = os.Name;
+  if (os.ServicePackMajor != 0) s += u" Service Pack " + IntToString(os.ServicePackMajor);
+  s += u" (Version " + IntToString(os.Major) + u"." + IntToString(os.Minor) + u", Build " +
+       IntToString(os.Build) + u", " + (x64 ? u"64-bit Edition" : u"32-bit Edition") + u")";
+  return s;
+}
+
+}  // namespace
+
+struct TLogFile::Impl {
+  // FLock guards every field below except the atomics, and serialises opening,
+  // writing, rotation and closing. Re-entrant: the write path opens and rotates
+  // while it holds it.
+  mutable std::recursive_mutex FLock;
+  platform::AppendFile FHandle;
+  String FFileName;
+  // Stored under FLock; read without it where a stale value does no harm.
+  std::atomic<bool> FEnabled{false};
+  std::atomic<int32_t> FMaxFileSize{0};
+  std::atomic<int32_t> FMaxFileCount{0};
+  std::vector<String> FHeader;
+
+  void Open();
+  void Close() { FHandle.Close(); }
+  void WriteString(const String& line);
+  void WriteHeaderLine(const String& text);
+  void DoWriteHeader();
+  void RotateFiles();
+};
+
+void TLogFile::Impl::Open() {
+  std::lock_guard<std::recursive_mutex> guard(FLock);
+  if (FHandle.IsOpen()) return;
+  const String folder = platform::FolderPartOf(FFileName);
+  if (!folder.empty() && !platform::IsExistingFolder(folder)) platform::CreateOneFolder(folder);
+  const bool existed = platform::IsExistingFile(FFileName);
+  if (FHandle.Open(FFileName) && !existed) DoWriteHeader();
+}
+
+void TLogFile::Impl::WriteString(const String& line) {
+  // A disabled log does no work at all, not even the conversion.
+  if (!FEnabled.load(std::memory_order_relaxed)) return;
+  const std::string bytes = platform::ToAnsi(line);
+  std::lock_guard<std::recursive_mutex> guard(FLock);
+  if (!FEnabled.load(std::memory_order_relaxed)) return;
+  Open();
+  if (!FHandle.IsOpen()) return;
+  FHandle.Write(bytes);
+  // 64-bit: thresholds from 2048 MB on and files over 2 GiB compare correctly.
+  const int64_t maxSize = FMaxFileSize.load(std::memory_order_relaxed);
+  if (maxSize > 0 && FHandle.Size() > maxSize * kMegabyte) RotateFiles();
+}
+
+void TLogFile::Impl::WriteHeaderLine(const String& text) {
+  if (!FHandle.IsOpen()) return;
+  FHandle.Write(platform::ToAnsi(ComposeLine(u"", text)));
+}
+
+void TLogFile::Impl::DoWriteHeader() {
+  String caption = platform::LoadExecutableString(IDS_FILE_VERSION_CAPTION);
+  if (caption.empty()) caption = kVersionCaption;
+  const bool x64 = platform::NativeProcessorIsAmd64();
+  WriteHeaderLine(kDashes);
+  WriteHeaderLine(caption + VersionToString(ReadExecutableVersion()) + u" " + GetBitnessText());
+  WriteHeaderLine(u"OS info: ");
+  WriteHeaderLine(OsDescription(platform::ReadOsVersion(), x64));
+  // Only x86 and x64 come out of the native-architecture test; ARM64 hosts
+  // are told by the next line.
+  WriteHeaderLine(x64 ? u"Intel X64" : u"Intel X86");
+  if (IsArm64Host()) WriteHeaderLine(u"ARM64: True");
+  WriteHeaderLine(kDashes);
+  if (!FHeader.empty()) {
+    for (const String& line : FHeader) WriteHeaderLine(line);
+    WriteHeaderLine(kDashes);
+  }
+}
+
+void TLogFile::Impl::RotateFiles() {
+  const int32_t count = FMaxFileCount.load(std::memory_order_relaxed);
+  if (count <= 0) return;
+  const String& f = FFileName;
+  const String aside = f + u".rotating";
+  Close();
+  // The current file is moved aside first: when another process holds it,
+  // nothing of the older files is lost and the same file goes on.
+  if (!platform::RenameFileTo(f, aside, /*replace=*/true)) {
+    Open();
+    return;
+  }
+  const String n = IntToString(count);
+  platform::DeleteFileAt(f + u"." + n);
+  platform::DeleteFileAt(f + u"." + n + u".log");
+  for (int32_t k = count - 1; k >= 1; --k) {
+    const String from = f + u"." + IntToString(k) + u".log";
+    if (platform::IsExistingFile(from)) platform::RenameFileTo(from, f + u"." + IntToString(k + 1) + u".log");
+  }
+  // Should the first place still be taken, the lines go back rather than be lost.
+  if (!platform::RenameFileTo(aside, f + u".1.log")) platform::RenameFileTo(aside, f);
+  Open();
+}
+
+TLogFile::TLogFile() : impl_(std::make_unique<Impl>()) {}
+
+TLogFile::~TLogFile() {
+  std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
+  impl_->Close();
+}
+
+String TLogFile::GetTimeStamp() {
+  String s;
+  AppendTimeStamp(s);
+  return s;
+}
+
+String TLogFile::GetLineHeader() {
+  String s;
+  AppendLineHeader(s);
+  return s;
+}
+
+// The level methods never report a failure: whatever goes wrong, the line is lost.
+#define TOVRIK_LOG_LEVEL(Method, Tag)         \
+  void TLogFile::Method(const String& Data) { \
+    try {                                     \
+      impl_->WriteString(ComposeLine(Tag, Data)); \
+    } catch (...) {                           \
+    }                                         \
+  }
+TOVRIK_LOG_LEVEL(Trace, u"[TRACE] ")
+TOVRIK_LOG_LEVEL(Debug, u"[DEBUG] ")
+TOVRIK_LOG_LEVEL(Info, u"[ INFO] ")
+TOVRIK_LOG_LEVEL(Warning, u"[ WARN] ")
+TOVRIK_LOG_LEVEL(Error, u"[ERROR] ")
+TOVRIK_LOG_LEVEL(Critical, u"[ CRIT] ")
+#undef TOVRIK_LOG_LEVEL
+
+void TLogFile::Error(const String& Data, const std::exception& E) {
+  try {
+    impl_->WriteString(ComposeLine(u"[ERROR] ", Data + u" " + ExceptionMessage(E)));
+  } catch (...) {
+  }
+}
+
+void TLogFile::SetHeader(const String& AHeader) {
+  std::vector<String> lines;
+  size_t start = 0;
+  while (start < AHeader.size()) {
+    size_t end = AHeader.find_first_of(u"\r\n", start);
+    if (end == String::npos) end = AHeader.size();
+    lines.push_back(AHeader.substr(start, end - start));
+    if (end < AHeader.size() && AHeader[end] == u'\r' && end + 1 < AHeader.size() && AHeader[end + 1] == u'\n') ++end;
+    start = end + 1;
+  }
+  std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
+  impl_->FHeader = std::move(lines);
+}
+
+void TLogFile::WriteHeader() {
+  try {
+    std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
+    impl_->DoWriteHeader();
+  } catch (...) {
+  }
+}
+
+bool TLogFile::Enabled() const { return impl_->FEnabled.load(); }
+
+void TLogFile::SetEnabled(bool Value) {
+  std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
+  if (Value == impl_->FEnabled.load()) return;
+  impl_->FEnabled.store(Value);
+  impl_->Close();
+}
+
+String TLogFile::FileName() const {
+  std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
+  return impl_->FFileName;
+}
+
+void TLogFile::SetFileName(const String& Value) {
+  std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
+  if (Value == impl_->FFileName) return;
+  impl_->Close();
+  impl_->FFileName = Value;
+}
+
+int32_t TLogFile::MaxFileSize() const { return impl_->FMaxFileSize.load(); }
+void TLogFile::SetMaxFileSize(int32_t Value) { impl_->FMaxFileSize.store(Value); }
+int32_t TLogFile::MaxFileCount() const { return impl_->FMaxFileCount.load(); }
+void TLogFile::SetMaxFileCount(int32_t Value) { impl_->FMaxFileCount.store(Value); }
+
+namespace {
+
+// Owns the process log. Deliberately not a static object: link threads may
+// still write while static objects are destroyed; FreeGlobalLog frees it.
+std::atomic<TLogFile*> gGlobalLog{nullptr};
+
+}  // namespace
+
+TLogFile& GlobalLog() {
+  TLogFile* log = gGlobalLog.load(std::memory_order_acquire);
+  if (log != nullptr) return *log;
+  auto fresh = std::make_unique<TLogFile>();
+  TLogFile* expected = nullptr;
+  // Two first callers at once: one instance wins, the other is dropped.
+  if (gGlobalLog.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel))
+    return *fresh.release();
+  return *expected;
+}
+
+void FreeGlobalLog() { std::unique_ptr<TLogFile>(gGlobalLog.exchange(nullptr, std::memory_order_acq_rel)).reset(); }

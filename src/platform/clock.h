@@ -1,0 +1,21 @@
+#pragma once
+// The local wall clock.
+#include <cstdint>
+
+namespace platform {
+
+struct LocalTime {
+  int Year = 0;
+  int Month = 0;  // 1..12
+  int Day = 0;    // 1..31
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+  int Millisecond = 0;
+};
+
+// Date and time of day from one reading of the local clock, so that both
+// always belong to the same instant.
+LocalTime ReadLocalClock();
+
+}  // namespace platform

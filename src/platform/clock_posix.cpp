@@ -1,0 +1,29 @@
+#include <time.h>
+
+#include "platform/clock.h"
+
+namespace platform {
+
+LocalTime ReadLocalClock() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  // Breaking a time into calendar fields is the costly part of a log line;
+  // each thread redoes it only when the second changes.
+  thread_local time_t cachedSecond = -1;
+  thread_local struct tm cached {};
+  if (ts.tv_sec != cachedSecond) {
+    localtime_r(&ts.tv_sec, &cached);
+    cachedSecond = ts.tv_sec;
+  }
+  LocalTime t;
+  t.Year = cached.tm_year + 1900;
+  t.Month = cached.tm_mon + 1;
+  t.Day = cached.tm_mday;
+  t.Hour = cached.tm_hour;
+  t.Minute = cached.tm_min;
+  t.Second = cached.tm_sec;
+  t.Millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+  return t;
+}
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/version_resource.h"
+
+namespace platform {
+
+bool ReadFileVersionResource(const String& fileName, uint16_t parts[4]) {
+  const auto* name = reinterpret_cast<const wchar_t*>(fileName.c_str());
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(name, &ignored);
+  if (size == 0) return false;
+  std::vector<unsigned char> buf(size);
+  if (!GetFileVersionInfoW(name, 0, size, buf.data())) return false;
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT len = 0;
+  if (!VerQueryValueW(buf.data(), L"\\", reinterpret_cast<void**>(&info), &len) || info == nullptr ||
+      len < sizeof(VS_FIXEDFILEINFO))
+    return false;
+  parts[0] = HIWORD(info->dwFileVersionMS);
+  parts[1] = LOWORD(info->dwFileVersionMS);
+  parts[2] = HIWORD(info->dwFileVersionLS);
+  parts[3] = LOWORD(info->dwFileVersionLS);
+  return true;
+}
+
+String LoadExecutableString(unsigned id) {
+  // With a zero buffer size LoadStringW hands out the read-only resource text itself.
+  const wchar_t* text = nullptr;
+  const int len = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
+  if (len <= 0 || text == nullptr) return String();
+  return String(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(len));
+}
+
+}  // namespace platform

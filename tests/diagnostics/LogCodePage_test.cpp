@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "diagnostics/LogFile.h"
+#include "diagnostics/LogTestSupport.h"
+
+using namespace logtest;
+
+// The log writes the active ANSI code page: Cyrillic as single CP1251 bytes
+// where that is the code page, replacement characters under 1252.
+TEST(LogCodePage, CyrillicTextInTheActiveCodePage) {
+  ScratchFolder dir;
+  TLogFile log;
+  log.SetFileName(dir.Name("svc.log"));
+  log.SetEnabled(true);
+  log.Debug(u"Служба запущена");
+  const std::string last = AfterLineHeader(ReadLines(dir.PathOf("svc.log")).back());
+  switch (platform::AnsiCodePage()) {
+    case 1251:
+      EXPECT_EQ(last, "[DEBUG] \xD1\xEB\xF3\xE6\xE1\xE0 \xE7\xE0\xEF\xF3\xF9\xE5\xED\xE0");
+      break;
+    case 1252:
+      EXPECT_EQ(last, "[DEBUG] ?????? ????????");
+      break;
+    case 65001:
+      EXPECT_EQ(last, "[DEBUG] " + Utf16ToUtf8(u"Служба запущена"));
+      break;
+    default:
+      FAIL() << "unexpected code page " << platform::AnsiCodePage();
+  }
+}

@@ -1,0 +1,261 @@
+#include "diagnostics/LogFile.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <stdexcept>
+#include <thread>
+
+#include "diagnostics/LogTestSupport.h"
+#include "diagnostics/VersionInfo.h"
+#include "platform/exception.h"
+#include "platform/system_info.h"
+
+using namespace logtest;
+
+namespace {
+
+const std::string kDashes(60, '-');
+const std::regex kLineHeader(R"(^\[\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3}\] \[\d{8,}\] )");
+
+// A log pointed at a file of the scratch folder.
+struct LogFixture : ::testing::Test {
+  ScratchFolder dir;
+  TLogFile log;
+  void Enable(const std::string& name = "test.log") {
+    log.SetFileName(dir.Name(name));
+    log.SetEnabled(true);
+  }
+  std::vector<std::string> Texts(const std::string& name = "test.log") {
+    std::vector<std::string> out;
+    for (const auto& line : ReadLines(dir.PathOf(name))) out.push_back(AfterLineHeader(line));
+    return out;
+  }
+};
+
+size_t HeaderLength(const std::vector<std::string>& texts) {
+  // Up to and including the second dash line.
+  int dashes = 0;
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (texts[i] == kDashes && ++dashes == 2) return i + 1;
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(LogFixture, NewFileStartsWithHeaderBlockInOrder) {
+  Enable();
+  log.Debug(u"first");
+  const auto lines = ReadLines(dir.PathOf("test.log"));
+  for (const auto& line : lines) EXPECT_TRUE(std::regex_search(line, kLineHeader)) << line;
+  const auto t = Texts();
+  const bool x64 = platform::NativeProcessorIsAmd64();
+  size_t i = 0;
+  ASSERT_GE(t.size(), 7u);
+  EXPECT_EQ(t[i++], kDashes);
+  EXPECT_EQ(t[i++], Ansi(u"Velmora Tillwise. Версия файла: " + VersionToString(ReadExecutableVersion()) + u" " +
+                         GetBitnessText()));
+  EXPECT_EQ(t[i++], "OS info: ");
+  EXPECT_TRUE(std::regex_match(t[i], std::regex(R"(.+ \(Version \d+\.\d+, Build \d+, (32|64)-bit Edition\))"))) << t[i];
+  EXPECT_NE(t[i++].find(x64 ? "64-bit Edition" : "32-bit Edition"), std::string::npos);
+  EXPECT_EQ(t[i++], x64 ? "Intel X64" : "Intel X86");
+  if (IsArm64Host()) {
+    EXPECT_EQ(t[i++], "ARM64: True");
+  }
+  EXPECT_EQ(t[i++], kDashes);
+  ASSERT_EQ(t.size(), i + 1);
+  EXPECT_EQ(t[i], "[DEBUG] first");
+}
+
+TEST_F(LogFixture, ExistingFileIsAppendedWithoutHeader) {
+  WriteBytes(dir.PathOf("test.log"), "old line\r\n");
+  Enable();
+  log.Info(u"new");
+  const auto lines = ReadLines(dir.PathOf("test.log"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "old line");
+  EXPECT_EQ(AfterLineHeader(lines[1]), "[ INFO] new");
+}
+
+TEST_F(LogFixture, DisabledLogWritesAndCreatesNothing) {
+  log.SetFileName(dir.Name("test.log"));
+  log.Debug(u"never enabled");
+  EXPECT_FALSE(fs::exists(dir.PathOf("test.log")));
+
+  log.SetEnabled(true);
+  EXPECT_FALSE(fs::exists(dir.PathOf("test.log"))) << "switching on opens nothing";
+  log.Debug(u"on");
+  log.SetEnabled(false);
+  log.Debug(u"off again");
+  const auto t = Texts();
+  EXPECT_EQ(t.back(), "[DEBUG] on");
+}
+
+TEST_F(LogFixture, LinesCarryTheirTagsInTheExactFormat) {
+  Enable();
+  log.Trace(u"t");
+  log.Debug(u"d");
+  log.Info(u"i");
+  log.Warning(u"w");
+  log.Error(u"e");
+  log.Critical(u"c");
+  log.Debug(u"");
+  const std::string bytes = ReadBytes(dir.PathOf("test.log"));
+  const char* expected[] = {"[TRACE] t", "[DEBUG] d", "[ INFO] i", "[ WARN] w", "[ERROR] e", "[ CRIT] c", "[DEBUG] "};
+  auto lines = ReadLines(dir.PathOf("test.log"));
+  const size_t start = HeaderLength(Texts());
+  ASSERT_EQ(lines.size(), start + 7);
+  for (size_t k = 0; k < 7; ++k) EXPECT_EQ(AfterLineHeader(lines[start + k]), expected[k]);
+  // A whole written line, CR LF included.
+  const std::regex whole(
+      R"(\r\n\[\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3}\] \[\d{8,}\] \[DEBUG\] \r\n$)");
+  EXPECT_TRUE(std::regex_search(bytes, whole));
+}
+
+TEST_F(LogFixture, TimeStampAndLineHeaderFormat) {
+  EXPECT_TRUE(std::regex_match(Utf16ToUtf8(TLogFile::GetTimeStamp()),
+                               std::regex(R"(\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3})")));
+  const std::string header = Utf16ToUtf8(TLogFile::GetLineHeader());
+  EXPECT_TRUE(std::regex_match(header, std::regex(R"(\[[^\]]+\] \[\d{8,}\] )"))) << header;
+}
+
+TEST_F(LogFixture, ErrorWithExceptionEndsWithItsMessage) {
+  Enable();
+  log.Error(u"x", std::runtime_error("boom"));
+  log.Error(u"y", Exception(u"своё"));
+  const auto t = Texts();
+  EXPECT_EQ(t[t.size() - 2], "[ERROR] x boom");
+  EXPECT_EQ(t.back(), Ansi(u"[ERROR] y своё"));
+}
+
+TEST_F(LogFixture, FileNameChangeReopensUnderTheNewName) {
+  Enable("a.log");
+  log.Debug(u"one");
+  log.SetFileName(dir.Name("b.log"));
+  log.Debug(u"two");
+  EXPECT_EQ(Texts("a.log").back(), "[DEBUG] one");
+  const auto b = Texts("b.log");
+  EXPECT_EQ(HeaderLength(b) + 1, b.size()) << "a new file starts with the header";
+  EXPECT_EQ(b.back(), "[DEBUG] two");
+
+  // Letter case alone counts as a change; on a case-blind file system the same
+  // file goes on, without a second header.
+  log.SetFileName(dir.Name("B.log"));
+  EXPECT_EQ(log.FileName(), dir.Name("B.log"));
+  log.Debug(u"three");
+  EXPECT_EQ(Texts("B.log").back(), "[DEBUG] three");
+  EXPECT_EQ(Texts("b.log")[b.size() - 1], "[DEBUG] two");
+}
+
+TEST_F(LogFixture, MissingFolderIsCreatedOneLevelOnly) {
+  Enable("new/test.log");
+  log.Debug(u"in new folder");
+  EXPECT_EQ(Texts("new/test.log").back(), "[DEBUG] in new folder");
+
+  log.SetFileName(dir.Name("a/b/test.log"));
+  log.Debug(u"lost");
+  EXPECT_FALSE(fs::exists(dir.PathOf("a")));
+}
+
+TEST_F(LogFixture, FileNameNamingAFolderWritesNothing) {
+  fs::create_directories(dir.PathOf("folder.log"));
+  Enable("folder.log");
+  log.Debug(u"lost");
+  EXPECT_TRUE(fs::is_directory(dir.PathOf("folder.log")));
+  EXPECT_TRUE(fs::is_empty(dir.PathOf("folder.log")));
+}
+
+TEST_F(LogFixture, UnopenableFileDropsTheLineAndTheNextWriteTriesAgain) {
+  Enable("a/b/test.log");
+  log.Debug(u"dropped");
+  EXPECT_FALSE(fs::exists(dir.PathOf("a")));
+  fs::create_directories(dir.PathOf("a"));
+  log.Debug(u"kept");
+  const auto t = Texts("a/b/test.log");
+  EXPECT_EQ(t.back(), "[DEBUG] kept");
+  for (const auto& line : t) EXPECT_EQ(line.find("dropped"), std::string::npos);
+}
+
+TEST_F(LogFixture, SetHeaderLinesFollowTheStandardHeader) {
+  log.SetHeader(u"first\r\nsecond\n");
+  Enable();
+  log.Debug(u"line");
+  auto t = Texts();
+  const size_t n = HeaderLength(t);
+  ASSERT_EQ(t.size(), n + 4);
+  EXPECT_EQ(t[n], "first");
+  EXPECT_EQ(t[n + 1], "second");
+  EXPECT_EQ(t[n + 2], kDashes);
+  EXPECT_EQ(t[n + 3], "[DEBUG] line");
+
+  log.SetHeader(u"");
+  log.SetFileName(dir.Name("other.log"));
+  log.Debug(u"line");
+  t = Texts("other.log");
+  EXPECT_EQ(t.size(), HeaderLength(t) + 1) << "no third dash line without extra header lines";
+}
+
+TEST_F(LogFixture, WriteHeaderWritesIntoTheOpenFileOnly) {
+  log.WriteHeader();  // nothing open: nothing to do
+  Enable();
+  log.Debug(u"x");
+  const size_t before = Texts().size();
+  log.SetHeader(u"a\rb");
+  log.WriteHeader();
+  const auto t = Texts();
+  ASSERT_EQ(t.size(), before + HeaderLength(t) + 3);
+  EXPECT_EQ(t[t.size() - 3], "a");
+  EXPECT_EQ(t[t.size() - 2], "b");
+}
+
+TEST_F(LogFixture, ThreadsNeverMixWithinALine) {
+  Enable();
+  constexpr int kThreads = 4, kLines = 300;
+  std::vector<std::thread> threads;
+  for (int n = 0; n < kThreads; ++n)
+    threads.emplace_back([this, n] {
+      const String text = u"thread " + IntToString(n) + u" " + String(200, static_cast<char16_t>(u'a' + n));
+      for (int k = 0; k < kLines; ++k) log.Debug(text);
+    });
+  for (auto& t : threads) t.join();
+  const auto lines = ReadLines(dir.PathOf("test.log"));
+  const std::regex line(R"(\[DEBUG\] thread (\d) ([a-d]{200}))");
+  int counts[kThreads] = {};
+  for (size_t i = HeaderLength(Texts()); i < lines.size(); ++i) {
+    ASSERT_TRUE(std::regex_search(lines[i], kLineHeader)) << lines[i];
+    std::smatch m;
+    const std::string text = AfterLineHeader(lines[i]);
+    ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+    const int n = m[1].str()[0] - '0';
+    EXPECT_EQ(m[2].str(), std::string(200, static_cast<char>('a' + n)));
+    ++counts[n];
+  }
+  for (int n = 0; n < kThreads; ++n) EXPECT_EQ(counts[n], kLines);
+}
+
+TEST_F(LogFixture, SettersKeepTheirValues) {
+  EXPECT_FALSE(log.Enabled());
+  EXPECT_EQ(log.FileName(), u"");
+  EXPECT_EQ(log.MaxFileSize(), 0);
+  EXPECT_EQ(log.MaxFileCount(), 0);
+  log.SetMaxFileSize(5);
+  log.SetMaxFileCount(3);
+  log.SetEnabled(true);
+  EXPECT_EQ(log.MaxFileSize(), 5);
+  EXPECT_EQ(log.MaxFileCount(), 3);
+  EXPECT_TRUE(log.Enabled());
+}
+
+TEST(GlobalLog, IsCreatedOnceDisabledAndFreshAfterFree) {
+  TLogFile* seen[4] = {};
+  std::vector<std::thread> threads;
+  for (auto& s : seen) threads.emplace_back([&s] { s = &GlobalLog(); });
+  for (auto& t : threads) t.join();
+  for (auto* s : seen) EXPECT_EQ(s, seen[0]);
+  EXPECT_FALSE(GlobalLog().Enabled());
+  GlobalLog().SetFileName(u"somewhere.log");
+  FreeGlobalLog();
+  EXPECT_FALSE(GlobalLog().Enabled());
+  EXPECT_EQ(GlobalLog().FileName(), u"");
+  FreeGlobalLog();
+}

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "diagnostics/LogFile.h"
+#include "diagnostics/LogTestSupport.h"
+
+using namespace logtest;
+
+namespace {
+
+const std::string kDashes(60, '-');
+
+struct RotationFixture : ::testing::Test {
+  ScratchFolder dir;
+  TLogFile log;
+  const String big = String(600 * 1024, u'x');
+
+  void Start(int32_t maxSize, int32_t maxCount) {
+    log.SetFileName(dir.Name("svc.log"));
+    log.SetMaxFileSize(maxSize);
+    log.SetMaxFileCount(maxCount);
+    log.SetEnabled(true);
+  }
+  bool Exists(const std::string& name) { return fs::exists(dir.PathOf(name)); }
+  std::string Last(const std::string& name) { return AfterLineHeader(ReadLines(dir.PathOf(name)).back()); }
+  bool HasHeaderOnly(const std::string& name) {
+    const auto lines = ReadLines(dir.PathOf(name));
+    return !lines.empty() && AfterLineHeader(lines.front()) == kDashes && AfterLineHeader(lines.back()) == kDashes;
+  }
+};
+
+}  // namespace
+
+TEST_F(RotationFixture, CrossingTheSizeMovesAndDeletesTheRightFiles) {
+  WriteBytes(dir.PathOf("svc.log.1.log"), "older\r\n");
+  WriteBytes(dir.PathOf("svc.log.2.log"), "oldest\r\n");
+  WriteBytes(dir.PathOf("svc.log.2"), "stray\r\n");
+  Start(1, 2);
+  log.Debug(u"first " + big);
+  EXPECT_FALSE(Exists("svc.log.1.log.tmp"));
+  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.1.log")), "older\r\n") << "not yet past 1 MiB";
+  log.Debug(u"second " + big);  // crosses 1,048,576 bytes
+
+  EXPECT_FALSE(Exists("svc.log.2")) << "F.N is deleted";
+  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.2.log")), "older\r\n") << "F.1.log became F.2.log, F.2.log was deleted";
+  EXPECT_EQ(Last("svc.log.1.log").substr(0, 14), "[DEBUG] second") << "the crossing line ends the moved file";
+  EXPECT_TRUE(HasHeaderOnly("svc.log")) << "the new file holds only the header";
+
+  log.Debug(u"third");
+  EXPECT_EQ(Last("svc.log"), "[DEBUG] third");
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 3u) << "at most N rotated files beside the current one";
+}
+
+TEST_F(RotationFixture, ZeroCountMovesNothing) {
+  WriteBytes(dir.PathOf("svc.log.1.log"), "older\r\n");
+  Start(1, 0);
+  log.Debug(big);
+  log.Debug(big);
+  log.Debug(u"more");
+  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.1.log")), "older\r\n");
+  EXPECT_GT(fs::file_size(dir.PathOf("svc.log")), 1048576u);
+  EXPECT_EQ(Last("svc.log"), "[DEBUG] more");
+}
+
+TEST_F(RotationFixture, ThresholdsBeyond2047MegabytesDoNotWrapAround) {
+  // In 32-bit arithmetic 2048 MB wraps to a negative threshold and 4096 MB to
+  // zero, and every line would rotate.
+  for (int32_t megabytes : {2047, 2048, 4096, 2147483647}) {
+    SCOPED_TRACE(megabytes);
+    ScratchFolder own;
+    TLogFile fresh;
+    fresh.SetFileName(own.Name("svc.log"));
+    fresh.SetMaxFileSize(megabytes);
+    fresh.SetMaxFileCount(1);
+    fresh.SetEnabled(true);
+    fresh.Debug(u"a");
+    fresh.Debug(u"b");
+    EXPECT_FALSE(fs::exists(own.PathOf("svc.log.1.log")));
+    EXPECT_EQ(AfterLineHeader(ReadLines(own.PathOf("svc.log")).back()), "[DEBUG] b");
+  }
+}
+
+TEST_F(RotationFixture, CurrentFileThatCannotBeMovedLosesNoOlderFile) {
+  // A folder in the way of the move aside stands for a file another process holds.
+  fs::create_directories(dir.PathOf("svc.log.rotating/busy"));
+  WriteBytes(dir.PathOf("svc.log.1.log"), "older\r\n");
+  WriteBytes(dir.PathOf("svc.log.2.log"), "oldest\r\n");
+  Start(1, 2);
+  log.Debug(big);
+  log.Debug(big);
+  log.Debug(u"goes on");
+  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.1.log")), "older\r\n");
+  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.2.log")), "oldest\r\n");
+  EXPECT_EQ(Last("svc.log"), "[DEBUG] goes on");
+  const auto lines = ReadLines(dir.PathOf("svc.log"));
+  int headers = 0;
+  for (const auto& l : lines) headers += AfterLineHeader(l) == "OS info: ";
+  EXPECT_EQ(headers, 1) << "the same file is reopened, without a new header";
+}

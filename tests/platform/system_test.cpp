@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+#include "diagnostics/LogResources.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/system_info.h"
+#include "platform/version_resource.h"
+
+#ifndef TOVRIK_HAS_STRING_TABLE
+#define TOVRIK_HAS_STRING_TABLE 0
+#endif
+
+TEST(PlatformResources, VersionCaptionComesBackFromTheStringTable) {
+  const String caption = platform::LoadExecutableString(IDS_FILE_VERSION_CAPTION);
+  if (TOVRIK_HAS_STRING_TABLE)
+    EXPECT_EQ(caption, u"Velmora Tillwise. Версия файла: ");
+  else
+    EXPECT_EQ(caption, u"");
+  EXPECT_EQ(platform::LoadExecutableString(1), u"") << "an unknown id gives empty text";
+}
+
+TEST(PlatformClock, OneReadingGivesAValidLocalTime) {
+  const platform::LocalTime t = platform::ReadLocalClock();
+  EXPECT_GE(t.Year, 2020);
+  EXPECT_TRUE(t.Month >= 1 && t.Month <= 12);
+  EXPECT_TRUE(t.Day >= 1 && t.Day <= 31);
+  EXPECT_TRUE(t.Hour >= 0 && t.Hour <= 23);
+  EXPECT_TRUE(t.Minute >= 0 && t.Minute <= 59);
+  EXPECT_TRUE(t.Second >= 0 && t.Second <= 60);
+  EXPECT_TRUE(t.Millisecond >= 0 && t.Millisecond <= 999);
+}
+
+TEST(PlatformProcess, ThreadIdsDifferBetweenThreads) {
+  const uint32_t mine = platform::CurrentThreadId();
+  uint32_t other = mine;
+  std::thread([&other] { other = platform::CurrentThreadId(); }).join();
+  EXPECT_NE(mine, 0u);
+  EXPECT_NE(other, mine);
+  EXPECT_EQ(platform::CurrentThreadId(), mine);
+}
+
+TEST(PlatformSystem, OsVersionHasANameAndAMajorVersion) {
+  const platform::OsVersion os = platform::ReadOsVersion();
+  EXPECT_FALSE(os.Name.empty());
+  EXPECT_GT(os.Major, 0u);
+  uint16_t machine = 0;
+  if (platform::QueryNativeMachine(machine) && platform::NativeProcessorIsAmd64()) {
+    EXPECT_EQ(machine, 0x8664);
+  }
+}
