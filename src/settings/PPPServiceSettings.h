@@ -33,6 +33,18 @@ class TPPPServiceSettings {
   void SetAddFirewallRule(bool Value) { FAddFirewallRule = Value; }
   const std::vector<TPPPDevice>& Devices() const { return FDevices; }
 
+  // Registration, for a configuring program (the service calls none of these).
+  // Appends a register or raises Exception with the Russian refusal message.
+  void AddSafe(int32_t AComNumber, int32_t ATCPPort, int32_t ATCPPortKKT, int32_t ASocksPort,
+               const String& AIP, const String& AIPKKT, const String& ADNS);
+  // Chooses a free TCP port and a free address pair, then adds through AddSafe.
+  void AddAuto(int32_t AComNumber, int32_t AStartTCPPortNumber, int32_t ATCPPortKKT);
+  // Takes the register on that COM port out of the list; raises for an unknown one.
+  void Remove(int32_t AComNumber);
+  // The installed service's settings file, found through the service manager;
+  // empty when there is none.
+  String GetPPPServiceConfigFileName() const;
+
  private:
   bool ComNumberExists(int32_t AComNumber) const;
   bool TCPPortExists(int32_t ATCPPort) const;
