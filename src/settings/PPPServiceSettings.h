@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "settings/PPPDevice.h"
 
+class TServiceControlManager;
 class TSettingsReadObserver;
 
 class TPPPServiceSettings {
@@ -44,6 +45,8 @@ class TPPPServiceSettings {
   // The installed service's settings file, found through the service manager;
   // empty when there is none.
   String GetPPPServiceConfigFileName() const;
+  // The same, asking AManager instead of the system's service manager.
+  String GetPPPServiceConfigFileName(const TServiceControlManager& AManager) const;
 
  private:
   bool ComNumberExists(int32_t AComNumber) const;

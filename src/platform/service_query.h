@@ -1,0 +1,22 @@
+#pragma once
+// Asks the system's service manager for the executable recorded for a service.
+#include "platform/text.h"
+
+namespace platform {
+
+enum class ServiceQueryStatus {
+  Found,         // BinaryPath holds the recorded command line, as recorded
+  NotInstalled,  // the service manager knows no service of that name
+  AccessDenied,  // the caller may not connect or may not read its configuration
+  Unavailable,   // any other failure; POSIX has no service manager and always gives this
+};
+
+struct ServiceQueryResult {
+  ServiceQueryStatus Status = ServiceQueryStatus::Unavailable;
+  String BinaryPath;
+};
+
+// Never raises. Every handle and buffer taken is released before it returns.
+ServiceQueryResult QueryServiceBinaryPath(const String& serviceName);
+
+}  // namespace platform

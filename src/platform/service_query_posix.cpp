@@ -1,0 +1,9 @@
+#include "platform/service_query.h"
+
+namespace platform {
+
+// There is no Windows service manager here: no service is ever found, so a
+// configuring program must be told the settings file by name.
+ServiceQueryResult QueryServiceBinaryPath(const String&) { return {ServiceQueryStatus::Unavailable, String()}; }
+
+}  // namespace platform

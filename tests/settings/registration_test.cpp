@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/exception.h"
+#include "settings/PPPServiceSettings.h"
+
+namespace {
+
+// The message the call raised, or "" when it returned.
+String Refusal(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return String();
+}
+
+TPPPDevice Device(int32_t com, int32_t port, int32_t portKKT, int32_t socks, const char16_t* ip, const char16_t* ipkkt,
+                  const char16_t* dns) {
+  TPPPDevice d;
+  d.ComNumber = com;
+  d.TCPPort = port;
+  d.TCPPortKKT = portKKT;
+  d.SocksPort = socks;
+  d.IP = ip;
+  d.IPKKT = ipkkt;
+  d.DNS = dns;
+  return d;
+}
+
+const char16_t kComUsed[] = u"Устройство с таким номером COM порта уже добавлено";
+const char16_t kPortUsed[] = u"Устройство с таким номером TCP порта уже добавлено";
+const char16_t kIPUsed[] = u"Устройство с таким адресом IP уже добавлено";
+const char16_t kIPKKTUsed[] = u"Устройство с таким адресом IP KKT уже добавлено";
+const char16_t kSameAddresses[] = u"Адреса IP и KKT IP не должны совпадать";
+const char16_t kNoFreePort[] = u"Нет свободного TCP порта";
+
+TEST(Registration, AddAutoOnEmptyListThenSecond) {
+  TPPPServiceSettings s;
+  s.AddAuto(3, 7777, 7778);
+  s.AddAuto(4, 7777, 7778);
+  ASSERT_EQ(s.Devices().size(), 2u);
+  EXPECT_EQ(s.Devices()[0], Device(3, 7777, 7778, 1080, u"192.168.1.1", u"192.168.1.2", u"8.8.8.8"));
+  // 7778 is only the first register's TCPPortKKT, so it is free as a forwarding port.
+  EXPECT_EQ(s.Devices()[1], Device(4, 7778, 7778, 1080, u"192.168.1.3", u"192.168.1.4", u"8.8.8.8"));
+}
+
+struct PairCase {
+  const char16_t* ip;
+  const char16_t* ipkkt;
+  const char16_t* expectedIP;
+  const char16_t* expectedIPKKT;
+};
+
+TEST(Registration, AddressPairSearch) {
+  const PairCase cases[] = {
+      {u"10.0.0.1", u"192.168.1.2", u"192.168.1.3", u"192.168.1.4"},  // 2 in use as IPKKT
+      {u"192.168.1.2", u"10.0.0.1", u"192.168.1.3", u"192.168.1.4"},  // 2 in use as IP
+      {u"192.168.1.1", u"10.0.0.1", u"192.168.1.2", u"192.168.1.3"},  // 1 in use as IP
+      {u"10.0.0.1", u"192.168.1.1", u"192.168.1.2", u"192.168.1.3"},  // 1 in use as IPKKT
+      {u"192.168.1.01", u"10.0.0.1", u"192.168.1.1", u"192.168.1.2"}, // exact text only
+  };
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(String(c.ip) + u" " + c.ipkkt));
+    TPPPServiceSettings s;
+    s.AddSafe(1, 5000, 5001, 1080, c.ip, c.ipkkt, u"8.8.8.8");
+    s.AddAuto(2, 7777, 7778);
+    ASSERT_EQ(s.Devices().size(), 2u);
+    EXPECT_EQ(s.Devices()[1].IP, c.expectedIP);
+    EXPECT_EQ(s.Devices()[1].IPKKT, c.expectedIPKKT);
+  }
+}
+
+struct RefusalCase {
+  const char* what;
+  int32_t com, port, portKKT, socks;
+  const char16_t* ip;
+  const char16_t* ipkkt;
+  const char16_t* message;  // empty: accepted
+};
+
+TEST(Registration, AddSafeTestsInOrder) {
+  // The list holds COM3 with port 7777 and addresses .1/.2 throughout.
+  const RefusalCase cases[] = {
+      {"COM before TCP port", 3, 7777, 1, 1, u"a", u"b", kComUsed},
+      {"COM before everything", 3, 7777, 1, 1, u"192.168.1.1", u"192.168.1.1", kComUsed},
+      {"TCP port before addresses", 4, 7777, 1, 1, u"192.168.1.1", u"192.168.1.2", kPortUsed},
+      {"IP held as another's IPKKT", 4, 1, 1, 1, u"192.168.1.2", u"b", kIPUsed},
+      {"IP held as another's IP", 4, 1, 1, 1, u"192.168.1.1", u"b", kIPUsed},
+      {"IPKKT held as another's IP", 4, 1, 1, 1, u"a", u"192.168.1.1", kIPKKTUsed},
+      {"IPKKT held as another's IPKKT", 4, 1, 1, 1, u"a", u"192.168.1.2", kIPKKTUsed},
+      {"IP before IPKKT", 4, 1, 1, 1, u"192.168.1.1", u"192.168.1.2", kIPUsed},
+      {"equal free addresses", 4, 1, 1, 1, u"10.0.0.9", u"10.0.0.9", kSameAddresses},
+      {"TCPPortKKT and SocksPort equal to another's TCPPort", 4, 1, 7777, 7777, u"a", u"b", u""},
+      {"no range tests", 0, -5, 70000, -1, u"", u"x", u""},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPPPServiceSettings s;
+    s.AddSafe(3, 7777, 7778, 1080, u"192.168.1.1", u"192.168.1.2", u"8.8.8.8");
+    const String message = Refusal([&] { s.AddSafe(c.com, c.port, c.portKKT, c.socks, c.ip, c.ipkkt, u"1.1.1.1"); });
+    EXPECT_EQ(message, c.message);
+    if (message.empty()) {
+      ASSERT_EQ(s.Devices().size(), 2u);
+      EXPECT_EQ(s.Devices()[1], Device(c.com, c.port, c.portKKT, c.socks, c.ip, c.ipkkt, u"1.1.1.1"));
+    } else {
+      EXPECT_EQ(s.Devices().size(), 1u);
+    }
+  }
+}
+
+TEST(Registration, AddAutoWithUsedComNumberSearchesThenRefuses) {
+  TPPPServiceSettings s;
+  s.AddAuto(3, 7777, 7778);
+  EXPECT_EQ(Refusal([&] { s.AddAuto(3, 7777, 7778); }), kComUsed);
+  EXPECT_EQ(s.Devices().size(), 1u);
+}
+
+TEST(Registration, ExhaustedAddressRange) {
+  TPPPServiceSettings s;
+  // Every odd host number is taken, so every pair i, i + 1 holds one address in use.
+  for (int32_t i = 1; i <= 255; i += 2)
+    s.AddSafe(100 + i, 1000 + i, 0, 0, u"192.168.1." + IntToString(i), u"10.1.0." + IntToString(i), u"");
+  const size_t count = s.Devices().size();
+  EXPECT_EQ(Refusal([&] { s.AddAuto(1, 7777, 7778); }), kSameAddresses);
+  EXPECT_EQ(s.Devices().size(), count);
+  // A register with an empty address makes the address tests refuse first.
+  s.AddSafe(2, 2, 0, 0, u"", u"10.2.0.1", u"");
+  EXPECT_EQ(Refusal([&] { s.AddAuto(1, 7777, 7778); }), kIPUsed);
+  EXPECT_EQ(s.Devices().size(), count + 1);
+}
+
+TEST(Registration, ExhaustedPortRange) {
+  TPPPServiceSettings s;
+  s.AddSafe(1, 65534, 0, 0, u"10.0.0.1", u"10.0.0.2", u"");
+  s.AddSafe(2, 65535, 0, 0, u"10.0.0.3", u"10.0.0.4", u"");
+  EXPECT_EQ(Refusal([&] { s.AddAuto(5, 65534, 7778); }), kNoFreePort);
+  EXPECT_EQ(s.Devices().size(), 2u);
+  // The messages of AddSafe keep their precedence.
+  EXPECT_EQ(Refusal([&] { s.AddAuto(1, 65534, 7778); }), kComUsed);
+  // A start above the highest port is used unchanged.
+  s.AddAuto(6, 70000, 7778);
+  ASSERT_EQ(s.Devices().size(), 3u);
+  EXPECT_EQ(s.Devices()[2].TCPPort, 70000);
+  // One free port left below the end: it is found.
+  TPPPServiceSettings t;
+  t.AddSafe(1, 65534, 0, 0, u"10.0.0.1", u"10.0.0.2", u"");
+  t.AddAuto(2, 65534, 7778);
+  EXPECT_EQ(t.Devices()[1].TCPPort, 65535);
+}
+
+TEST(Registration, RemoveKeepsOthersAndServiceValues) {
+  TPPPServiceSettings s;
+  s.SetLog(true);
+  s.SetLogFile(u"x.log");
+  s.SetAddFirewallRule(true);
+  s.AddAuto(3, 7777, 7778);
+  s.AddAuto(4, 7777, 7778);
+  s.AddAuto(5, 7777, 7778);
+  s.Remove(4);
+  ASSERT_EQ(s.Devices().size(), 2u);
+  EXPECT_EQ(s.Devices()[0].ComNumber, 3);
+  EXPECT_EQ(s.Devices()[1].ComNumber, 5);
+  EXPECT_TRUE(s.Log());
+  EXPECT_EQ(s.LogFile(), u"x.log");
+  EXPECT_TRUE(s.AddFirewallRule());
+  EXPECT_EQ(Refusal([&] { s.Remove(4); }), u"Устройство с таким номером COM порта не найдено");
+  EXPECT_EQ(s.Devices().size(), 2u);
+  // The freed port and addresses are offered again.
+  s.AddAuto(6, 7777, 7778);
+  EXPECT_EQ(s.Devices()[2], Device(6, 7778, 7778, 1080, u"192.168.1.3", u"192.168.1.4", u"8.8.8.8"));
+}
+
+}  // namespace
