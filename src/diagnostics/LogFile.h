@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "diagnostics/LogParams.h"
+#include "diagnostics/LogVariant.h"
 #include "platform/text.h"
 
 class TLogFile {
@@ -28,6 +30,34 @@ class TLogFile {
   void Error(const String& Data);
   void Critical(const String& Data);
   void Error(const String& Data, const std::exception& E);
+
+  // With a parameter list and/or a result: Data, the list in parentheses,
+  // "=" and the result's text, with nothing in between. A braced list always
+  // means a parameter list: Debug(u"Open", {3, "abc"}, TVariant::Boolean(true))
+  // writes Open(3, 'abc')=True.
+  void Trace(const String& Data, std::initializer_list<TParam> Params);
+  void Debug(const String& Data, std::initializer_list<TParam> Params);
+  void Info(const String& Data, std::initializer_list<TParam> Params);
+  void Error(const String& Data, std::initializer_list<TParam> Params);
+  void Debug(const String& Data, std::initializer_list<TParam> Params, const TVariant& Result);
+  void Trace(const String& Data, const TParams& Params);
+  void Debug(const String& Data, const TParams& Params);
+  void Info(const String& Data, const TParams& Params);
+  void Error(const String& Data, const TParams& Params);
+  void Debug(const String& Data, const TParams& Params, const TVariant& Result);
+  void Debug(const String& Data, const TVariant& Result);
+
+  // Value formatting of the overloads above; no instance state.
+  static TVariantArray ParamsToVariants(const TParams& Params);
+  // Printable runs in single quotes, control characters as #$hh: a, CR, LF, b
+  // gives 'a'#$0D#$0A'b'. A quote inside is copied as it is.
+  static String QuoteString(const String& S);
+  // "NULL" for null; 8-bit, OLE and argument strings quoted; all else plain.
+  static String VariantToLogText(const TVariant& V);
+  // "(" + the texts joined by ", " + ")"; an empty text adds no separator
+  // while nothing precedes it.
+  static String FormatValueList(const TVariantArray& A);
+  static String FormatParams(const TParams& Params);
 
   void SetHeader(const String& AHeader);
   void WriteHeader();

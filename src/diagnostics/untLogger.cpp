@@ -1,5 +1,6 @@
 #include "diagnostics/untLogger.h"
 
+#include "diagnostics/BinUtils.h"
 #include "diagnostics/LogFile.h"
 #include "platform/exception.h"
 
@@ -29,3 +30,31 @@ void TLogger::Error(const String& Message, const std::exception* Err) const {
   } catch (...) {
   }
 }
+
+void TLogger::WriteMethodName(const String& AMethodName) const { Debug(AMethodName); }
+
+void TLogger::WriteMethodValue(const String& AMethodName, const TVariant& AValue) const {
+  try {
+    Debug(AMethodName + u": " + AValue.ToText());
+  } catch (...) {
+  }
+}
+
+void TLogger::WriteSeparator() const { Info(String(60, u'-')); }
+
+void TLogger::WriteData(const String& Prefix, const std::string& Data) const {
+  constexpr size_t kBytesPerLine = 20;
+  try {
+    size_t start = 0;
+    do {
+      const std::string chunk = Data.substr(start, kBytesPerLine);
+      Debug(Prefix + AsciiToString(BytesToHex(chunk)));
+      start += kBytesPerLine;
+    } while (start < Data.size());
+  } catch (...) {
+  }
+}
+
+void TLogger::WriteRxData(const std::string& Data) const { WriteData(u"<- ", Data); }
+
+void TLogger::WriteTxData(const std::string& Data) const { WriteData(u"-> ", Data); }
