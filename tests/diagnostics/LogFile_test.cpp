@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -231,6 +232,30 @@ TEST_F(LogFixture, ThreadsNeverMixWithinALine) {
     ++counts[n];
   }
   for (int n = 0; n < kThreads; ++n) EXPECT_EQ(counts[n], kLines);
+}
+
+TEST_F(LogFixture, SettersWhileThreadsWrite) {
+  // Writers keep going while the name and the switch change under them; every
+  // line lands whole in one of the two files (ThreadSanitizer checks the rest).
+  Enable("a.log");
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> writers;
+  for (int n = 0; n < 2; ++n)
+    writers.emplace_back([this, &stop] {
+      while (!stop.load()) log.Debug(u"line");
+    });
+  const String names[2] = {dir.Name("a.log"), dir.Name("b.log")};
+  for (int k = 0; k < 1000; ++k) log.SetFileName(names[k % 2]);
+  for (int k = 0; k < 1000; ++k) log.SetEnabled(k % 2 != 0);
+  log.SetEnabled(true);
+  stop = true;
+  for (auto& t : writers) t.join();
+  for (const char* name : {"a.log", "b.log"}) {
+    if (!fs::exists(dir.PathOf(name))) continue;
+    const auto t = Texts(name);
+    // One header, when the file was created; then only whole lines.
+    for (size_t i = HeaderLength(t); i < t.size(); ++i) ASSERT_EQ(t[i], "[DEBUG] line") << name << " " << i;
+  }
 }
 
 TEST_F(LogFixture, SettersKeepTheirValues) {
