@@ -1,0 +1,34 @@
+#pragma once
+// The registry below HKEY_LOCAL_MACHINE, opened with full access. Key paths
+// are given without the root and without a leading "\". Every operation
+// reports failure by its result; none raises.
+#include <cstdint>
+#include <memory>
+
+#include "platform/text.h"
+
+namespace platform {
+
+class TLocalMachineRegistry {
+ public:
+  TLocalMachineRegistry();
+  ~TLocalMachineRegistry();  // closes the current key
+  TLocalMachineRegistry(const TLocalMachineRegistry&) = delete;
+  TLocalMachineRegistry& operator=(const TLocalMachineRegistry&) = delete;
+
+  // Makes AKey the current key; ACanCreate creates it with missing parents.
+  bool OpenKey(const String& AKey, bool ACanCreate);
+  bool HasCurrentKey() const;
+  void CloseKey();
+  // Values of the current key.
+  bool WriteString(const String& AName, const String& AValue);
+  bool WriteInteger(const String& AName, uint32_t AValue);
+  // Deletes AKey with every key below it, each subkey before its parent.
+  bool DeleteKeyTree(const String& AKey);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

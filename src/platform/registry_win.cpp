@@ -1,0 +1,79 @@
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/registry.h"
+
+namespace platform {
+namespace {
+const wchar_t* W(const String& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+
+// Deletes every subkey of Key below Parent first, then Key itself.
+bool DeleteTree(HKEY Parent, const std::wstring& Key) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(Parent, Key.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return false;
+  DWORD subkeys = 0, maxLen = 0;
+  if (RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subkeys, &maxLen, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+    std::vector<std::wstring> names;
+    std::vector<wchar_t> buf(maxLen + 2);
+    for (DWORD i = 0; i < subkeys; ++i) {
+      DWORD len = static_cast<DWORD>(buf.size());
+      if (RegEnumKeyExW(k, i, buf.data(), &len, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+        names.emplace_back(buf.data(), len);
+    }
+    for (const auto& n : names) DeleteTree(k, n);
+  }
+  RegCloseKey(k);
+  return RegDeleteKeyW(Parent, Key.c_str()) == ERROR_SUCCESS;
+}
+}  // namespace
+
+struct TLocalMachineRegistry::Impl {
+  HKEY Current = nullptr;
+};
+
+TLocalMachineRegistry::TLocalMachineRegistry() : impl_(std::make_unique<Impl>()) {}
+TLocalMachineRegistry::~TLocalMachineRegistry() { CloseKey(); }
+
+bool TLocalMachineRegistry::OpenKey(const String& AKey, bool ACanCreate) {
+  HKEY k = nullptr;
+  LONG rc;
+  if (ACanCreate)
+    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, W(AKey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                         nullptr, &k, nullptr);
+  else
+    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, W(AKey), 0, KEY_ALL_ACCESS, &k);
+  if (rc != ERROR_SUCCESS) return false;
+  CloseKey();
+  impl_->Current = k;
+  return true;
+}
+
+bool TLocalMachineRegistry::HasCurrentKey() const { return impl_->Current != nullptr; }
+
+void TLocalMachineRegistry::CloseKey() {
+  if (impl_->Current) RegCloseKey(impl_->Current);
+  impl_->Current = nullptr;
+}
+
+bool TLocalMachineRegistry::WriteString(const String& AName, const String& AValue) {
+  if (!impl_->Current) return false;
+  const DWORD bytes = static_cast<DWORD>((AValue.size() + 1) * sizeof(char16_t));
+  return RegSetValueExW(impl_->Current, W(AName), 0, REG_SZ, reinterpret_cast<const BYTE*>(AValue.c_str()),
+                        bytes) == ERROR_SUCCESS;
+}
+
+bool TLocalMachineRegistry::WriteInteger(const String& AName, uint32_t AValue) {
+  if (!impl_->Current) return false;
+  const DWORD v = AValue;
+  return RegSetValueExW(impl_->Current, W(AName), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) ==
+         ERROR_SUCCESS;
+}
+
+bool TLocalMachineRegistry::DeleteKeyTree(const String& AKey) {
+  return DeleteTree(HKEY_LOCAL_MACHINE, std::wstring(W(AKey)));
+}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+// The service framework's module base: the identity of the service and the
+// events the framework raises. A service derives from it and reacts to create,
+// start, stop and destroy; the framework owns the Windows protocol.
+#include <cstdint>
+#include <functional>
+
+#include "platform/text.h"
+#include "service/ServiceHost.h"
+
+class TServiceModule {
+ public:
+  TServiceModule(String AName, String ADisplayName, TEventLogWriter& AEventLog)
+      : FName(std::move(AName)), FDisplayName(std::move(ADisplayName)), FEventLog(AEventLog) {}
+  virtual ~TServiceModule() = default;
+  TServiceModule(const TServiceModule&) = delete;
+  TServiceModule& operator=(const TServiceModule&) = delete;
+
+  const String& Name() const { return FName; }
+  const String& DisplayName() const { return FDisplayName; }
+
+  // Events; Started and Stopped come in as true.
+  virtual void ServiceCreate() {}
+  virtual void ServiceDestroy() {}
+  virtual void ServiceStart(bool& Started) {}
+  virtual void ServiceStop(bool& Stopped) {}
+  virtual void ServiceAfterInstall() {}
+  virtual void ServiceAfterUninstall() {}
+
+  // One event-log entry under the service's source.
+  void LogMessage(const String& AMessage, uint16_t AEventType, uint16_t ACategory, uint32_t AEventID) {
+    FEventLog.WriteEvent(AMessage, AEventType, ACategory, AEventID);
+  }
+
+  // A long start or stop calls this between steps so that the framework can
+  // raise the checkpoint of the pending state it reports.
+  void ReportProgress() {
+    if (FProgress) FProgress();
+  }
+  void SetProgressHandler(std::function<void()> AHandler) { FProgress = std::move(AHandler); }
+
+ private:
+  String FName;
+  String FDisplayName;
+  TEventLogWriter& FEventLog;
+  std::function<void()> FProgress;
+};

@@ -1,0 +1,131 @@
+#include "service/ServiceThread.h"
+
+#include "platform/exception.h"
+
+TServiceThread::TServiceThread(TServiceModule& AModule, TServiceStatusSink& ASink)
+    : FModule(AModule), FSink(ASink) {
+  // A long start or stop re-reports its pending state with a higher checkpoint.
+  FModule.SetProgressHandler([this] { ReportStatus(Status().CurrentState); });
+}
+
+TServiceThread::~TServiceThread() { FModule.SetProgressHandler(nullptr); }
+
+TServiceStatus TServiceThread::Status() const {
+  std::lock_guard<std::mutex> lock(FStatusLock);
+  return FStatus;
+}
+
+void TServiceThread::ReportStatus(uint32_t AState) {
+  TServiceStatus s;
+  {
+    std::lock_guard<std::mutex> lock(FStatusLock);
+    if (!service_state::IsPending(AState))
+      FStatus.CheckPoint = 0;
+    else if (FStatus.CurrentState == AState)
+      ++FStatus.CheckPoint;
+    else
+      FStatus.CheckPoint = 1;
+    FStatus.CurrentState = AState;
+    FStatus.ControlsAccepted = AState == service_state::StartPending ? 0 : service_control::AcceptAll;
+    FStatus.WaitHint = kServiceWaitHint;
+    s = FStatus;
+  }
+  try {
+    FSink.SetStatus(s);
+  } catch (const std::exception& E) {
+    LogError(u"status report", ExceptionMessage(E));
+  }
+}
+
+void TServiceThread::PostControl(uint32_t ACode) {
+  {
+    std::lock_guard<std::mutex> lock(FQueueLock);
+    FQueue.push_back(ACode);
+  }
+  FQueueChanged.notify_one();
+}
+
+uint32_t TServiceThread::WaitControl() {
+  std::unique_lock<std::mutex> lock(FQueueLock);
+  FQueueChanged.wait(lock, [this] { return !FQueue.empty(); });
+  const uint32_t code = FQueue.front();
+  FQueue.pop_front();
+  return code;
+}
+
+void TServiceThread::LogError(const char16_t* AOperation, const String& AMessage) {
+  try {
+    FModule.LogMessage(String(u"Service failed on ") + AOperation + u": " + AMessage, 1, 0, 0);
+  } catch (...) {
+    // The event log is the last place to report to.
+  }
+}
+
+void TServiceThread::Execute() {
+  ReportStatus(service_state::StartPending);
+  bool started = true;
+  try {
+    FModule.ServiceStart(started);
+  } catch (const std::exception& E) {
+    LogError(u"start", ExceptionMessage(E));
+    started = false;
+  }
+  if (!started) return;
+  ReportStatus(service_state::Running);
+  while (!HandleControl(WaitControl())) {
+  }
+  // Codes that came in while the service ended: only a status query still means something.
+  std::deque<uint32_t> rest;
+  {
+    std::lock_guard<std::mutex> lock(FQueueLock);
+    rest.swap(FQueue);
+  }
+  for (uint32_t code : rest)
+    if (code == service_control::Interrogate) FSink.SetStatus(Status());
+}
+
+bool TServiceThread::HandleControl(uint32_t ACode) {
+  const uint32_t before = Status().CurrentState;
+  const char16_t* operation = u"control";
+  bool done = false;
+  try {
+    switch (ACode) {
+      case service_control::Stop: {
+        operation = u"stop";
+        ReportStatus(service_state::StopPending);
+        bool stopped = true;
+        FModule.ServiceStop(stopped);
+        if (!stopped) {
+          ReportStatus(before);
+          return false;
+        }
+        return true;
+      }
+      case service_control::Pause:
+        operation = u"pause";
+        ReportStatus(service_state::PausePending);
+        ReportStatus(service_state::Paused);
+        break;
+      case service_control::Continue:
+        operation = u"continue";
+        ReportStatus(service_state::ContinuePending);
+        ReportStatus(service_state::Running);
+        break;
+      case service_control::Interrogate:
+        operation = u"interrogate";
+        FSink.SetStatus(Status());
+        break;
+      case service_control::Shutdown:
+        // No stop handler: the links end with the process.
+        ReportStatus(service_state::StopPending);
+        done = true;
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& E) {
+    if (ACode != service_control::Shutdown) ReportStatus(before);
+    LogError(operation, ExceptionMessage(E));
+  }
+  return done;
+}

@@ -1,0 +1,168 @@
+#include "service/unttovrikservice.h"
+
+#include "diagnostics/LogFile.h"
+#include "diagnostics/VersionInfo.h"
+#include "platform/exception.h"
+#include "platform/registry.h"
+
+namespace {
+const String kServiceName = u"tovrikservice";
+const String kDisplayName = u"Velmora:  Tovrik service";
+const String kDescription = u"Velmora: Tovrik service";
+const String kEventLogKey = u"\\SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\tovrikservice";
+const String kServicesKey = u"\\SYSTEM\\CurrentControlSet\\Services\\";
+const String kBannerLine(61, u'=');
+
+// A leading "\" counts the path from HKEY_LOCAL_MACHINE itself.
+String BelowRoot(const String& AKey) { return !AKey.empty() && AKey[0] == u'\\' ? AKey.substr(1) : AKey; }
+
+void OpenOrCreate(platform::TLocalMachineRegistry& R, const String& AKey) {
+  if (!R.OpenKey(BelowRoot(AKey), true)) throw Exception(u"Failed to create key " + AKey);
+}
+
+void SetData(bool AWritten, const String& AName) {
+  if (!AWritten) throw Exception(u"Failed to set data for '" + AName + u"'");
+}
+}  // namespace
+
+TPathParts SplitPath(const String& APath) {
+  const size_t i = APath.find_last_of(u"\\:");
+  if (i == String::npos) return {String(), APath};
+  size_t folderEnd = i;
+  if (APath[i] == u'\\' && i > 0 && (APath[i - 1] == u':' || APath[i - 1] == u'\\')) folderEnd = i + 1;
+  return {APath.substr(0, folderEnd), APath.substr(i + 1)};
+}
+
+Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACommands,
+                               TWorkerFactory& AWorkers, TServiceFiles& AFiles)
+    : TServiceModule(kServiceName, kDisplayName, AEventLog),
+      FCommands(ACommands),
+      FWorkers(AWorkers),
+      FFiles(AFiles) {}
+
+Ttovrikservice::~Ttovrikservice() { ClearServices(false); }
+
+String Ttovrikservice::ExecutableFolder() {
+  String folder = SplitPath(FFiles.ExecutableName()).Folder;
+  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+  return folder;
+}
+
+String Ttovrikservice::GetConfigFileName() { return ExecutableFolder() + u"tovriksvc.ini"; }
+
+std::exception_ptr Ttovrikservice::LoadSettings() {
+  std::exception_ptr readError;
+  try {
+    FParams->ReadFromFile(GetConfigFileName());
+  } catch (...) {
+    readError = std::current_exception();
+  }
+  const String& logFile = FParams->LogFile();
+  const TPathParts parts = SplitPath(logFile);
+  if (!parts.Folder.empty()) {
+    FFiles.ForceDirectories(parts.Folder);
+    GlobalLog().SetFileName(logFile);
+  } else {
+    GlobalLog().SetFileName(ExecutableFolder() + parts.Name);
+  }
+  GlobalLog().SetEnabled(FParams->Log());
+  return readError;
+}
+
+void Ttovrikservice::ServiceCreate() {
+  FParams = std::make_unique<TPPPServiceSettings>();
+  FServices.clear();
+  LoadSettings();
+  GlobalLog().Debug(u"Service Create");
+}
+
+void Ttovrikservice::ServiceDestroy() {
+  GlobalLog().Debug(u"Service Destroy");
+  ClearServices(false);
+  FParams.reset();
+}
+
+void Ttovrikservice::ClearServices(bool AReportProgress) {
+  for (auto& worker : FServices) {
+    worker.reset();
+    if (AReportProgress) ReportProgress();
+  }
+  FServices.clear();
+}
+
+void Ttovrikservice::ServiceStart(bool& Started) {
+  try {
+    // A settings file that exists but cannot be read must not pass for an
+    // empty one: the start fails instead of running with no registers.
+    if (std::exception_ptr readError = LoadSettings()) std::rethrow_exception(readError);
+    Started = false;
+    GlobalLog().Debug(kBannerLine);
+    GlobalLog().Debug(u"  Запуск службы");
+    GlobalLog().Debug(kBannerLine);
+    GlobalLog().Debug(u"version " + VersionToString(ReadExecutableVersion()));
+    ClearServices(false);
+    for (const TPPPDevice& device : FParams->Devices()) {
+      ReportProgress();
+      AddFirewallRules(device);
+      FServices.push_back(FWorkers.CreateWorker());
+      FServices.back()->Start(device);
+    }
+    Started = true;
+    LogMessage(u"Служба запущена", EVENTLOG_TYPE_INFORMATION, 0, 1);
+  } catch (const std::exception& E) {
+    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(E), EVENTLOG_TYPE_ERROR, 0, 1);
+    Started = false;
+  }
+}
+
+void Ttovrikservice::ServiceStop(bool& Stopped) {
+  GlobalLog().Debug(kBannerLine);
+  GlobalLog().Debug(u"  Остановка службы");
+  GlobalLog().Debug(kBannerLine);
+  ClearServices(true);
+  // The registers of the last start, not a fresh read: those are the rules opened.
+  for (const TPPPDevice& device : FParams->Devices()) DeleteFirewallRules(device);
+  Stopped = true;
+}
+
+void Ttovrikservice::AddFirewallRules(TPPPDevice ADevice) {
+  if (!FParams->AddFirewallRule()) return;
+  const String p = IntToString(ADevice.TCPPort);
+  try {
+    FCommands.Launch(u"/C netsh advfirewall firewall add rule name=tovrikservice_" + p +
+                     u"_IN protocol=TCP localport=" + p + u" action=allow dir=IN");
+    FCommands.Launch(u"/C netsh advfirewall firewall add rule name=tovrikservice_" + p +
+                     u"_OUT protocol=TCP localport=" + p + u" action=allow dir=OUT");
+  } catch (...) {
+    // Firewall commands are fire-and-forget.
+  }
+}
+
+void Ttovrikservice::DeleteFirewallRules(TPPPDevice ADevice) {
+  if (!FParams->AddFirewallRule()) return;
+  const String p = IntToString(ADevice.TCPPort);
+  try {
+    FCommands.Launch(u"/C netsh advfirewall firewall delete rule name=tovrikservice_" + p + u"_IN");
+    FCommands.Launch(u"/C netsh advfirewall firewall delete rule name=tovrikservice_" + p + u"_OUT");
+  } catch (...) {
+    // Firewall commands are fire-and-forget.
+  }
+}
+
+void Ttovrikservice::ServiceAfterInstall() {
+  GlobalLog().Debug(u"Установка службы");
+  platform::TLocalMachineRegistry reg;
+  // Whether this open works is found out by the first write.
+  reg.OpenKey(BelowRoot(kEventLogKey), true);
+  if (!reg.HasCurrentKey()) OpenOrCreate(reg, kEventLogKey);
+  SetData(reg.WriteString(u"EventMessageFile", FFiles.ExecutableName()), u"EventMessageFile");
+  SetData(reg.WriteInteger(u"TypesSupported", 7), u"TypesSupported");
+  OpenOrCreate(reg, kServicesKey + Name());
+  SetData(reg.WriteString(u"Description", kDescription), u"Description");
+}
+
+void Ttovrikservice::ServiceAfterUninstall() {
+  GlobalLog().Debug(u"Деинсталляция службы");
+  platform::TLocalMachineRegistry reg;
+  reg.DeleteKeyTree(BelowRoot(kEventLogKey));
+}

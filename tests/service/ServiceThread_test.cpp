@@ -1,0 +1,197 @@
+#include "service/ServiceThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "platform/exception.h"
+#include "service/ServiceFakes.h"
+
+namespace {
+using namespace service_state;
+namespace ctl = service_control;
+
+class TRecordingSink : public TServiceStatusSink {
+ public:
+  void SetStatus(const TServiceStatus& s) override {
+    std::lock_guard<std::mutex> g(Lock);
+    if (FailNext) {
+      FailNext = false;
+      throw Exception(u"access denied");
+    }
+    Reports.push_back(s);
+  }
+  std::vector<TServiceStatus> Snapshot() {
+    std::lock_guard<std::mutex> g(Lock);
+    return Reports;
+  }
+  std::mutex Lock;  // guards Reports and FailNext: service thread and test thread
+  std::vector<TServiceStatus> Reports;
+  bool FailNext = false;
+};
+
+class TScriptedModule : public TServiceModule {
+ public:
+  explicit TScriptedModule(TEventLogWriter& E) : TServiceModule(u"tovrikservice", u"x", E) {}
+  int StartSteps = 0;
+  bool StartResult = true;
+  bool StartThrows = false;
+  bool StopResult = true;
+  bool StopThrows = false;
+  std::atomic<int> Stops{0};
+  void ServiceStart(bool& Started) override {
+    if (StartThrows) throw Exception(u"boom");
+    for (int i = 0; i < StartSteps; ++i) ReportProgress();
+    Started = StartResult;
+  }
+  void ServiceStop(bool& Stopped) override {
+    ++Stops;
+    if (StopThrows) {
+      StopThrows = false;
+      throw Exception(u"stop broke");
+    }
+    ReportProgress();
+    Stopped = StopResult;
+  }
+};
+
+struct Seen {
+  uint32_t State, Accepted, CheckPoint;
+  bool operator==(const Seen& o) const {
+    return State == o.State && Accepted == o.Accepted && CheckPoint == o.CheckPoint;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+  return os << "{" << s.State << "," << s.Accepted << "," << s.CheckPoint << "}";
+}
+
+class ServiceThreadTest : public ::testing::Test {
+ protected:
+  std::vector<Seen> Statuses() {
+    std::vector<Seen> r;
+    for (const auto& s : Sink.Snapshot()) {
+      EXPECT_EQ(s.WaitHint, 5000u);
+      r.push_back({s.CurrentState, s.ControlsAccepted, s.CheckPoint});
+    }
+    return r;
+  }
+  // Runs the service thread to its end; fails instead of hanging.
+  void RunToEnd() {
+    auto done = std::async(std::launch::async, [this] { Thread.Execute(); });
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "service thread did not end";
+      Thread.PostControl(ctl::Shutdown);
+    }
+    done.get();
+  }
+
+  TFakeEventLog EventLog;
+  TScriptedModule Module{EventLog};
+  TRecordingSink Sink;
+  TServiceThread Thread{Module, Sink};
+};
+
+TEST_F(ServiceThreadTest, StartReportsProgressThenStopEndsTheThread) {
+  Module.StartSteps = 3;
+  Thread.PostControl(ctl::Stop);
+  RunToEnd();
+  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
+                                          {StartPending, 0, 2},
+                                          {StartPending, 0, 3},
+                                          {StartPending, 0, 4},
+                                          {Running, 7, 0},
+                                          {StopPending, 7, 1},
+                                          {StopPending, 7, 2}}));
+  EXPECT_EQ(Module.Stops, 1);
+  EXPECT_TRUE(EventLog.Events.empty());
+}
+
+TEST_F(ServiceThreadTest, FailedStartEndsWithoutRunning) {
+  Module.StartResult = false;
+  RunToEnd();
+  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1}}));
+}
+
+TEST_F(ServiceThreadTest, StartHandlerErrorIsLoggedWithEventIdZero) {
+  Module.StartThrows = true;
+  RunToEnd();
+  ASSERT_EQ(EventLog.Events.size(), 1u);
+  EXPECT_EQ(EventLog.Events[0].EventID, 0u);
+  EXPECT_EQ(EventLog.Events[0].EventType, 1);
+  EXPECT_NE(EventLog.Events[0].Message.find(u"boom"), String::npos);
+}
+
+TEST_F(ServiceThreadTest, StopWhilePausedIsHandled) {
+  auto done = std::async(std::launch::async, [this] { Thread.Execute(); });
+  Thread.PostControl(ctl::Pause);
+  // Wait until the thread sits paused in its queue, then stop it.
+  for (int i = 0; i < 500 && Thread.Status().CurrentState != Paused; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(Thread.Status().CurrentState, Paused);
+  Thread.PostControl(ctl::Stop);
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
+                                          {Running, 7, 0},
+                                          {PausePending, 7, 1},
+                                          {Paused, 7, 0},
+                                          {StopPending, 7, 1},
+                                          {StopPending, 7, 2}}));
+  EXPECT_EQ(Module.Stops, 1);
+}
+
+TEST_F(ServiceThreadTest, PauseContinueInterrogateAndOtherCodes) {
+  for (uint32_t code : {ctl::Pause, ctl::Interrogate, ctl::Continue, 128u, ctl::Stop}) Thread.PostControl(code);
+  RunToEnd();
+  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
+                                          {Running, 7, 0},
+                                          {PausePending, 7, 1},
+                                          {Paused, 7, 0},
+                                          {Paused, 7, 0},
+                                          {ContinuePending, 7, 1},
+                                          {Running, 7, 0},
+                                          {StopPending, 7, 1},
+                                          {StopPending, 7, 2}}));
+}
+
+TEST_F(ServiceThreadTest, FailingStopRestoresRunningAndShutdownSkipsTheStopHandler) {
+  Module.StopThrows = true;
+  Thread.PostControl(ctl::Stop);
+  Thread.PostControl(ctl::Shutdown);
+  RunToEnd();
+  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
+                                          {Running, 7, 0},
+                                          {StopPending, 7, 1},
+                                          {Running, 7, 0},
+                                          {StopPending, 7, 1}}));
+  EXPECT_EQ(Module.Stops, 1);
+  ASSERT_EQ(EventLog.Events.size(), 1u);
+  EXPECT_EQ(EventLog.Events[0].EventID, 0u);
+  EXPECT_EQ(EventLog.Events[0].EventType, 1);
+  EXPECT_NE(EventLog.Events[0].Message.find(u"stop broke"), String::npos);
+}
+
+TEST_F(ServiceThreadTest, StopHandlerSayingNotStoppedKeepsRunning) {
+  Module.StopResult = false;
+  Thread.PostControl(ctl::Stop);
+  Thread.PostControl(ctl::Shutdown);
+  RunToEnd();
+  const auto s = Statuses();
+  ASSERT_GE(s.size(), 3u);
+  EXPECT_EQ(s[s.size() - 2], (Seen{Running, 7, 0}));
+  EXPECT_EQ(s.back(), (Seen{StopPending, 7, 1}));
+}
+
+TEST_F(ServiceThreadTest, FailingStatusReportIsLogged) {
+  Sink.FailNext = true;
+  Thread.PostControl(ctl::Stop);
+  RunToEnd();
+  ASSERT_EQ(EventLog.Events.size(), 1u);
+  EXPECT_EQ(EventLog.Events[0].EventID, 0u);
+  EXPECT_NE(EventLog.Events[0].Message.find(u"access denied"), String::npos);
+  EXPECT_EQ(Module.Stops, 1);
+}
+
+}  // namespace

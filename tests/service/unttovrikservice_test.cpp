@@ -1,0 +1,266 @@
+#include "service/unttovrikservice.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "diagnostics/LogFile.h"
+#include "diagnostics/VersionInfo.h"
+#include "service/ServiceFakes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A register section with ports and addresses derived from its TCP port.
+std::string Register(int com, int port) {
+  const std::string p = std::to_string(port);
+  return "[COM" + std::to_string(com) + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(port + 100) +
+         "\nSocksPort=" + std::to_string(port + 200) + "\nIP=10.1." + std::to_string(com) + ".1\nIPKKT=10.1." +
+         std::to_string(com) + ".2\nDNS=8.8.8.8\n";
+}
+
+class ServiceModuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    Dir = fs::temp_directory_path() / ("tovriksvc_" + std::string(info->name()));
+    fs::remove_all(Dir);
+    fs::create_directories(Dir);
+    // The module splits paths at "\" like Windows does; the folder below is
+    // real on every platform, so the settings file can be written there.
+    Files.Executable = Dir.u16string() + u"\\tovriksvc.exe";
+    Module = std::make_unique<Ttovrikservice>(EventLog, Commands, Workers, Files);
+    Module->SetProgressHandler([this] { Journal.Add(u"progress"); });
+  }
+  void TearDown() override {
+    Module.reset();
+    FreeGlobalLog();  // closes the log file before its folder goes
+    // Outside Windows the "\" paths below name files beside Dir, not in it.
+    std::error_code ec;
+    fs::remove_all(fs::path(ConfigFile()), ec);
+    fs::remove(fs::path(Dir.u16string() + u"\\tovrikservice.log"), ec);
+    fs::remove_all(Dir, ec);
+  }
+  String ConfigFile() const { return Dir.u16string() + u"\\tovriksvc.ini"; }
+  void WriteSettings(const std::string& text) {
+    std::ofstream f(fs::path(ConfigFile()), std::ios::binary | std::ios::trunc);
+    f << text;
+  }
+  std::vector<String> Lines() {
+    std::lock_guard<std::mutex> g(Journal.Lock);
+    return Journal.Lines;
+  }
+  bool Start() {
+    bool started = true;
+    Module->ServiceStart(started);
+    return started;
+  }
+  bool Stop() {
+    bool stopped = true;
+    Module->ServiceStop(stopped);
+    return stopped;
+  }
+
+  fs::path Dir;
+  TJournal Journal;
+  TFakeEventLog EventLog;
+  TFakeCommands Commands{Journal};
+  TFakeWorkers Workers{Journal};
+  TFakeFiles Files;
+  std::unique_ptr<Ttovrikservice> Module;
+};
+
+const std::string kThreeRegisters = "[settings]\nLog=0\n" + Register(3, 7001) + Register(4, 7002) + Register(5, 7003);
+
+TEST_F(ServiceModuleTest, ConfigFileLiesBesideTheExecutable) {
+  EXPECT_EQ(Module->GetConfigFileName(), ConfigFile());
+}
+
+TEST_F(ServiceModuleTest, StartAndStopRunRulesAndWorkersInOrder) {
+  WriteSettings(kThreeRegisters);
+  Module->ServiceCreate();
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"add-IN 7001", u"add-OUT 7001", u"start 7001",
+                                          u"progress", u"add-IN 7002", u"add-OUT 7002", u"start 7002",
+                                          u"progress", u"add-IN 7003", u"add-OUT 7003", u"start 7003"}));
+  EXPECT_EQ(Module->WorkerCount(), 3u);
+  ASSERT_EQ(EventLog.Events.size(), 1u);
+  EXPECT_EQ(EventLog.Events[0].Message, u"Служба запущена");
+  EXPECT_EQ(EventLog.Events[0].EventType, EVENTLOG_TYPE_INFORMATION);
+  EXPECT_EQ(EventLog.Events[0].Category, 0);
+  EXPECT_EQ(EventLog.Events[0].EventID, 1u);
+
+  Journal.Lines.clear();
+  ASSERT_TRUE(Stop());
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"destroy 7002", u"progress",
+                                          u"destroy 7003", u"progress", u"delete-IN 7001", u"delete-OUT 7001",
+                                          u"delete-IN 7002", u"delete-OUT 7002", u"delete-IN 7003",
+                                          u"delete-OUT 7003"}));
+  EXPECT_EQ(Module->WorkerCount(), 0u);
+  EXPECT_EQ(EventLog.Events.size(), 1u);
+}
+
+TEST_F(ServiceModuleTest, FirewallCommandsAreTheNetshParameterStrings) {
+  WriteSettings("[settings]\n" + Register(3, 7777));
+  Module->ServiceCreate();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Stop());
+  EXPECT_EQ(Commands.Parameters,
+            (std::vector<String>{
+                u"/C netsh advfirewall firewall add rule name=tovrikservice_7777_IN protocol=TCP localport=7777 "
+                u"action=allow dir=IN",
+                u"/C netsh advfirewall firewall add rule name=tovrikservice_7777_OUT protocol=TCP localport=7777 "
+                u"action=allow dir=OUT",
+                u"/C netsh advfirewall firewall delete rule name=tovrikservice_7777_IN",
+                u"/C netsh advfirewall firewall delete rule name=tovrikservice_7777_OUT"}));
+}
+
+TEST_F(ServiceModuleTest, NoFirewallRuleSettingStartsNoCommand) {
+  WriteSettings("[settings]\nAddFirewallRule=0\n" + Register(3, 7001) + Register(4, 7002));
+  Module->ServiceCreate();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Stop());
+  EXPECT_TRUE(Commands.Parameters.empty());
+  EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"start 7001", u"progress", u"start 7002", u"destroy 7001",
+                                          u"progress", u"destroy 7002", u"progress"}));
+}
+
+TEST_F(ServiceModuleTest, StopUsesTheRegistersOfTheLastStart) {
+  WriteSettings("[settings]\n" + Register(3, 7001));
+  Module->ServiceCreate();
+  ASSERT_TRUE(Start());
+  WriteSettings("[settings]\nAddFirewallRule=0\n" + Register(4, 7009));
+  Journal.Lines.clear();
+  ASSERT_TRUE(Stop());
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"delete-IN 7001", u"delete-OUT 7001"}));
+}
+
+TEST_F(ServiceModuleTest, EmptyRegisterListStillStarts) {
+  WriteSettings("[settings]\nLog=0\n");
+  Module->ServiceCreate();
+  EXPECT_TRUE(Start());
+  EXPECT_TRUE(Lines().empty());
+  ASSERT_EQ(EventLog.Events.size(), 1u);
+  EXPECT_EQ(EventLog.Events[0].Message, u"Служба запущена");
+}
+
+TEST_F(ServiceModuleTest, MissingSettingsFileIsNoError) {
+  Module->ServiceCreate();
+  EXPECT_TRUE(Start());
+  ASSERT_EQ(EventLog.Events.size(), 1u);
+  EXPECT_EQ(EventLog.Events[0].Message, u"Служба запущена");
+}
+
+TEST_F(ServiceModuleTest, FailingWorkerLeavesEarlierLinksAndAllRulesInPlace) {
+  WriteSettings(kThreeRegisters);
+  Workers.Failing = {7002};
+  Module->ServiceCreate();
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"add-IN 7001", u"add-OUT 7001", u"start 7001",
+                                          u"progress", u"add-IN 7002", u"add-OUT 7002", u"start 7002"}));
+  ASSERT_EQ(EventLog.Events.size(), 1u);
+  EXPECT_EQ(EventLog.Events[0].Message, u"Ошибка при запуске службы: varnok api not loaded");
+  EXPECT_EQ(EventLog.Events[0].EventType, EVENTLOG_TYPE_ERROR);
+  EXPECT_EQ(EventLog.Events[0].EventID, 1u);
+  // The failed worker stays in the list; everything goes only at process end.
+  EXPECT_EQ(Module->WorkerCount(), 2u);
+  Journal.Lines.clear();
+  Module->ServiceDestroy();
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"destroy 7002"}));
+}
+
+TEST_F(ServiceModuleTest, UnreadableSettingsFileFailsTheStart) {
+  WriteSettings("[settings]\n" + Register(3, 7001));
+  Module->ServiceCreate();
+  ASSERT_EQ(Module->Params()->Devices().size(), 1u);
+  // A folder in place of the file: it exists but cannot be read.
+  fs::remove(fs::path(ConfigFile()));
+  fs::create_directory(fs::path(ConfigFile()));
+  EXPECT_FALSE(Start());
+  EXPECT_TRUE(Lines().empty());
+  ASSERT_EQ(EventLog.Events.size(), 1u);
+  const String prefix = u"Ошибка при запуске службы: ";
+  EXPECT_EQ(EventLog.Events[0].Message.substr(0, prefix.size()), prefix);
+  EXPECT_GT(EventLog.Events[0].Message.size(), prefix.size());
+  EXPECT_EQ(EventLog.Events[0].EventType, EVENTLOG_TYPE_ERROR);
+}
+
+TEST_F(ServiceModuleTest, UnreadableSettingsFileAtCreateIsIgnored) {
+  fs::create_directory(fs::path(ConfigFile()));
+  Module->ServiceCreate();
+  ASSERT_NE(Module->Params(), nullptr);
+  EXPECT_TRUE(Module->Params()->Devices().empty());
+  EXPECT_TRUE(EventLog.Events.empty());
+}
+
+struct LogFileCase {
+  const char* Line;        // the LogFile line, or "" for none
+  const char16_t* Value;   // LogFile as given (nullptr: beside the executable)
+  const char16_t* Folder;  // expected folder created, nullptr for none
+  const char16_t* InExeFolder;  // expected name below the executable's folder
+};
+
+TEST_F(ServiceModuleTest, LogFileFolderRules) {
+  const LogFileCase cases[] = {
+      {"", nullptr, nullptr, u"tovrikservice.log"},
+      {"LogFile=svc.log\n", nullptr, nullptr, u"svc.log"},
+      {"LogFile=C:\\logs\\a\\b\\svc.log\n", u"C:\\logs\\a\\b\\svc.log", u"C:\\logs\\a\\b", nullptr},
+      {"LogFile=logs\\sub\\svc.log\n", u"logs\\sub\\svc.log", u"logs\\sub", nullptr},
+      {"LogFile=C:\\svc.log\n", u"C:\\svc.log", u"C:\\", nullptr},
+      {"LogFile=\\\\server\\share\\svc.log\n", u"\\\\server\\share\\svc.log", u"\\\\server\\share", nullptr},
+      {"LogFile=\n", nullptr, nullptr, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    WriteSettings(std::string("[settings]\nLog=0\n") + c.Line);
+    Files.CreatedFolders.clear();
+    Module->ServiceCreate();
+    const String expected = c.Value ? String(c.Value) : Dir.u16string() + u"\\" + c.InExeFolder;
+    EXPECT_EQ(GlobalLog().FileName(), expected);
+    if (c.Folder)
+      EXPECT_EQ(Files.CreatedFolders, std::vector<String>{c.Folder});
+    else
+      EXPECT_TRUE(Files.CreatedFolders.empty());
+    EXPECT_FALSE(GlobalLog().Enabled());
+    Module->ServiceDestroy();
+  }
+}
+
+TEST(SplitPath, DriveRootKeepsItsBackslash) {
+  struct {
+    const char16_t* Path;
+    const char16_t* Folder;
+    const char16_t* Name;
+  } cases[] = {
+      {u"a.log", u"", u"a.log"},           {u"C:\\a.log", u"C:\\", u"a.log"},
+      {u"C:\\x\\a.log", u"C:\\x", u"a.log"}, {u"x\\y\\", u"x\\y", u""},
+      {u"C:a.log", u"C", u"a.log"},        {u"", u"", u""},
+  };
+  for (const auto& c : cases) {
+    const TPathParts p = SplitPath(c.Path);
+    EXPECT_EQ(p.Folder, c.Folder) << Utf16ToUtf8(c.Path);
+    EXPECT_EQ(p.Name, c.Name) << Utf16ToUtf8(c.Path);
+  }
+}
+
+TEST_F(ServiceModuleTest, LogShowsCreateBannerAndVersion) {
+  WriteSettings("[settings]\nLog=1\n");
+  Module->ServiceCreate();
+  EXPECT_TRUE(GlobalLog().Enabled());
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Stop());
+  Module->ServiceDestroy();
+  FreeGlobalLog();
+  std::ifstream f(fs::path(Dir.u16string() + u"\\tovrikservice.log"), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string banner(61, '=');
+  const std::string version = "version " + Utf16ToUtf8(VersionToString(ReadExecutableVersion()));
+  for (const std::string& s : {std::string("Service Create"), banner, version, std::string("Service Destroy")})
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  EXPECT_LT(text.find("Service Create"), text.find(version));
+  EXPECT_LT(text.find(version), text.find("Service Destroy"));
+}
+
+}  // namespace
