@@ -1,0 +1,24 @@
+#include <windows.h>
+
+#include "platform/folder_tree.h"
+
+namespace platform {
+
+void ForceDirectories(const String& AFolder) {
+  String dir = AFolder;
+  while (dir.size() > 1 && (dir.back() == u'\\' || dir.back() == u'/') && dir[dir.size() - 2] != u':')
+    dir.pop_back();
+  if (dir.empty()) return;
+  const wchar_t* w = reinterpret_cast<const wchar_t*>(dir.c_str());
+  const DWORD attrs = GetFileAttributesW(w);
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return;
+  const size_t cut = dir.find_last_of(u"\\/");
+  if (cut != String::npos && cut > 0) {
+    String parent = dir.substr(0, cut);
+    if (parent.back() == u':') parent += u'\\';
+    if (parent != dir) ForceDirectories(parent);
+  }
+  CreateDirectoryW(w, nullptr);
+}
+
+}  // namespace platform

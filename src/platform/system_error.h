@@ -1,0 +1,14 @@
+#pragma once
+// The system's own text for an error code.
+#include <cstdint>
+
+#include "platform/text.h"
+
+namespace platform {
+
+// The calling thread's last error code (Windows: GetLastError).
+uint32_t LastErrorCode();
+// The system's message for ACode, without the trailing line break.
+String SystemErrorMessage(uint32_t ACode);
+
+}  // namespace platform

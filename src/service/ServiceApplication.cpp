@@ -1,0 +1,18 @@
+#include "service/ServiceApplication.h"
+
+#include "link/MainThreadQueue.h"
+
+TServiceApplication::~TServiceApplication() { DestroyModule(); }
+
+void TServiceApplication::CreateModule(std::unique_ptr<TServiceModule> AModule) {
+  FModule = std::move(AModule);
+  FModule->ServiceCreate();
+}
+
+void TServiceApplication::DestroyModule() {
+  if (!FModule) return;
+  FModule->ServiceDestroy();
+  FModule.reset();
+  // End notifications of link threads stopped just now still want the main thread.
+  MainThreadQueue::ProcessPending();
+}

@@ -1,0 +1,30 @@
+#include "service/SystemServiceHost.h"
+
+#include "diagnostics/VersionInfo.h"
+#include "link/PPPService_v2.h"
+#include "platform/folder_tree.h"
+#include "platform/shell_command.h"
+
+namespace {
+// The link worker as the module sees it; destroying it stops the link.
+class TPPPLinkWorker : public TLinkWorker {
+ public:
+  void Start(const TPPPDevice& ADevice) override { FWorker.Start(ADevice); }
+
+ private:
+  TPPPServiceV2 FWorker;
+};
+}  // namespace
+
+void TServiceEventLog::WriteEvent(const String& AMessage, uint16_t AEventType, uint16_t ACategory,
+                                  uint32_t AEventID) {
+  FSource.Report(AMessage, AEventType, ACategory, AEventID);
+}
+
+void TShellCommandLauncher::Launch(const String& AParameters) { platform::LaunchCommandInterpreter(AParameters); }
+
+std::unique_ptr<TLinkWorker> TLinkWorkerFactory::CreateWorker() { return std::make_unique<TPPPLinkWorker>(); }
+
+String TSystemServiceFiles::ExecutableName() { return GetExecutableName(); }
+
+void TSystemServiceFiles::ForceDirectories(const String& AFolder) { platform::ForceDirectories(AFolder); }
