@@ -1,0 +1,316 @@
+#!/bin/bash
+# End-to-end tests of the service under Wine, with Wine's own service manager.
+#   service_e2e.sh SCENARIO ARCH PREFIX SERVICE_EXE VARNOK_DLL SVCCLIENT_EXE NETSH_EXE
+# SCENARIO: install | run | novarnok | bare | repeat
+# One wineserver is kept alive for the whole scenario (the service dies with
+# it) and ended at the end; the service is uninstalled on every exit path,
+# since services.exe starts automatic services whenever it starts.
+set -u
+scenario="$1" arch="$2" prefix="$3" svc_exe="$4" varnok_dll="$5" client_exe="$6" netsh_exe="$7"
+src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+. "$src/scripts/lib/wine.sh"
+wine_env
+export LC_ALL=C.UTF-8
+export WINEPREFIX="$prefix"
+loader="$(wine_loader "$arch")"
+server="$(wine_server)"
+work="$prefix.work/$scenario"
+events="$work/wine-stderr.txt"  # Wine's event-log traces of every process of the run
+rm -rf "$work"
+mkdir -p "$work"
+
+app_win='C:\Program Files\Tovrik Test'
+app_dir="$prefix/drive_c/Program Files/Tovrik Test"
+if [ "$arch" = x86_64 ]; then sys_dir="$prefix/drive_c/windows/system32"; else sys_dir="$prefix/drive_c/windows/syswow64"; fi
+netsh_calls="$sys_dir/netsh-calls.txt"
+log_file="$app_dir/tovrikservice.log"
+trace_file="$app_dir/varnok_sim.trace"
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+note() { echo "-- $*"; }
+
+# Wine commands: standard input closed, their traces into the event file.
+w() { WINEDEBUG=-all,+eventlog "$loader" "$@" </dev/null 2>>"$events"; }
+client() { w "$work/svcclient.exe" "$@"; }
+svc() { w "$app_win\\tovriksvc.exe" "$@"; }
+sc_exists() { w sc query tovrikservice >/dev/null; }
+
+# Linux ids of this prefix's service processes.
+service_pids() {
+  local p
+  for p in $(pgrep -f '\\tovriksvc\.exe' 2>/dev/null); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$p"
+  done
+}
+# Waits until the service process has ended (it holds the log file open).
+wait_no_service_process() {
+  local i
+  for i in $(seq 1 150); do
+    [ -z "$(service_pids)" ] && return 0
+    sleep 0.1
+  done
+  fail "the service process did not end: $(service_pids)"
+}
+
+stop_and_uninstall() {
+  if sc_exists; then
+    local st
+    st="$(client query tovrikservice 2>/dev/null)"
+    case "$st" in
+      *state=1\ *) ;;
+      *) w sc stop tovrikservice >/dev/null; client wait tovrikservice 1 20000 >/dev/null ;;
+    esac
+    svc /uninstall /silent
+    wait_no_service_process
+  fi
+}
+
+cleanup() {
+  local rc=$?
+  trap - EXIT
+  stop_and_uninstall >/dev/null 2>&1
+  "$server" -k >/dev/null 2>&1 </dev/null
+  "$server" -w >/dev/null 2>&1 </dev/null
+  if [ "$rc" -ne 0 ]; then
+    echo "== log:"; cat "$log_file" 2>/dev/null | tail -40
+    echo "== event traces:"; grep -a eventlog "$events" 2>/dev/null | tail -20
+  fi
+  exit "$rc"
+}
+
+# The prefix is made once and reused; this scenario's server starts fresh
+# with the event-log trace on, its output away from any pipe of ctest.
+(
+  flock 9
+  if [ ! -f "$prefix/system.reg" ]; then
+    WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
+    "$server" -w >/dev/null 2>&1 </dev/null 9>&-
+  fi
+) 9>"$prefix.lock"
+"$server" -k >/dev/null 2>&1 </dev/null
+"$server" -w >/dev/null 2>&1 </dev/null
+trap cleanup EXIT
+WINEDEBUG=-all,+eventlog "$server" -p >/dev/null 2>&1 </dev/null
+# services.exe starts with this first command and keeps its standard error:
+# every service process writes its event-log traces there.
+w cmd.exe /c ver >/dev/null
+cp "$client_exe" "$work/svcclient.exe"
+stop_and_uninstall
+
+rm -rf "$app_dir"
+mkdir -p "$app_dir"
+cp "$svc_exe" "$app_dir/tovriksvc.exe"
+cp "$netsh_exe" "$sys_dir/netsh.exe"
+rm -f "$netsh_calls"
+
+# write_settings PORT... : Log on, one register per port from COM3 on.
+write_settings() {
+  local com=3 p
+  {
+    printf '[settings]\r\nLog=1\r\n'
+    for p in "$@"; do
+      printf '[COM%d]\r\nTCPPort=%d\r\nTCPPortKKT=%d\r\nSocksPort=%d\r\nIP=10.1.%d.1\r\nIPKKT=10.1.%d.2\r\nDNS=8.8.8.8\r\n' \
+        "$com" "$p" $((p + 100)) $((p + 200)) "$com" "$com"
+      com=$((com + 1))
+    done
+  } >"$app_dir/tovriksvc.ini"
+}
+document() {  # COM PORT -> the link configuration document of that register
+  printf '{"handle_signals":false,"resender":{"host":"localhost","port":%d,"remote_port":%d,"socks_port":%d},"transport":{"type":"serial","path":"COM%d"},"ppp":{"our_ip":"10.1.%d.2","peer_ip":"10.1.%d.1","peer_dns":"8.8.8.8"}}' \
+    "$2" $(($2 + 100)) $(($2 + 200)) "$1" "$1" "$1"
+}
+# The log holds ANSI text; under code page 1252 Cyrillic letters become "?".
+ansi() { printf '%s' "$1" | sed 's/[^ -~]/?/g'; }
+# Wine traces non-ASCII text of event-log entries as \XXXX code units.
+traced() { python3 -c 'import sys; print("".join(c if ord(c) < 128 else "\\%04x" % ord(c) for c in sys.argv[1]))' "$1"; }
+# Lines of FILE holding TEXT, as UTF-8 or as its code page 1252 form.
+count_in() { grep -acF -e "$2" -e "$(ansi "$2")" "$1" 2>/dev/null || true; }
+has_line() { [ "$(count_in "$1" "$2")" -gt 0 ]; }
+expect_event() {  # KIND(trace|err) TEXT
+  local t
+  t="$(traced "$2")"
+  grep -a "$1:eventlog" "$events" | grep -qiF -- "$t" || fail "no $1 event-log entry \"$2\" ($t)"
+}
+
+install_service() {
+  svc /install /silent || fail "install failed"
+  sc_exists || fail "service not there after install"
+}
+
+wait_running() { client wait tovrikservice 4 30000 >/dev/null || fail "service did not reach running"; }
+wait_stopped() { client wait tovrikservice 1 30000 >/dev/null || fail "service did not reach stopped"; }
+
+# every_netsh_call PORT... : waits for the delete (or add) commands of every register.
+expect_netsh() {  # VERB PORT...
+  local verb="$1" i p line missing
+  shift
+  for i in $(seq 1 100); do
+    missing=""
+    for p in "$@"; do
+      for dir in IN OUT; do
+        if [ "$verb" = add ]; then
+          line="advfirewall firewall add rule name=tovrikservice_${p}_${dir} protocol=TCP localport=${p} action=allow dir=${dir}"
+        else
+          line="advfirewall firewall delete rule name=tovrikservice_${p}_${dir}"
+        fi
+        grep -qF -- "$line" "$netsh_calls" 2>/dev/null || missing="$missing $verb-$p-$dir"
+      done
+    done
+    [ -z "$missing" ] && return 0
+    sleep 0.1
+  done
+  fail "netsh commands missing:$missing"
+}
+
+scenario_install() {
+  write_settings 7001
+  install_service
+  local q ev
+  q="$(w reg query 'HKLM\SYSTEM\CurrentControlSet\Services\tovrikservice' | tr -d '\r')"
+  echo "$q" | grep -qF "ImagePath    REG_SZ    \"$app_win\\tovriksvc.exe\"" || fail "ImagePath not quoted: $q"
+  echo "$q" | grep -qF 'DisplayName    REG_SZ    Velmora:  Tovrik service' || fail "DisplayName: $q"
+  echo "$q" | grep -qF 'Description    REG_SZ    Velmora: Tovrik service' || fail "Description: $q"
+  echo "$q" | grep -qF 'Type    REG_DWORD    0x10' || fail "Type: $q"
+  echo "$q" | grep -qF 'Start    REG_DWORD    0x2' || fail "Start: $q"
+  echo "$q" | grep -qF 'ErrorControl    REG_DWORD    0x1' || fail "ErrorControl: $q"
+  echo "$q" | grep -qF 'ObjectName    REG_SZ    LocalSystem' || fail "ObjectName: $q"
+  ev="$(w reg query 'HKLM\SYSTEM\CurrentControlSet\Services\Eventlog\Application\tovrikservice' | tr -d '\r')"
+  echo "$ev" | grep -qF "EventMessageFile    REG_SZ    $app_win\\tovriksvc.exe" || fail "EventMessageFile: $ev"
+  echo "$ev" | grep -qF 'TypesSupported    REG_DWORD    0x7' || fail "TypesSupported: $ev"
+  note "installed with the identity and the three registry values"
+
+  # A second install fails at creation and does not run the after-install step.
+  if svc /install /silent; then fail "second install reported success"; fi
+  [ "$(count_in "$log_file" 'Установка службы')" = 1 ] || fail "after-install ran again: $(cat "$log_file")"
+  [ "$(count_in "$log_file" 'Service Create')" = 2 ] || fail "every mode creates the module"
+  note "second install fails without the after-install step"
+
+  svc /uninstall /silent || fail "uninstall failed"
+  if sc_exists; then fail "service still there after uninstall"; fi
+  if w reg query 'HKLM\SYSTEM\CurrentControlSet\Services\Eventlog\Application\tovrikservice' >/dev/null; then
+    fail "event-log key still there"
+  fi
+  [ "$(count_in "$log_file" 'Деинсталляция службы')" = 1 ] || fail "no uninstall line in the log"
+  if svc /uninstall /silent; then fail "uninstalling a missing service reported success"; fi
+  note "uninstall removes the service and the event-log key"
+}
+
+scenario_run() {
+  cp "$varnok_dll" "$app_dir/varnok.dll"
+  write_settings 7001 7002
+  install_service
+  w sc start tovrikservice >/dev/null
+  wait_running
+  expect_event trace "Служба запущена"
+  # Each register's exact document reached the library, each link on its own thread.
+  local com
+  for com in 3 4; do
+    grep -aF "doc=$(document "$com" $((7001 + com - 3)))" "$trace_file" | grep -qa '^varnok_api_init ' ||
+      fail "no init with the document of COM$com: $(cat "$trace_file")"
+  done
+  [ "$(grep -ac '^varnok_api_init ' "$trace_file")" = 2 ] || fail "not two inits: $(cat "$trace_file")"
+  [ "$(grep -a '^varnok_api_init ' "$trace_file" | sed 's/.* tid=\([0-9]*\).*/\1/' | sort -u | wc -l)" = 2 ] ||
+    fail "the two links do not run on two threads"
+  expect_netsh add 7001 7002
+  for s in "Service Create" "$(printf '=%.0s' $(seq 1 61))" '  Запуск службы' "version "; do
+    has_line "$log_file" "$s" || fail "log lacks \"$s\""
+  done
+  note "sc start: two links up with their documents and firewall rules"
+
+  w sc stop tovrikservice >/dev/null
+  wait_stopped
+  expect_netsh delete 7001 7002
+  for i in $(seq 1 50); do
+    [ "$(grep -ac '^varnok_api_deinit ' "$trace_file")" = 2 ] && break
+    sleep 0.1
+  done
+  [ "$(grep -ac '^varnok_api_stop ' "$trace_file")" -ge 2 ] || fail "links not stopped: $(cat "$trace_file")"
+  [ "$(grep -ac '^varnok_api_deinit ' "$trace_file")" = 2 ] || fail "contexts not released: $(cat "$trace_file")"
+  has_line "$log_file" '  Остановка службы' || fail "log lacks the stop banner"
+  # A run line is written when the run returns: each context ran on the thread that made it.
+  local line tid ctx
+  while read -r line; do
+    tid="$(echo "$line" | sed 's/.* tid=\([0-9]*\).*/\1/')"
+    ctx="$(echo "$line" | sed 's/.* result=\([0-9]*\).*/\1/')"
+    grep -a '^varnok_api_run ' "$trace_file" | grep -a " tid=$tid " | grep -qa " ctx=$ctx " ||
+      fail "context $ctx did not run on its thread $tid: $(cat "$trace_file")"
+  done < <(grep -a '^varnok_api_init ' "$trace_file")
+  wait_no_service_process
+  grep -qaF "Service Destroy" "$log_file" || fail "log lacks Service Destroy"
+  note "sc stop: both links stopped, every delete command issued"
+
+  # Pause, then stop: the stop is handled although the service thread waits paused.
+  w sc start tovrikservice >/dev/null
+  wait_running
+  client control tovrikservice 2 >"$work/pause.txt" || fail "pause refused"
+  grep -q '^state=7 ' "$work/pause.txt" || fail "not paused: $(cat "$work/pause.txt")"
+  client control tovrikservice 1 >"$work/stop.txt" || fail "stop refused while paused"
+  tail -1 "$work/stop.txt" | grep -q '^state=1 ' || fail "not stopped after pause: $(cat "$work/stop.txt")"
+  [ "$(count_in "$log_file" '  Остановка службы')" = 2 ] || fail "stop handler did not run after pause"
+  wait_no_service_process
+  note "pause then stop works"
+
+  # Four registers: the checkpoint advances while the start is pending.
+  write_settings 7001 7002 7003 7004
+  client start tovrikservice >"$work/start.txt" || fail "start of four registers failed: $(cat "$work/start.txt")"
+  local cps
+  cps="$(grep '^state=2 ' "$work/start.txt" | sed 's/.*checkpoint=\([0-9]*\).*/\1/' | sort -un | tr '\n' ' ')"
+  [ "$(echo $cps | wc -w)" -ge 4 ] || fail "checkpoint did not advance during the start: $(cat "$work/start.txt")"
+  grep '^state=2 ' "$work/start.txt" | grep -qv 'hint=5000 accepted=0' && fail "start pending with other hint or controls"
+  tail -1 "$work/start.txt" | grep -q '^state=4 checkpoint=0 hint=5000 accepted=7' || fail "running status: $(tail -1 "$work/start.txt")"
+  client control tovrikservice 1 >"$work/stop4.txt" || fail "stop of four registers refused"
+  tail -1 "$work/stop4.txt" | grep -q '^state=1 checkpoint=0' || fail "not stopped: $(cat "$work/stop4.txt")"
+  note "checkpoints seen while start pending: $cps"
+  wait_no_service_process
+}
+
+scenario_novarnok() {
+  rm -f "$app_dir/varnok.dll"
+  write_settings 7001
+  install_service
+  w sc start tovrikservice >/dev/null
+  wait_stopped
+  expect_event err "Ошибка при запуске службы: varnok api not loaded"
+  if grep -a 'trace:eventlog' "$events" | grep -qiF "$(traced 'Служба запущена')"; then
+    fail "success reported for a failed start"
+  fi
+  wait_no_service_process
+  note "without varnok.dll the start fails with its error entry"
+}
+
+scenario_bare() {
+  write_settings 7001
+  local start end
+  start=$(date +%s)
+  timeout 60 env WINEDEBUG=-all,+eventlog "$loader" "$app_win\\tovriksvc.exe" </dev/null 2>>"$events"
+  [ $? -eq 124 ] && fail "bare run did not end"
+  end=$(date +%s)
+  grep -a 'err:eventlog' "$events" | grep -q . || fail "no error entry for the bare run"
+  note "bare run ended after $((end - start)) s with its error entry"
+}
+
+scenario_repeat() {
+  cp "$varnok_dll" "$app_dir/varnok.dll"
+  write_settings 7001 7002
+  install_service
+  local n
+  for n in $(seq 1 20); do
+    w sc start tovrikservice >/dev/null
+    wait_running
+    w sc stop tovrikservice >/dev/null
+    wait_stopped
+    wait_no_service_process
+  done
+  [ "$(count_in "$log_file" '  Запуск службы')" = 20 ] || fail "not 20 starts in the log"
+  [ "$(count_in "$log_file" '  Остановка службы')" = 20 ] || fail "not 20 stops in the log"
+  [ "$(count_in "$log_file" "Service Destroy")" -ge 20 ] || fail "not 20 ends in the log"
+  [ "$(grep -ac '^varnok_api_init ' "$trace_file")" = 40 ] || fail "not 40 links started"
+  [ "$(grep -ac '^varnok_api_deinit ' "$trace_file")" = 40 ] || fail "not 40 links released"
+  note "20 starts and stops, every link released"
+}
+
+"scenario_$scenario"
+echo "PASS: $scenario"
