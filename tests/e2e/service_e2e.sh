@@ -12,6 +12,9 @@ src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 wine_env
 export LC_ALL=C.UTF-8
 export WINEPREFIX="$prefix"
+# Wine prefers its own netsh (which does nothing) to the stand-in file; the
+# service inherits this from services.exe, started by the first command below.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;netsh.exe=n"
 loader="$(wine_loader "$arch")"
 server="$(wine_server)"
 work="$prefix.work/$scenario"
@@ -140,8 +143,12 @@ install_service() {
   sc_exists || fail "service not there after install"
 }
 
-wait_running() { client wait tovrikservice 4 30000 >/dev/null || fail "service did not reach running"; }
-wait_stopped() { client wait tovrikservice 1 30000 >/dev/null || fail "service did not reach stopped"; }
+wait_running() {
+  client wait tovrikservice 4 30000 >"$work/wait.txt" || fail "service did not reach running: $(cat "$work/wait.txt")"
+}
+wait_stopped() {
+  client wait tovrikservice 1 30000 >"$work/wait.txt" || fail "service did not reach stopped: $(cat "$work/wait.txt")"
+}
 
 # every_netsh_call PORT... : waits for the delete (or add) commands of every register.
 expect_netsh() {  # VERB PORT...
@@ -298,6 +305,7 @@ scenario_repeat() {
   install_service
   local n
   for n in $(seq 1 20); do
+    echo "-- round $n"
     w sc start tovrikservice >/dev/null
     wait_running
     w sc stop tovrikservice >/dev/null

@@ -35,11 +35,16 @@ SERVICE_STATUS Watch(SC_HANDLE s, DWORD timeoutMs, F done) {
   SERVICE_STATUS last{}, st{};
   bool first = true;
   const ULONGLONG until = GetTickCount64() + timeoutMs;
-  while (Query(s, st)) {
-    if (first || std::memcmp(&st, &last, sizeof st) != 0) Print(st);
-    first = false;
-    last = st;
-    if (done(st.dwCurrentState) || GetTickCount64() > until) break;
+  for (;;) {
+    if (Query(s, st)) {
+      if (first || std::memcmp(&st, &last, sizeof st) != 0) Print(st);
+      first = false;
+      last = st;
+      if (done(st.dwCurrentState)) break;
+    } else {
+      std::fprintf(stderr, "QueryServiceStatus failed: %lu\n", GetLastError());
+    }
+    if (GetTickCount64() > until) break;
     Sleep(5);
   }
   return last;
