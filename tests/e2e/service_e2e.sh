@@ -128,7 +128,15 @@ document() {  # COM PORT -> the link configuration document of that register
 # The log holds ANSI text; under code page 1252 Cyrillic letters become "?".
 ansi() { printf '%s' "$1" | sed 's/[^ -~]/?/g'; }
 # Wine traces non-ASCII text of event-log entries as \XXXX code units.
-traced() { python3 -c 'import sys; print("".join(c if ord(c) < 128 else "\\%04x" % ord(c) for c in sys.argv[1]))' "$1"; }
+traced() {
+  local s="$1" out="" ch code i
+  for ((i = 0; i < ${#s}; i++)); do
+    ch="${s:i:1}"
+    code=$(printf '%d' "'$ch")
+    if [ "$code" -lt 128 ]; then out+="$ch"; else out+="$(printf '\\%04x' "$code")"; fi
+  done
+  printf '%s\n' "$out"
+}
 # Lines of FILE holding TEXT, as UTF-8 or as its code page 1252 form.
 count_in() { grep -acF -e "$2" -e "$(ansi "$2")" "$1" 2>/dev/null || true; }
 has_line() { [ "$(count_in "$1" "$2")" -gt 0 ]; }
