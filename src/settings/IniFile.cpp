@@ -37,6 +37,8 @@ const TIniEntry* TIniSection::Find(std::u16string_view Key) const {
   return nullptr;
 }
 
+std::vector<TIniEntry> TIniSection::Entries() const { return FEntries; }
+
 void TIniFile::LoadFromBytes(const std::string& Bytes) {
   FEncoding = DetectEncoding(Bytes);
   LoadFromText(DecodeText(Bytes, FEncoding));
@@ -64,6 +66,8 @@ void TIniFile::LoadFromText(const String& Text) {
       if (found.second) {
         FSections.emplace_back();
         FSections.back().FName = name;
+      } else {
+        ++FSections[found.first->second].FOccurrences;
       }
       current = &FSections[found.first->second];
       continue;

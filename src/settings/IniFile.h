@@ -23,11 +23,16 @@ class TIniSection {
   std::u16string_view Name() const { return FName; }
   // The key's last occurrence in the section, or null.
   const TIniEntry* Find(std::u16string_view Key) const;
+  // Every line of the section in file order, repeated keys included.
+  std::vector<TIniEntry> Entries() const;
+  // How many times the section's name stood in the file (its lines are merged).
+  size_t Occurrences() const { return FOccurrences; }
 
  private:
   friend class TIniFile;
   std::u16string_view FName;
   std::vector<TIniEntry> FEntries;
+  size_t FOccurrences = 1;
 };
 
 // Texts are views into text the object owns, so it is neither copied nor moved.

@@ -4,7 +4,9 @@
 #include <unordered_map>
 
 #include "platform/file_io.h"
+#include "settings/CaseFold.h"
 #include "settings/IniFile.h"
+#include "settings/IntegerSyntax.h"
 #include "settings/SettingsReadObserver.h"
 
 namespace {
@@ -28,6 +30,48 @@ TSectionSkip RefusalOf(const TIniFile& ini, const String& section) {
   return skip;
 }
 
+// Passes the verdicts on and adds, after each, the warnings of a program that
+// checks the file: values taken as their defaults and repeated sections. Only
+// a read with an observer pays for it.
+class TWarningObserver : public TSettingsReadObserver {
+ public:
+  TWarningObserver(const TIniFile& Ini, TSettingsReadObserver* Next) : FIni(Ini), FNext(Next) {}
+
+  void SectionAccepted(const String& Section, const TPPPDevice& Device) override {
+    FNext->SectionAccepted(Section, Device);
+    Warn(Section, true);
+  }
+  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
+    FNext->SectionSkipped(Section, Skip);
+    // A section refused by its name or a missing key was not read as a register.
+    Warn(Section, Skip.Reason != TSkipReason::NotRegisterSection && Skip.Reason != TSkipReason::MissingKey);
+  }
+
+ private:
+  void Warn(const String& Section, bool ReadAsRegister) {
+    const TIniSection* section = FIni.FindSection(Section);
+    if (section == nullptr) return;
+    if (section->Occurrences() > 1) FNext->SectionRepeated(Section, section->Occurrences());
+    if (ReadAsRegister) {
+      for (int i = 0; i < 6; ++i) Check(Section, *section, TPPPDevice::RegisterKeys[i], i < 3);
+    } else if (SameTextFolded(Section, kSettings)) {
+      Check(Section, *section, u"Log", true);
+      Check(Section, *section, u"LogFile", false);
+      Check(Section, *section, u"AddFirewallRule", true);
+    }
+  }
+  void Check(const String& Section, const TIniSection& S, const char16_t* Key, bool Integer) {
+    const TIniEntry* entry = S.Find(Key);
+    if (entry == nullptr) return;
+    int32_t value = 0;
+    if (!entry->HasValue || (Integer && !TryStrToInt32(entry->Value, value)))
+      FNext->ValueDefaulted(Section, String(entry->Key), String(entry->Value), entry->HasValue);
+  }
+
+  const TIniFile& FIni;
+  TSettingsReadObserver* FNext;
+};
+
 }  // namespace
 
 TPPPServiceSettings::TPPPServiceSettings() = default;
@@ -45,6 +89,8 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObs
   FLog = ini.ReadBool(kSettings, u"Log", false);
   FLogFile = ini.ReadString(kSettings, u"LogFile", u"tovrikservice.log");
   FAddFirewallRule = ini.ReadBool(kSettings, u"AddFirewallRule", true);
+  TWarningObserver warnings(ini, AObserver);
+  if (AObserver != nullptr) AObserver = &warnings;
 
   // The collision tests below are those of ComNumberExists, TCPPortExists,
   // IPExists and IPKKTExists, answered from an index of the registers accepted
