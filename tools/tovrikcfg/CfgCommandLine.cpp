@@ -1,0 +1,107 @@
+#include "CfgCommandLine.h"
+
+#include <set>
+
+#include "settings/IntegerSyntax.h"
+
+namespace {
+
+struct TCommandOptions {
+  const char16_t* Command;
+  std::set<String> Required;
+  std::set<String> Optional;
+};
+
+const TCommandOptions kCommands[] = {
+    {u"list", {}, {u"--json"}},
+    {u"check", {}, {}},
+    {u"add", {u"--com", u"--tcp-port", u"--ip", u"--ip-kkt"}, {u"--tcp-port-kkt", u"--socks-port", u"--dns"}},
+    {u"add-auto", {u"--com"}, {u"--start-port", u"--tcp-port-kkt"}},
+    {u"remove", {u"--com"}, {}},
+    {u"where", {}, {}},
+};
+
+const std::set<String> kNumberOptions = {u"--com", u"--tcp-port", u"--tcp-port-kkt", u"--socks-port",
+                                         u"--start-port"};
+const std::set<String> kTextOptions = {u"--ip", u"--ip-kkt", u"--dns"};
+
+}  // namespace
+
+TCfgCommandLine ParseCommandLine(const std::vector<String>& Args) {
+  TCfgCommandLine cl;
+  std::set<String> seen;
+  for (size_t i = 0; i < Args.size(); ++i) {
+    const String& arg = Args[i];
+    if (arg == u"--help" || arg == u"-h" || arg == u"/?") {
+      cl.Help = true;
+      return cl;
+    }
+    if (arg.size() < 2 || arg.compare(0, 2, u"--") != 0) {
+      if (!cl.Command.empty()) throw EUsageError(u"лишний аргумент: " + arg);
+      cl.Command = arg;
+      continue;
+    }
+    if (!seen.insert(arg).second) throw EUsageError(u"параметр указан дважды: " + arg);
+    if (arg == u"--create") {
+      cl.Create = true;
+    } else if (arg == u"--force") {
+      cl.Force = true;
+    } else if (arg == u"--json") {
+      cl.Json = true;
+    } else if (arg == u"--file" || kNumberOptions.count(arg) != 0 || kTextOptions.count(arg) != 0) {
+      if (i + 1 >= Args.size()) throw EUsageError(u"нет значения параметра " + arg);
+      const String& value = Args[++i];
+      if (arg == u"--file") {
+        if (value.empty()) throw EUsageError(u"пустое имя файла в --file");
+        cl.File = value;
+      } else if (kTextOptions.count(arg) != 0) {
+        cl.Texts[arg] = value;
+      } else {
+        int32_t number = 0;
+        if (!TryStrToInt32(value, number)) throw EUsageError(u"значение " + arg + u" не число: " + value);
+        cl.Numbers[arg] = number;
+      }
+    } else {
+      throw EUsageError(u"неизвестный параметр: " + arg);
+    }
+  }
+  if (cl.Command.empty()) throw EUsageError(u"не указана команда");
+  const TCommandOptions* found = nullptr;
+  for (const TCommandOptions& c : kCommands)
+    if (cl.Command == c.Command) found = &c;
+  if (found == nullptr) throw EUsageError(u"неизвестная команда: " + cl.Command);
+  for (const String& option : seen) {
+    const bool global = option == u"--file" || option == u"--create" || option == u"--force";
+    if (!global && found->Required.count(option) == 0 && found->Optional.count(option) == 0)
+      throw EUsageError(u"команда " + cl.Command + u" не принимает параметр " + option);
+  }
+  for (const String& option : found->Required)
+    if (!cl.Has(option)) throw EUsageError(u"команде " + cl.Command + u" нужен параметр " + option);
+  // where always asks the service manager; a named file would be ignored silently.
+  if (cl.Command == u"where" && cl.File) throw EUsageError(u"команда where не принимает параметр --file");
+  return cl;
+}
+
+String UsageText() {
+  return u"Использование: tovrikcfg [--file ПУТЬ] [--create] [--force] КОМАНДА [ПАРАМЕТРЫ]\n"
+         u"\n"
+         u"Команды:\n"
+         u"  list [--json]             параметры службы и список устройств\n"
+         u"  check                     проверить каждую секцию файла\n"
+         u"  add --com N --tcp-port P --ip A --ip-kkt B\n"
+         u"      [--tcp-port-kkt Q] [--socks-port S] [--dns D]\n"
+         u"                            добавить устройство с проверкой (Q=7778, S=1080, D=8.8.8.8)\n"
+         u"  add-auto --com N [--start-port P] [--tcp-port-kkt Q]\n"
+         u"                            добавить устройство со свободным портом и адресами\n"
+         u"                            (P=7777, Q=7778)\n"
+         u"  remove --com N            удалить устройство\n"
+         u"  where                     показать файл настроек установленной службы\n"
+         u"\n"
+         u"Параметры:\n"
+         u"  --file ПУТЬ   файл настроек; без него берётся файл установленной службы tovrikservice\n"
+         u"  --create      создать файл, если его нет\n"
+         u"  --force       записать файл, даже если из него пропадут секции устройств,\n"
+         u"                которые служба пропускает\n"
+         u"\n"
+         u"Коды завершения: 0 - успех, 1 - отказ или ошибка, 2 - ошибка в командной строке.\n";
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The command line of tovrikcfg:
+//   tovrikcfg [--file PATH] [--create] [--force] COMMAND [OPTIONS]
+// with the global options also accepted after the command.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/text.h"
+
+struct TCfgCommandLine {
+  bool Help = false;
+  String Command;               // list, check, add, add-auto, remove, where
+  std::optional<String> File;   // --file
+  bool Create = false;          // --create
+  bool Force = false;           // --force
+  bool Json = false;            // list --json
+  std::map<String, int32_t> Numbers;  // --com, --tcp-port, ... by option name
+  std::map<String, String> Texts;     // --ip, --ip-kkt, --dns
+
+  bool Has(const String& Option) const { return Numbers.count(Option) != 0 || Texts.count(Option) != 0; }
+};
+
+// Parses Args (without the program name). Raises EUsageError with the reason.
+TCfgCommandLine ParseCommandLine(const std::vector<String>& Args);
+
+class EUsageError {
+ public:
+  explicit EUsageError(String Message) : FMessage(std::move(Message)) {}
+  const String& Message() const { return FMessage; }
+
+ private:
+  String FMessage;
+};
+
+// The text of --help.
+String UsageText();

@@ -1,0 +1,17 @@
+#pragma once
+// The program tovrikcfg without its console, so that its logic is portable.
+#include <vector>
+
+#include "platform/text.h"
+#include "settings/ServiceManager.h"
+
+class TCfgOutput {
+ public:
+  virtual ~TCfgOutput() = default;
+  virtual void Out(const String& Text) = 0;
+  virtual void Err(const String& Text) = 0;
+};
+
+// Runs one command; returns the exit status: 0 done, 1 refused or failed,
+// 2 a usage error.
+int RunTovrikCfg(const std::vector<String>& Args, TCfgOutput& Output, const TServiceControlManager& Manager);

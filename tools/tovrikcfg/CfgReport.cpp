@@ -1,0 +1,156 @@
+#include "CfgReport.h"
+
+#include "settings/CaseFold.h"
+
+namespace {
+
+String Bool01(bool Value) { return Value ? u"1" : u"0"; }
+
+void AppendJsonString(String& Out, const String& Text) {
+  static const char16_t kHex[] = u"0123456789abcdef";
+  Out += u'"';
+  for (char16_t c : Text) {
+    switch (c) {
+      case u'"': Out += u"\\\""; break;
+      case u'\\': Out += u"\\\\"; break;
+      case u'\b': Out += u"\\b"; break;
+      case u'\f': Out += u"\\f"; break;
+      case u'\n': Out += u"\\n"; break;
+      case u'\r': Out += u"\\r"; break;
+      case u'\t': Out += u"\\t"; break;
+      default:
+        if (c < 0x20) {
+          Out += u"\\u00";
+          Out += kHex[c >> 4];
+          Out += kHex[c & 15];
+        } else {
+          Out += c;
+        }
+    }
+  }
+  Out += u'"';
+}
+
+}  // namespace
+
+String SkipText(const TSectionSkip& Skip) {
+  const String other = u" в секции [" + Skip.OtherSection + u"]";
+  switch (Skip.Reason) {
+    case TSkipReason::NotRegisterSection: return u"не секция устройства";
+    case TSkipReason::MissingKey: return u"нет ключа " + Skip.Key;
+    case TSkipReason::ComNumberUsed: return u"номер COM порта уже занят" + other;
+    case TSkipReason::TCPPortUsed: return u"TCP порт уже занят" + other;
+    case TSkipReason::IPUsedAsIP: return u"адрес IP уже занят как IP" + other;
+    case TSkipReason::IPKKTUsedAsIPKKT: return u"адрес IPKKT уже занят как IPKKT" + other;
+    case TSkipReason::IPKKTUsedAsIP: return u"адрес IPKKT уже занят как IP" + other;
+    case TSkipReason::IPUsedAsIPKKT: return u"адрес IP уже занят как IPKKT" + other;
+    case TSkipReason::IPEqualsIPKKT: return u"адрес IP совпадает с IPKKT";
+  }
+  return String();
+}
+
+String DeviceRow(const TPPPDevice& D) {
+  return u"COM" + IntToString(D.ComNumber) + u" TCPPort=" + IntToString(D.TCPPort) + u" TCPPortKKT=" +
+         IntToString(D.TCPPortKKT) + u" SocksPort=" + IntToString(D.SocksPort) + u" IP=" + D.IP + u" IPKKT=" +
+         D.IPKKT + u" DNS=" + D.DNS;
+}
+
+String ListText(const String& FileName, const TPPPServiceSettings& S) {
+  String out = u"Файл: " + FileName + u"\n";
+  out += u"Log=" + Bool01(S.Log()) + u"\n";
+  out += u"LogFile=" + S.LogFile() + u"\n";
+  out += u"AddFirewallRule=" + Bool01(S.AddFirewallRule()) + u"\n";
+  out += u"Устройств: " + IntToString(static_cast<long long>(S.Devices().size())) + u"\n";
+  for (const TPPPDevice& d : S.Devices()) out += DeviceRow(d) + u"\n";
+  return out;
+}
+
+String ListJson(const TPPPServiceSettings& S) {
+  String out = u"{\"Log\":";
+  out += S.Log() ? u"true" : u"false";
+  out += u",\"LogFile\":";
+  AppendJsonString(out, S.LogFile());
+  out += u",\"AddFirewallRule\":";
+  out += S.AddFirewallRule() ? u"true" : u"false";
+  out += u",\"Devices\":[";
+  bool first = true;
+  for (const TPPPDevice& d : S.Devices()) {
+    if (!first) out += u',';
+    first = false;
+    out += u"{\"ComNumber\":" + IntToString(d.ComNumber) + u",\"TCPPort\":" + IntToString(d.TCPPort) +
+           u",\"TCPPortKKT\":" + IntToString(d.TCPPortKKT) + u",\"SocksPort\":" + IntToString(d.SocksPort) +
+           u",\"IP\":";
+    AppendJsonString(out, d.IP);
+    out += u",\"IPKKT\":";
+    AppendJsonString(out, d.IPKKT);
+    out += u",\"DNS\":";
+    AppendJsonString(out, d.DNS);
+    out += u'}';
+  }
+  out += u"]}\n";
+  return out;
+}
+
+bool LooksLikeRegister(const String& Section) {
+  if (Section.size() < 3) return false;
+  // Latin or Cyrillic letter, either case, after folding.
+  const char16_t c = FoldCase(Section[0]), o = FoldCase(Section[1]), m = FoldCase(Section[2]);
+  return (c == u'c' || c == u'с') && (o == u'o' || o == u'о') && (m == u'm' || m == u'м');
+}
+
+void TReadRecord::SectionAccepted(const String& Section, const TPPPDevice& Device) {
+  TVerdict v;
+  v.Section = Section;
+  v.Accepted = true;
+  v.Device = Device;
+  FVerdicts.push_back(std::move(v));
+}
+
+void TReadRecord::SectionSkipped(const String& Section, const TSectionSkip& Skip) {
+  TVerdict v;
+  v.Section = Section;
+  v.Skip = Skip;
+  FVerdicts.push_back(std::move(v));
+}
+
+void TReadRecord::ValueDefaulted(const String& Section, const String& Key, const String& Text, bool HasValue) {
+  if (FVerdicts.empty()) return;
+  FVerdicts.back().Warnings.push_back(HasValue ? u"значение " + Key + u"=" + Text +
+                                                     u" не число, взято значение по умолчанию"
+                                               : u"у ключа " + Key + u" нет \"=\", взято значение по умолчанию");
+}
+
+void TReadRecord::SectionRepeated(const String& Section, size_t Occurrences) {
+  if (FVerdicts.empty()) return;
+  FVerdicts.back().Warnings.push_back(u"заголовок секции повторяется (" +
+                                      IntToString(static_cast<long long>(Occurrences)) + u"), её строки объединены");
+}
+
+std::vector<String> TReadRecord::SkippedRegisters() const {
+  std::vector<String> out;
+  for (const TVerdict& v : FVerdicts)
+    if (!v.Accepted && LooksLikeRegister(v.Section)) out.push_back(v.Section);
+  return out;
+}
+
+String TReadRecord::CheckText() const {
+  String out;
+  size_t accepted = 0, skipped = 0;
+  for (const TVerdict& v : FVerdicts) {
+    out += u"[" + v.Section + u"] ";
+    if (v.Accepted) {
+      ++accepted;
+      out += u"принята: " + DeviceRow(v.Device);
+    } else if (SameTextFolded(v.Section, u"settings")) {
+      out += u"параметры службы";
+    } else {
+      ++skipped;
+      out += u"пропущена: " + SkipText(v.Skip);
+    }
+    out += u"\n";
+    for (const String& w : v.Warnings) out += u"[" + v.Section + u"] предупреждение: " + w + u"\n";
+  }
+  out += u"Принято устройств: " + IntToString(static_cast<long long>(accepted)) + u", пропущено секций: " +
+         IntToString(static_cast<long long>(skipped)) + u"\n";
+  return out;
+}

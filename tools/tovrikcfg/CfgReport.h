@@ -1,0 +1,47 @@
+#pragma once
+// What tovrikcfg shows: the settings as rows or JSON, and the verdict of the
+// service's own read on every section of the file.
+#include <vector>
+
+#include "platform/text.h"
+#include "settings/PPPServiceSettings.h"
+#include "settings/SettingsReadObserver.h"
+
+// "COM3 TCPPort=7777 ..." — one register on one line.
+String DeviceRow(const TPPPDevice& Device);
+String ListText(const String& FileName, const TPPPServiceSettings& Settings);
+// One JSON object in standard escaping, ending with a line break.
+String ListJson(const TPPPServiceSettings& Settings);
+
+// Why the read skipped a section, in words.
+String SkipText(const TSectionSkip& Skip);
+
+// A section meant as a register: its name begins with "COM" in any letter
+// case, or with the Cyrillic look-alike "СОМ".
+bool LooksLikeRegister(const String& Section);
+
+// Records, as the read tells it, what became of each section of the file.
+class TReadRecord : public TSettingsReadObserver {
+ public:
+  struct TVerdict {
+    String Section;
+    bool Accepted = false;
+    TSectionSkip Skip;
+    TPPPDevice Device;
+    std::vector<String> Warnings;
+  };
+
+  void SectionAccepted(const String& Section, const TPPPDevice& Device) override;
+  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override;
+  void ValueDefaulted(const String& Section, const String& Key, const String& Text, bool HasValue) override;
+  void SectionRepeated(const String& Section, size_t Occurrences) override;
+
+  const std::vector<TVerdict>& Verdicts() const { return FVerdicts; }
+  // Sections that look like a register but did not enter the list.
+  std::vector<String> SkippedRegisters() const;
+  // The check's text: one line per section, then its warnings.
+  String CheckText() const;
+
+ private:
+  std::vector<TVerdict> FVerdicts;
+};

@@ -1,0 +1,111 @@
+#include "CfgRewrite.h"
+
+#include "settings/CaseFold.h"
+#include "settings/IniFile.h"
+
+namespace {
+
+const char16_t* const kSettingsKeys[] = {u"Log", u"LogFile", u"AddFirewallRule"};
+
+bool IsKnownKey(std::u16string_view Key, bool Settings) {
+  if (Settings) {
+    for (const char16_t* k : kSettingsKeys)
+      if (SameTextFolded(Key, k)) return true;
+    return false;
+  }
+  for (const char16_t* k : TPPPDevice::RegisterKeys)
+    if (SameTextFolded(Key, k)) return true;
+  return false;
+}
+
+String EntryText(const TIniEntry& E) { return String(E.Key) + (E.HasValue ? u"=" + String(E.Value) : String()); }
+
+// Keys that are not written back, and the earlier lines of a repeated key.
+void SectionLoss(const TIniSection& Section, bool Settings, std::vector<String>& Warnings) {
+  const String name = u"[" + String(Section.Name()) + u"] ";
+  const std::vector<TIniEntry> entries = Section.Entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!IsKnownKey(entries[i].Key, Settings)) {
+      Warnings.push_back(name + u"неизвестный ключ будет удалён: " + EntryText(entries[i]));
+      continue;
+    }
+    for (size_t j = i + 1; j < entries.size(); ++j) {
+      if (SameTextFolded(entries[i].Key, entries[j].Key)) {
+        Warnings.push_back(name + u"повторный ключ будет удалён (действует последний): " + EntryText(entries[i]));
+        break;
+      }
+    }
+  }
+}
+
+// Comment lines and lines before the first section, which the reader passes over.
+void IgnoredLines(const std::string& Bytes, std::vector<String>& Warnings) {
+  const String text = DecodeText(Bytes, DetectEncoding(Bytes));
+  bool inSection = false;
+  size_t pos = 0, number = 0;
+  while (pos < text.size()) {
+    size_t end = pos;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+    String line = text.substr(pos, end - pos);
+    pos = end + ((end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') ? 2 : 1);
+    ++number;
+    size_t first = 0, last = line.size();
+    while (first < last && line[first] <= 32) ++first;
+    while (last > first && line[last - 1] <= 32) --last;
+    line = line.substr(first, last - first);
+    if (line.empty()) continue;
+    const String where = u"строка " + IntToString(static_cast<long long>(number)) + u": ";
+    if (line.front() == u';') {
+      Warnings.push_back(u"комментарий будет удалён, " + where + line);
+    } else if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+      inSection = true;
+    } else if (!inSection) {
+      Warnings.push_back(u"строка вне секций будет удалена, " + where + line);
+    }
+  }
+}
+
+}  // namespace
+
+String CheckTextValue(const String& Option, const String& Value, TTextEncoding Encoding) {
+  for (char16_t c : Value)
+    if (c <= 32) return u"Значение " + Option + u" содержит пробел или управляющий символ";
+  if (DecodeText(EncodeText(Value, Encoding), Encoding) != Value)
+    return u"Значение " + Option + u" содержит символ, который нельзя записать в кодировке файла настроек";
+  return String();
+}
+
+String CheckPort(const String& Option, int32_t Value) {
+  if (Value < 1 || Value > 65535) return u"Номер порта " + Option + u" должен быть от 1 до 65535";
+  return String();
+}
+
+String CheckComNumber(int32_t Value) {
+  if (Value < 1) return u"Номер COM порта должен быть не меньше 1";
+  return String();
+}
+
+TRewriteLoss RewriteLoss(const std::string& OldBytes, const TReadRecord& Record, std::optional<int32_t> RemovedCom) {
+  TRewriteLoss loss;
+  IgnoredLines(OldBytes, loss.Warnings);
+  TIniFile ini;
+  ini.LoadFromBytes(OldBytes);
+  for (const TReadRecord::TVerdict& v : Record.Verdicts()) {
+    const TIniSection* section = ini.FindSection(v.Section);
+    if (section == nullptr) continue;
+    const String name = u"[" + v.Section + u"] ";
+    if (v.Accepted) {
+      if (RemovedCom && v.Device.ComNumber == *RemovedCom) continue;
+      SectionLoss(*section, false, loss.Warnings);
+      for (const String& w : v.Warnings) loss.Warnings.push_back(name + w);
+    } else if (SameTextFolded(v.Section, u"settings")) {
+      SectionLoss(*section, true, loss.Warnings);
+      for (const String& w : v.Warnings) loss.Warnings.push_back(name + w);
+    } else if (LooksLikeRegister(v.Section)) {
+      loss.DroppedRegisters.push_back(name + u"(" + SkipText(v.Skip) + u")");
+    } else {
+      loss.Warnings.push_back(name + u"секция будет удалена");
+    }
+  }
+  return loss;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// What a rewrite of the settings file would not keep. The whole file is
+// written anew on save, so values given on the command line must survive the
+// file's syntax and encoding, and what the read skipped is lost.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CfgReport.h"
+#include "platform/text.h"
+#include "settings/TextEncoding.h"
+
+// The refusal for a value that would not come back from the file, or "".
+String CheckTextValue(const String& Option, const String& Value, TTextEncoding Encoding);
+String CheckPort(const String& Option, int32_t Value);
+String CheckComNumber(int32_t Value);
+
+struct TRewriteLoss {
+  std::vector<String> DroppedRegisters;  // sections meant as registers, with the read's reason
+  std::vector<String> Warnings;          // everything else that goes
+};
+
+// OldBytes: the file as it is; Record: what the read made of it; RemovedCom:
+// the register taken out on purpose, whose section is not reported.
+TRewriteLoss RewriteLoss(const std::string& OldBytes, const TReadRecord& Record, std::optional<int32_t> RemovedCom);

@@ -1,0 +1,22 @@
+#include <cstdio>
+
+#include "console.h"
+
+std::vector<String> ProgramArguments(int argc, char** argv) {
+  std::vector<String> args;
+  for (int i = 1; i < argc; ++i) args.push_back(Utf8ToUtf16(argv[i]));
+  return args;
+}
+
+namespace {
+
+void WriteTo(FILE* stream, const String& Text) {
+  const std::string bytes = Utf16ToUtf8(Text);
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+void WriteStandardOutput(const String& Text) { WriteTo(stdout, Text); }
+void WriteStandardError(const String& Text) { WriteTo(stderr, Text); }
