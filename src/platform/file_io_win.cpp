@@ -37,6 +37,17 @@ EFileError WriteError(const String& path, DWORD error) {
 
 const wchar_t* Wide(const String& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
+// The absolute form of a file name, with "\" separators. Wine's ReplaceFileW
+// fails on relative names such as "x.ini" or "a/x.ini".
+String FullPath(const String& path) {
+  const DWORD size = GetFullPathNameW(Wide(path), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(Wide(path), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return path;
+  return String(reinterpret_cast<const char16_t*>(full.c_str()), length);
+}
+
 // Closes the handle on every path out of a scope.
 struct Handle {
   HANDLE h = INVALID_HANDLE_VALUE;
@@ -72,7 +83,8 @@ bool ReadWholeFile(const String& Path, std::string& Bytes) {
 
 void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
   static std::atomic<unsigned> counter{0};
-  const String temp = Path + u"." + IntToString(GetCurrentProcessId()) + u"-" + IntToString(counter.fetch_add(1)) +
+  const String target = FullPath(Path);  // messages keep the name as given
+  const String temp = target + u"." + IntToString(GetCurrentProcessId()) + u"-" + IntToString(counter.fetch_add(1)) +
                       u".tmp";
   Handle file;
   file.h = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -99,16 +111,16 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
   file.h = INVALID_HANDLE_VALUE;
 
   // ReplaceFileW keeps the old file's security descriptor and attributes.
-  if (ReplaceFileW(Wide(Path), Wide(temp), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return;
+  if (ReplaceFileW(Wide(target), Wide(temp), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return;
   const DWORD error = GetLastError();
   if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
     // The old file has been moved away: the new one must take its name, or at
     // least stay where it is, so that one complete copy always exists.
-    if (MoveFileExW(Wide(temp), Wide(Path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
+    if (MoveFileExW(Wide(temp), Wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
     throw WriteError(Path, error);
   }
   if (error == ERROR_FILE_NOT_FOUND &&
-      MoveFileExW(Wide(temp), Wide(Path), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      MoveFileExW(Wide(temp), Wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return;  // there was no old file
   const DWORD moveError = error == ERROR_FILE_NOT_FOUND ? GetLastError() : error;
   DeleteFileW(Wide(temp));
