@@ -1,12 +1,12 @@
 #!/bin/bash
 # End-to-end tests of the service under Wine, with Wine's own service manager.
-#   service_e2e.sh SCENARIO ARCH PREFIX SERVICE_EXE VARNOK_DLL SVCCLIENT_EXE NETSH_EXE
-# SCENARIO: install | run | novarnok | bare | repeat
+#   service_e2e.sh SCENARIO ARCH PREFIX SERVICE_EXE VARNOK_DLL SVCCLIENT_EXE NETSH_EXE [TOVRIKCFG_EXE]
+# SCENARIO: install | run | novarnok | bare | repeat | cfg
 # One wineserver is kept alive for the whole scenario (the service dies with
 # it) and ended at the end; the service is uninstalled on every exit path,
 # since services.exe starts automatic services whenever it starts.
 set -u
-scenario="$1" arch="$2" prefix="$3" svc_exe="$4" varnok_dll="$5" client_exe="$6" netsh_exe="$7"
+scenario="$1" arch="$2" prefix="$3" svc_exe="$4" varnok_dll="$5" client_exe="$6" netsh_exe="$7" cfg_exe="${8:-}"
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 . "$src/scripts/lib/wine.sh"
 wine_env
@@ -326,6 +326,36 @@ scenario_repeat() {
   [ "$(grep -ac '^varnok_api_init ' "$trace_file")" = 40 ] || fail "not 40 links started"
   [ "$(grep -ac '^varnok_api_deinit ' "$trace_file")" = 40 ] || fail "not 40 links released"
   note "20 starts and stops, every link released"
+}
+
+# The configuring program finds the installed service's file (its folder holds
+# a blank) and a register it adds comes up at the next start.
+scenario_cfg() {
+  cp "$varnok_dll" "$app_dir/varnok.dll"
+  cp "$cfg_exe" "$work/tovrikcfg.exe"
+  write_settings 7001
+  install_service
+  local where
+  where="$(w "$work/tovrikcfg.exe" where | tr -d '\r')"
+  [ "$where" = "$app_win\\tovriksvc.ini" ] || fail "where printed \"$where\""
+  note "where: $where"
+  w sc start tovrikservice >/dev/null
+  wait_running
+  w "$work/tovrikcfg.exe" add-auto --com 5 >"$work/cfg.txt" || fail "add-auto failed: $(cat "$work/cfg.txt")"
+  grep -qF 'COM5 TCPPort=7777 TCPPortKKT=7778 SocksPort=1080 IP=192.168.1.1 IPKKT=192.168.1.2 DNS=8.8.8.8' \
+    "$work/cfg.txt" || fail "add-auto printed: $(cat "$work/cfg.txt")"
+  w sc stop tovrikservice >/dev/null
+  wait_stopped
+  wait_no_service_process
+  w sc start tovrikservice >/dev/null
+  wait_running
+  local doc='{"handle_signals":false,"resender":{"host":"localhost","port":7777,"remote_port":7778,"socks_port":1080},"transport":{"type":"serial","path":"COM5"},"ppp":{"our_ip":"192.168.1.2","peer_ip":"192.168.1.1","peer_dns":"8.8.8.8"}}'
+  grep -aF "doc=$doc" "$trace_file" | grep -qa '^varnok_api_init ' || fail "COM5 not started: $(cat "$trace_file")"
+  expect_netsh add 7777
+  w sc stop tovrikservice >/dev/null
+  wait_stopped
+  wait_no_service_process
+  note "add-auto --com 5 and a restart bring up COM5"
 }
 
 "scenario_$scenario"
