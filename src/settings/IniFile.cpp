@@ -22,32 +22,45 @@ std::u16string_view TrimRight(std::u16string_view s) {
 
 std::u16string_view Trim(std::u16string_view s) { return TrimRight(TrimLeft(s)); }
 
-String Folded(std::u16string_view name) {
-  String out(name);
-  for (char16_t& c : out) c = FoldCase(c);
-  return out;
+size_t FoldedHash(std::u16string_view name) {
+  uint64_t h = 14695981039346656037ull;  // FNV-1a over the folded code units
+  for (char16_t c : name) h = (h ^ FoldCase(c)) * 1099511628211ull;
+  return TPositionIndex::MixHash(h);
 }
+
+const uint32_t kNone = UINT32_MAX;
 
 }  // namespace
 
+
 const TIniEntry* TIniSection::Find(std::u16string_view Key) const {
-  // From the end: of a repeated key, the last occurrence counts.
-  for (size_t i = FEntries.size(); i-- > 0;)
-    if (SameTextFolded(FEntries[i].Key, Key)) return &FEntries[i];
-  return nullptr;
+  // Of a repeated key the last occurrence counts, so the whole chain is walked.
+  const TIniEntry* found = nullptr;
+  for (uint32_t i = FFirst; i != kNone;) {
+    const TIniEntry& entry = FOwner->FEntries[i];
+    if (SameTextFolded(entry.Key, Key)) found = &entry;
+    i = entry.Next;
+  }
+  return found;
 }
 
-std::vector<TIniEntry> TIniSection::Entries() const { return FEntries; }
+std::vector<TIniEntry> TIniSection::Entries() const {
+  std::vector<TIniEntry> entries;
+  for (uint32_t i = FFirst; i != kNone; i = FOwner->FEntries[i].Next) entries.push_back(FOwner->FEntries[i]);
+  return entries;
+}
 
-void TIniFile::LoadFromBytes(const std::string& Bytes) {
+void TIniFile::LoadFromBytes(std::string Bytes) {
   FEncoding = DetectEncoding(Bytes);
-  LoadFromText(DecodeText(Bytes, FEncoding));
+  String text = DecodeText(Bytes, FEncoding);
+  std::string().swap(Bytes);  // the bytes are not needed while the lines are read
+  LoadFromText(std::move(text));
 }
 
 // One pass over the lines, the rules in the order a reader checks them.
-void TIniFile::LoadFromText(const String& Text) {
+void TIniFile::LoadFromText(String Text) {
   Clear();
-  FText = Text;
+  FText = std::move(Text);
   const std::u16string_view text(FText);
   TIniSection* current = nullptr;
   size_t pos = 0;
@@ -62,18 +75,17 @@ void TIniFile::LoadFromText(const String& Text) {
     if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
       // A name seen before continues that section, keeping its first spelling and place.
       const std::u16string_view name = Trim(line.substr(1, line.size() - 2));
-      auto found = FIndex.emplace(Folded(name), FSections.size());
-      if (found.second) {
-        FSections.emplace_back();
-        FSections.back().FName = name;
+      const TIniSection* known = FindSection(name);
+      if (known != nullptr) {
+        current = &FSections[static_cast<size_t>(known - FSections.data())];
+        ++current->FOccurrences;
       } else {
-        ++FSections[found.first->second].FOccurrences;
+        current = &AddSection(name);
       }
-      current = &FSections[found.first->second];
       continue;
     }
     if (current == nullptr) continue;  // lines before the first section
-    TIniEntry entry;
+    TIniEntry& entry = Append(*current);
     const size_t eq = line.find(u'=');
     if (eq == std::u16string_view::npos) {
       entry.Key = line;
@@ -82,8 +94,31 @@ void TIniFile::LoadFromText(const String& Text) {
       entry.Value = TrimLeft(line.substr(eq + 1));
       entry.HasValue = true;
     }
-    current->FEntries.push_back(entry);
   }
+}
+
+TIniSection& TIniFile::AddSection(std::u16string_view Name) {
+  FSections.emplace_back();
+  TIniSection& added = FSections.back();
+  added.FOwner = this;
+  added.FName = Name;
+  added.FHash = FoldedHash(Name);
+  if (FIndex.Full())
+    Index();  // grown to hold the new one as well
+  else
+    FIndex.Add(added.FHash, static_cast<uint32_t>(FSections.size() - 1));
+  return added;
+}
+
+TIniEntry& TIniFile::Append(TIniSection& Section) {
+  const auto index = static_cast<uint32_t>(FEntries.size());
+  FEntries.emplace_back();
+  if (Section.FLast == kNone)
+    Section.FFirst = index;
+  else
+    FEntries[Section.FLast].Next = index;
+  Section.FLast = index;
+  return FEntries.back();
 }
 
 String TIniFile::SaveToText() const {
@@ -92,7 +127,8 @@ String TIniFile::SaveToText() const {
     out += u'[';
     out += section.FName;
     out += u"]\r\n";
-    for (const TIniEntry& entry : section.FEntries) {
+    for (uint32_t i = section.FFirst; i != kNone; i = FEntries[i].Next) {
+      const TIniEntry& entry = FEntries[i];
       out += entry.Key;
       if (entry.HasValue) {
         out += u'=';
@@ -110,13 +146,15 @@ std::string TIniFile::SaveToBytes() const { return EncodeText(SaveToText(), FEnc
 std::vector<String> TIniFile::ReadSections() const {
   std::vector<String> names;
   names.reserve(FSections.size());
-  for (const TIniSection& section : FSections) names.emplace_back(section.FName);
+  for (const TIniSection& section : FSections) names.emplace_back(section.Name());
   return names;
 }
 
 const TIniSection* TIniFile::FindSection(std::u16string_view Section) const {
-  const auto it = FIndex.find(Folded(Section));
-  return it == FIndex.end() ? nullptr : &FSections[it->second];
+  const uint32_t found = FIndex.Find(FoldedHash(Section), [&](uint32_t i) {
+    return SameTextFolded(FSections[i].Name(), Section);
+  });
+  return found == TPositionIndex::kNone ? nullptr : &FSections[found];
 }
 
 bool TIniFile::ValueExists(const String& Section, const String& Ident) const {
@@ -149,21 +187,18 @@ std::u16string_view TIniFile::Keep(std::u16string_view Text) {
 }
 
 TIniSection& TIniFile::SectionForWriting(const String& Section) {
-  auto found = FIndex.emplace(Folded(Section), FSections.size());
-  if (found.second) {
-    FSections.emplace_back();
-    FSections.back().FName = Keep(Section);
-  }
-  return FSections[found.first->second];
+  if (const TIniSection* known = FindSection(Section))
+    return FSections[static_cast<size_t>(known - FSections.data())];
+  return AddSection(Keep(Section));
 }
 
 void TIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
   TIniSection& section = SectionForWriting(Section);
   auto* entry = const_cast<TIniEntry*>(section.Find(Ident));
   if (entry == nullptr) {
-    section.FEntries.emplace_back();
-    entry = &section.FEntries.back();
-    entry->Key = Keep(Ident);
+    const std::u16string_view key = Keep(Ident);
+    entry = &Append(section);
+    entry->Key = key;
   }
   entry->Value = Keep(Value);
   entry->HasValue = true;
@@ -178,19 +213,20 @@ void TIniFile::WriteBool(const String& Section, const String& Ident, bool Value)
 }
 
 void TIniFile::EraseSection(const String& Section) {
-  const auto it = FIndex.find(Folded(Section));
-  if (it == FIndex.end()) return;
-  FSections.erase(FSections.begin() + static_cast<std::ptrdiff_t>(it->second));
+  const TIniSection* known = FindSection(Section);
+  if (known == nullptr) return;
+  FSections.erase(FSections.begin() + (known - FSections.data()));
   Index();
 }
 
 void TIniFile::Clear() {
   FSections.clear();
-  FIndex.clear();
+  FEntries.clear();
   FWritten.clear();
+  FIndex.Reset(0);
 }
 
 void TIniFile::Index() {
-  FIndex.clear();
-  for (size_t i = 0; i < FSections.size(); ++i) FIndex.emplace(Folded(FSections[i].FName), i);
+  FIndex.Reset(FSections.size() * 2);
+  for (size_t i = 0; i < FSections.size(); ++i) FIndex.Add(FSections[i].FHash, static_cast<uint32_t>(i));
 }

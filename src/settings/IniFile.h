@@ -5,17 +5,20 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/text.h"
+#include "settings/PositionIndex.h"
 #include "settings/TextEncoding.h"
+
+class TIniFile;
 
 // One "key=value" line, or a key line without "=" (present, but no value).
 struct TIniEntry {
   std::u16string_view Key;
   std::u16string_view Value;
   bool HasValue = false;
+  uint32_t Next = UINT32_MAX;  // the section's next entry in the file's list
 };
 
 class TIniSection {
@@ -30,12 +33,15 @@ class TIniSection {
 
  private:
   friend class TIniFile;
+  const TIniFile* FOwner = nullptr;
   std::u16string_view FName;
-  std::vector<TIniEntry> FEntries;
+  uint32_t FFirst = UINT32_MAX, FLast = UINT32_MAX;  // chain of its entries
+  size_t FHash = 0;                                   // of its folded name
   size_t FOccurrences = 1;
 };
 
-// Texts are views into text the object owns, so it is neither copied nor moved.
+// Texts are views into text the object owns, and sections point back at it,
+// so it is neither copied nor moved.
 class TIniFile {
  public:
   TIniFile() = default;
@@ -44,9 +50,9 @@ class TIniFile {
 
   // Replaces the content by the file's bytes: encoding by the byte-order mark,
   // then the line rules. Never fails on content.
-  void LoadFromBytes(const std::string& Bytes);
+  void LoadFromBytes(std::string Bytes);
   // Replaces the content by already decoded text (the encoding stays).
-  void LoadFromText(const String& Text);
+  void LoadFromText(String Text);
   // The whole file in the encoding found, with its mark, CR LF after each line.
   std::string SaveToBytes() const;
   String SaveToText() const;
@@ -80,13 +86,17 @@ class TIniFile {
   void Clear();
 
  private:
+  friend class TIniSection;
+  TIniSection& AddSection(std::u16string_view Name);
   TIniSection& SectionForWriting(const String& Section);
+  TIniEntry& Append(TIniSection& Section);
   std::u16string_view Keep(std::u16string_view Text);
   void Index();
 
   TTextEncoding FEncoding = TTextEncoding::Ansi;
-  String FText;                       // the text as loaded; entries point into it
-  std::deque<String> FWritten;        // texts written since; a deque never moves them
+  String FText;                 // the text as loaded; entries point into it
+  std::deque<String> FWritten;  // texts written since; a deque never moves them
   std::vector<TIniSection> FSections;
-  std::unordered_map<String, size_t> FIndex;  // folded name -> position in FSections
+  std::vector<TIniEntry> FEntries;  // of all sections, in the order read or written
+  TPositionIndex FIndex;            // section positions by folded name
 };

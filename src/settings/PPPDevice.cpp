@@ -23,11 +23,13 @@ bool TPPPDevice::ReadFromSection(const TIniFile& F, const String& Section) {
       entries[i] = section->Find(RegisterKeys[i]);
       if (entries[i] == nullptr) return false;
     }
-    auto integer = [](const TIniEntry* e, int32_t def) {
+    auto integer = [&](const TIniEntry* e, int32_t def) {
       int32_t value = def;
       return e->HasValue && TryStrToInt32(e->Value, value) ? value : def;
     };
-    auto text = [](const TIniEntry* e, const char16_t* def) { return e->HasValue ? String(e->Value) : String(def); };
+    auto text = [&](const TIniEntry* e, const char16_t* def) {
+      return e->HasValue ? String(e->Value) : String(def);
+    };
     TCPPort = integer(entries[0], 7777);
     TCPPortKKT = integer(entries[1], 7778);
     SocksPort = integer(entries[2], 1080);

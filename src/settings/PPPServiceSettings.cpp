@@ -1,12 +1,11 @@
 #include "settings/PPPServiceSettings.h"
 
-#include <string_view>
-#include <unordered_map>
 
 #include "platform/file_io.h"
 #include "settings/CaseFold.h"
 #include "settings/IniFile.h"
 #include "settings/IntegerSyntax.h"
+#include "settings/PositionIndex.h"
 #include "settings/SettingsReadObserver.h"
 
 namespace {
@@ -84,7 +83,7 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObs
   TIniFile ini;
   {
     std::string bytes;
-    if (platform::ReadWholeFile(AFileName, bytes)) ini.LoadFromBytes(bytes);
+    if (platform::ReadWholeFile(AFileName, bytes)) ini.LoadFromBytes(std::move(bytes));
   }
   FLog = ini.ReadBool(kSettings, u"Log", false);
   FLogFile = ini.ReadString(kSettings, u"LogFile", u"tovrikservice.log");
@@ -93,13 +92,13 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObs
   if (AObserver != nullptr) AObserver = &warnings;
 
   // The collision tests below are those of ComNumberExists, TCPPortExists,
-  // IPExists and IPKKTExists, answered from an index of the registers accepted
-  // so far, so that a large file does not cost the square of its length. The
-  // list is reserved once, so the texts the index points at never move.
+  // IPExists and IPKKTExists, answered from indexes of the registers accepted
+  // so far, so that a large file does not cost the square of its length. As
+  // no address occurs twice among the accepted registers, one index of
+  // addresses serves both IP and IPKKT (entry = 2 * position + 1 for IPKKT).
   const std::vector<TIniSection>& sections = ini.Sections();
   FDevices.reserve(sections.size());
-  std::unordered_map<int32_t, size_t> comNumbers, tcpPorts;
-  std::unordered_map<std::u16string_view, size_t> ips, ipkkts;
+  TPositionIndex comNumbers(sections.size()), tcpPorts(sections.size()), addresses(2 * sections.size());
   std::vector<String> owners;  // section of each accepted register, for the observer only
 
   TPPPDevice device;
@@ -109,53 +108,60 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObs
       if (AObserver != nullptr) AObserver->SectionSkipped(name, RefusalOf(ini, name));
       continue;
     }
-    auto clash = [&](TSkipReason reason, size_t owner) {
+    auto skip = [&](TSkipReason reason, uint32_t owner) {
       if (AObserver == nullptr) return;
-      TSectionSkip skip;
-      skip.Reason = reason;
-      skip.OtherSection = owners[owner];
-      AObserver->SectionSkipped(name, skip);
+      TSectionSkip told;
+      told.Reason = reason;
+      if (owner < owners.size()) told.OtherSection = owners[owner];
+      AObserver->SectionSkipped(name, told);
     };
-    if (auto it = comNumbers.find(device.ComNumber); it != comNumbers.end()) {
-      clash(TSkipReason::ComNumberUsed, it->second);
+    const auto none = TPositionIndex::kNone;
+    const uint32_t com = comNumbers.Find(TPositionIndex::HashOf(device.ComNumber),
+                                         [&](uint32_t i) { return FDevices[i].ComNumber == device.ComNumber; });
+    if (com != none) {
+      skip(TSkipReason::ComNumberUsed, com);
       continue;
     }
-    if (auto it = tcpPorts.find(device.TCPPort); it != tcpPorts.end()) {
-      clash(TSkipReason::TCPPortUsed, it->second);
+    const uint32_t tcp = tcpPorts.Find(TPositionIndex::HashOf(device.TCPPort),
+                                       [&](uint32_t i) { return FDevices[i].TCPPort == device.TCPPort; });
+    if (tcp != none) {
+      skip(TSkipReason::TCPPortUsed, tcp);
       continue;
     }
-    const std::u16string_view ip(device.IP), ipkkt(device.IPKKT);
-    if (auto it = ips.find(ip); it != ips.end()) {
-      clash(TSkipReason::IPUsedAsIP, it->second);
+    auto address = [&](const String& text) {
+      return addresses.Find(TPositionIndex::HashOf(text), [&](uint32_t e) {
+        const TPPPDevice& owner = FDevices[e / 2];
+        return (e % 2 != 0 ? owner.IPKKT : owner.IP) == text;
+      });
+    };
+    const uint32_t ip = address(device.IP), ipkkt = address(device.IPKKT);
+    if (ip != none && ip % 2 == 0) {
+      skip(TSkipReason::IPUsedAsIP, ip / 2);
       continue;
     }
-    if (auto it = ipkkts.find(ipkkt); it != ipkkts.end()) {
-      clash(TSkipReason::IPKKTUsedAsIPKKT, it->second);
+    if (ipkkt != none && ipkkt % 2 != 0) {
+      skip(TSkipReason::IPKKTUsedAsIPKKT, ipkkt / 2);
       continue;
     }
-    if (auto it = ips.find(ipkkt); it != ips.end()) {
-      clash(TSkipReason::IPKKTUsedAsIP, it->second);
+    if (ipkkt != none && ipkkt % 2 == 0) {
+      skip(TSkipReason::IPKKTUsedAsIP, ipkkt / 2);
       continue;
     }
-    if (auto it = ipkkts.find(ip); it != ipkkts.end()) {
-      clash(TSkipReason::IPUsedAsIPKKT, it->second);
+    if (ip != none && ip % 2 != 0) {
+      skip(TSkipReason::IPUsedAsIPKKT, ip / 2);
       continue;
     }
     if (device.IP == device.IPKKT) {
-      if (AObserver != nullptr) {
-        TSectionSkip skip;
-        skip.Reason = TSkipReason::IPEqualsIPKKT;
-        AObserver->SectionSkipped(name, skip);
-      }
+      skip(TSkipReason::IPEqualsIPKKT, none);
       continue;
     }
-    const size_t index = FDevices.size();
-    FDevices.push_back(device);
+    const auto index = static_cast<uint32_t>(FDevices.size());
+    FDevices.push_back(std::move(device));  // ReadFromSection fills every field anew
     const TPPPDevice& added = FDevices.back();
-    comNumbers.emplace(added.ComNumber, index);
-    tcpPorts.emplace(added.TCPPort, index);
-    ips.emplace(added.IP, index);
-    ipkkts.emplace(added.IPKKT, index);
+    comNumbers.Add(TPositionIndex::HashOf(added.ComNumber), index);
+    tcpPorts.Add(TPositionIndex::HashOf(added.TCPPort), index);
+    addresses.Add(TPositionIndex::HashOf(added.IP), 2 * index);
+    addresses.Add(TPositionIndex::HashOf(added.IPKKT), 2 * index + 1);
     if (AObserver != nullptr) {
       owners.push_back(name);
       AObserver->SectionAccepted(name, added);

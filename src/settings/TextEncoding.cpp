@@ -33,6 +33,12 @@ std::string EncodeUtf16(const String& text, bool bigEndian) {
   return out;
 }
 
+bool IsAscii(const std::string& bytes) {
+  unsigned char any = 0;
+  for (char c : bytes) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
 }  // namespace
 
 TTextEncoding DetectEncoding(const std::string& Bytes) {
@@ -43,6 +49,11 @@ TTextEncoding DetectEncoding(const std::string& Bytes) {
 }
 
 String DecodeText(const std::string& Bytes, TTextEncoding Encoding) {
+  if (Encoding == TTextEncoding::Ansi && IsAscii(Bytes)) {
+    // Every ANSI code page, like UTF-8, keeps ASCII as it is: the common case
+    // needs no conversion.
+    return String(Bytes.begin(), Bytes.end());
+  }
   switch (Encoding) {
     case TTextEncoding::Utf8:
       return Utf8ToUtf16(Bytes.size() >= 3 ? Bytes.substr(3) : std::string());

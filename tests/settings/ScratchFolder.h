@@ -27,11 +27,7 @@ class ScratchFolder {
   std::filesystem::path Path(const std::string& name) const { return path_ / name; }
   // The same path as the system's text, for the classes under test.
   String File(const std::string& name) const {
-#ifdef _WIN32
-    return String(reinterpret_cast<const char16_t*>(Path(name).wstring().c_str()));
-#else
-    return Utf8ToUtf16(Path(name).string());
-#endif
+    return Path(name).u16string();
   }
 
   void Write(const std::string& name, const std::string& bytes) const {
