@@ -82,6 +82,10 @@ bool ReadWholeFile(const String& Path, std::string& Bytes) {
 }
 
 void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
+  // A folder is never replaced by a file (Wine's ReplaceFileW would do it).
+  const DWORD attributes = GetFileAttributesW(Wide(Path));
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    throw CreateError(Path, ERROR_ACCESS_DENIED);
   static std::atomic<unsigned> counter{0};
   const String target = FullPath(Path);  // messages keep the name as given
   const String temp = target + u"." + IntToString(GetCurrentProcessId()) + u"-" + IntToString(counter.fetch_add(1)) +
