@@ -22,4 +22,8 @@ int ProcessPending();
 // limit), running queued notifications meanwhile. Returns Done().
 bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs = -1);
 
+// Any thread: makes a WaitUntil under way check Done() at once. Without it the
+// main thread still checks Done() every few dozen milliseconds.
+void Wake();
+
 }  // namespace MainThreadQueue

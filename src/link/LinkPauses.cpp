@@ -1,0 +1,18 @@
+#include "link/LinkPauses.h"
+
+#include <mutex>
+
+namespace {
+std::mutex gLock;  // guards gPauses
+TLinkPauses gPauses;
+}  // namespace
+
+TLinkPauses GetLinkPauses() {
+  std::lock_guard<std::mutex> lock(gLock);
+  return gPauses;
+}
+
+void SetLinkPauses(const TLinkPauses& Value) {
+  std::lock_guard<std::mutex> lock(gLock);
+  gPauses = Value;
+}

@@ -1,0 +1,121 @@
+#include "link/MainThreadQueue.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace MainThreadQueue {
+
+namespace {
+
+// How often a WaitUntil checks Done() when nobody wakes it.
+constexpr auto kRecheck = std::chrono::milliseconds(50);
+
+struct TPending {
+  const std::function<void()>* Fn;
+  bool Done = false;
+};
+
+// Everything below is guarded by Lock.
+struct TQueue {
+  std::mutex Lock;
+  std::condition_variable Changed;  // new work for the main thread, or a wake
+  std::condition_variable Ran;      // a queued notification has run
+  std::deque<TPending*> Items;
+  std::thread::id Main = std::this_thread::get_id();
+  unsigned WakeCount = 0;
+};
+
+TQueue& Queue() {
+  // Built during static initialisation, on the thread that runs it: the main thread.
+  static TQueue queue;
+  return queue;
+}
+
+const bool kQueueBuilt = (Queue(), true);
+
+void RunDroppingErrors(const std::function<void()>& Fn) {
+  try {
+    Fn();
+  } catch (...) {
+    // A notification's failure must not stop the main thread's wait.
+  }
+}
+
+}  // namespace
+
+void SetMainThread() {
+  TQueue& q = Queue();
+  std::lock_guard<std::mutex> lock(q.Lock);
+  q.Main = std::this_thread::get_id();
+}
+
+bool IsMainThread() {
+  TQueue& q = Queue();
+  std::lock_guard<std::mutex> lock(q.Lock);
+  return q.Main == std::this_thread::get_id();
+}
+
+void Synchronize(const std::function<void()>& Fn) {
+  if (IsMainThread()) {
+    RunDroppingErrors(Fn);
+    return;
+  }
+  TQueue& q = Queue();
+  TPending item{&Fn};
+  std::unique_lock<std::mutex> lock(q.Lock);
+  q.Items.push_back(&item);
+  q.Changed.notify_all();
+  q.Ran.wait(lock, [&] { return item.Done; });
+}
+
+int ProcessPending() {
+  TQueue& q = Queue();
+  int count = 0;
+  std::unique_lock<std::mutex> lock(q.Lock);
+  while (!q.Items.empty()) {
+    TPending* item = q.Items.front();
+    q.Items.pop_front();
+    lock.unlock();
+    RunDroppingErrors(*item->Fn);
+    lock.lock();
+    item->Done = true;  // the waiting thread owns item: touch it no more after this
+    q.Ran.notify_all();
+    ++count;
+  }
+  return count;
+}
+
+bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs < 0 ? 0 : TimeoutMs);
+  TQueue& q = Queue();
+  for (;;) {
+    unsigned wakes;
+    {
+      // Taken before Done() is checked, so a wake after the check is not missed.
+      std::lock_guard<std::mutex> lock(q.Lock);
+      wakes = q.WakeCount;
+    }
+    ProcessPending();
+    if (Done()) return true;
+    std::unique_lock<std::mutex> lock(q.Lock);
+    auto until = Clock::now() + kRecheck;
+    if (TimeoutMs >= 0) {
+      if (Clock::now() >= deadline) return Done();
+      if (deadline < until) until = deadline;
+    }
+    q.Changed.wait_until(lock, until, [&] { return !q.Items.empty() || q.WakeCount != wakes; });
+  }
+}
+
+void Wake() {
+  TQueue& q = Queue();
+  std::lock_guard<std::mutex> lock(q.Lock);
+  ++q.WakeCount;
+  q.Changed.notify_all();
+}
+
+}  // namespace MainThreadQueue

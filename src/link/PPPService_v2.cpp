@@ -1,0 +1,128 @@
+#include "link/PPPService_v2.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "diagnostics/LogFile.h"
+#include "link/LinkPauses.h"
+#include "link/NotifyThread.h"
+#include "link/varnok_api_v2.h"
+#include "platform/exception.h"
+
+namespace {
+
+void Pause(int32_t Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
+
+// Sets a flag when the scope ends, however it ends.
+class TClearOnExit {
+ public:
+  explicit TClearOnExit(std::atomic<bool>& Flag) : FFlag(Flag) {}
+  ~TClearOnExit() { FFlag.store(false); }
+  TClearOnExit(const TClearOnExit&) = delete;
+  TClearOnExit& operator=(const TClearOnExit&) = delete;
+
+ private:
+  std::atomic<bool>& FFlag;
+};
+
+}  // namespace
+
+TPPPServiceV2::TPPPServiceV2() : FLogger(std::make_unique<TLogger>(u"TPPPServiceV2")) {}
+
+TPPPServiceV2::~TPPPServiceV2() {
+  try {
+    Stop();
+  } catch (const std::exception& E) {
+    FLogger->Error(u"Stopping PPPService error", &E);
+  } catch (...) {
+    FLogger->Error(u"Stopping PPPService error");
+  }
+  // The thread's end notification still writes through FLogger: the thread goes first.
+  FThread.reset();
+  FLogger.reset();
+}
+
+void TPPPServiceV2::Start(const TPPPDevice& ADevice) {
+  const TPPPDevice device = ADevice;
+  if (!LoadNetworkLibrary()) throw Exception(u"varnok api not loaded");
+  if (FStarted.load()) {
+    if (FDevice.ComNumber == device.ComNumber) return;
+    Stop();
+  }
+  FDevice = device;
+  FLogger->Debug(u"Starting varnok on COM" + IntToString(FDevice.ComNumber));
+  FLogger->Debug(u"  TCP Port = " + IntToString(FDevice.TCPPort));
+  FLogger->Debug(u"  TCP Port KKT = " + IntToString(FDevice.TCPPortKKT));
+  FLogger->Debug(u"  Socks Port = " + IntToString(FDevice.SocksPort));
+  FLogger->Debug(u"  IP = " + FDevice.IP);
+  FLogger->Debug(u"  IP KKT = " + FDevice.IPKKT);
+  FLogger->Debug(u"  DNS = " + FDevice.DNS);
+  FThread.reset();
+  FStopFlag.store(false);
+  // Set before the body can run, so the body's own "false" at its end is the
+  // last word: a body that has finished never leaves the worker marked started.
+  FStarted.store(true);
+  FThread = StartNotifyThread([this](TNotifyThread* Sender) { ThreadExecute(Sender); },
+                              [this](TNotifyThread* Sender) { ThreadTerminated(Sender); });
+  Pause(GetLinkPauses().StartMs);
+}
+
+void TPPPServiceV2::ThreadExecute(TNotifyThread* Sender) {
+  TClearOnExit clearStarted(FStarted);
+  try {
+    GlobalLog().Debug(u"Thread started");
+    // Kept unchanged until the body ends: the library may hold on to the text.
+    std::string config;
+    if (FContext.load() == nullptr) {
+      config = FDevice.ToJsonString();
+      FContext.store(varnok_api_init(config.c_str()));
+      if (FContext.load() == nullptr) {
+        GlobalLog().Debug(u"varnok initialization error: ");
+        GlobalLog().Debug(platform::FromAnsi(config));
+        return;
+      }
+    }
+    while (!FStopFlag.load()) {
+      const int32_t result = varnok_api_run(FContext.load());
+      if (result != 0) {
+        GlobalLog().Debug(u"varnok run error " + IntToString(result));
+        Pause(GetLinkPauses().RunErrorMs);
+      }
+    }
+  } catch (const std::exception& E) {
+    // An exception leaving the body would end the process; the link just ends.
+    GlobalLog().Debug(u"varnok thread error: " + ExceptionMessage(E));
+  } catch (...) {
+    GlobalLog().Debug(u"varnok thread error");
+  }
+}
+
+void TPPPServiceV2::ThreadTerminated(TNotifyThread* Sender) {
+  FLogger->Debug(u"Thread stopped");
+  FStarted.store(false);
+}
+
+void TPPPServiceV2::Stop() {
+  if (!FStarted.load()) return;
+  FStopFlag.store(true);
+  FLogger->Debug(u"Stopping PPPService on COM" + IntToString(FDevice.ComNumber));
+  // Read after the flag was set: either the body sees the flag before its
+  // first run, or this call sees the context and makes that run return.
+  varnok_api_stop(FContext.load());
+  const TLinkPauses pauses = GetLinkPauses();
+  do {
+    Pause(pauses.StopPollMs);
+  } while (FStarted.load());
+  Pause(pauses.SettleMs);
+  void* context = FContext.load();
+  if (context != nullptr) {
+    FLogger->Debug(u"release service context");
+    // Cleared even when the release fails; the error still reaches the caller.
+    struct TClearContext {
+      std::atomic<void*>& Context;
+      ~TClearContext() { Context.store(nullptr); }
+    } clearContext{FContext};
+    varnok_api_deinit(context);
+  }
+}

@@ -1,0 +1,147 @@
+// The main-thread queue and the thread with an end notification.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "link/MainThreadQueue.h"
+#include "link/NotifyThread.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(TMainThreadQueue, TheTestRunnerThreadIsTheMainThread) {
+  EXPECT_TRUE(MainThreadQueue::IsMainThread());
+  bool other = true;
+  std::thread([&] { other = MainThreadQueue::IsMainThread(); }).join();
+  EXPECT_FALSE(other);
+}
+
+TEST(TMainThreadQueue, SynchronizeRunsOnTheMainThreadAndWaitsForIt) {
+  std::atomic<bool> ranOnMain{false};
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    MainThreadQueue::Synchronize([&] { ranOnMain = MainThreadQueue::IsMainThread(); });
+    returned = true;
+    MainThreadQueue::Wake();
+  });
+  EXPECT_TRUE(MainThreadQueue::WaitUntil([&] { return returned.load(); }, 10000));
+  worker.join();
+  EXPECT_TRUE(ranOnMain);
+}
+
+TEST(TMainThreadQueue, NothingRunsUntilTheMainThreadServesTheQueue) {
+  std::atomic<int> runs{0};
+  std::atomic<bool> queued{false};
+  std::thread worker([&] {
+    queued = true;
+    MainThreadQueue::Synchronize([&] { ++runs; });
+  });
+  while (!queued) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(runs, 0);
+  EXPECT_TRUE(MainThreadQueue::WaitUntil([&] { return runs.load() == 1; }, 10000));
+  worker.join();
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(TMainThreadQueue, ErrorsOfANotificationAreDropped) {
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    MainThreadQueue::Synchronize([] { throw std::runtime_error("lost"); });
+    returned = true;
+  });
+  EXPECT_TRUE(MainThreadQueue::WaitUntil([&] { return returned.load(); }, 10000));
+  worker.join();
+  bool ranOnMain = false;
+  MainThreadQueue::Synchronize([&] {
+    ranOnMain = true;
+    throw std::runtime_error("on main");
+  });
+  EXPECT_TRUE(ranOnMain);
+}
+
+TEST(TMainThreadQueue, WaitUntilGivesUpAfterItsTimeout) {
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(MainThreadQueue::WaitUntil([] { return false; }, 120));
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, 120ms);
+}
+
+TEST(TNotifyThread, IsCreatedSuspended) {
+  std::atomic<bool> ran{false};
+  TNotifyThread thread([&](TNotifyThread*) { ran = true; });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(ran);
+  thread.Start();
+  EXPECT_TRUE(MainThreadQueue::WaitUntil([&] { return ran.load(); }, 10000));
+}
+
+TEST(TNotifyThread, EndNotificationRunsOnTheMainThreadAfterTheBody) {
+  std::atomic<bool> bodyDone{false};
+  std::atomic<bool> notifiedOnMain{false};
+  std::atomic<bool> bodyDoneFirst{false};
+  TNotifyThread* sender = nullptr;
+  {
+    auto thread = StartNotifyThread([&](TNotifyThread*) { bodyDone = true; },
+                                    [&](TNotifyThread* Sender) {
+                                      sender = Sender;
+                                      bodyDoneFirst = bodyDone.load();
+                                      notifiedOnMain = MainThreadQueue::IsMainThread();
+                                    });
+    TNotifyThread* raw = thread.get();
+    thread.reset();  // waits here, serving the notification
+    EXPECT_EQ(sender, raw);
+  }
+  EXPECT_TRUE(notifiedOnMain);
+  EXPECT_TRUE(bodyDoneFirst);
+}
+
+TEST(TNotifyThread, FreeingOffTheMainThreadWaitsForTheNotificationServedThere) {
+  std::atomic<bool> notified{false};
+  std::atomic<bool> freed{false};
+  bool notifiedBeforeFreed = false;
+  std::thread owner([&] {
+    auto thread = StartNotifyThread([](TNotifyThread*) {}, [&](TNotifyThread*) { notified = true; });
+    thread.reset();
+    notifiedBeforeFreed = notified.load();
+    freed = true;
+    MainThreadQueue::Wake();
+  });
+  EXPECT_TRUE(MainThreadQueue::WaitUntil([&] { return freed.load(); }, 10000));
+  owner.join();
+  EXPECT_TRUE(notifiedBeforeFreed);
+}
+
+TEST(TNotifyThread, FreeingSetsTheTerminateRequestAndWaits) {
+  std::atomic<bool> sawTerminate{false};
+  auto thread = StartNotifyThread(
+      [&](TNotifyThread* Sender) {
+        while (!Sender->Terminated()) std::this_thread::sleep_for(1ms);
+        sawTerminate = true;
+      },
+      nullptr);
+  std::this_thread::sleep_for(20ms);
+  thread.reset();
+  EXPECT_TRUE(sawTerminate);
+}
+
+TEST(TNotifyThread, FreeingASuspendedThreadLetsItRun) {
+  std::atomic<bool> ranTerminated{false};
+  {
+    TNotifyThread thread([&](TNotifyThread* Sender) { ranTerminated = Sender->Terminated(); });
+  }
+  EXPECT_TRUE(ranTerminated);
+}
+
+TEST(TNotifyThread, AnExceptionInTheBodyEndsOnlyTheThread) {
+  std::atomic<bool> notified{false};
+  auto thread = StartNotifyThread([](TNotifyThread*) { throw std::runtime_error("body failed"); },
+                                  [&](TNotifyThread*) { notified = true; });
+  thread.reset();
+  EXPECT_TRUE(notified);
+}
+
+}  // namespace

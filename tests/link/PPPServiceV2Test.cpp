@@ -1,0 +1,280 @@
+// The link worker driven against the simulated network library.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "link/LinkPauses.h"
+#include "link/LinkTestSupport.h"
+#include "link/MainThreadQueue.h"
+#include "link/PPPService_v2.h"
+#include "link/varnok_api_v2.h"
+#include "platform/exception.h"
+
+using namespace linktest;
+
+namespace {
+
+std::vector<String> StartLines(int32_t Com, int32_t Port) {
+  const String p = u"TPPPServiceV2 ";
+  return {p + u"Starting varnok on COM" + IntToString(Com),
+          p + u"  TCP Port = " + IntToString(Port),
+          p + u"  TCP Port KKT = " + IntToString(Port + 1),
+          p + u"  Socks Port = 1080",
+          p + u"  IP = 192.168.1.1",
+          p + u"  IP KKT = 192.168.1.2",
+          p + u"  DNS = 8.8.8.8"};
+}
+
+std::vector<TTraceCall> CallsOf(const std::vector<TTraceCall>& Calls, const std::string& Entry) {
+  std::vector<TTraceCall> out;
+  for (const auto& c : Calls)
+    if (c.Entry == Entry) out.push_back(c);
+  return out;
+}
+
+class TLinkWorker : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Sim.Loaded()) << "the simulator must be beside the test executable";
+    Saved = GetLinkPauses();
+  }
+  void TearDown() override { SetLinkPauses(Saved); }
+
+  // Short pauses for the tests that are not about timing.
+  void ShortPauses() { SetLinkPauses({100, 10, 50, 50}); }
+
+  TLogCapture Log;
+  TSimLibrary Sim;
+  TLinkPauses Saved;
+};
+
+// Start and Stop on the service thread (not the main thread), real pauses: the
+// main thread runs "Thread stopped" during Stop's 500 ms pause.
+TEST_F(TLinkWorker, LifeCycleWithStopOffTheMainThread) {
+  auto worker = std::make_unique<TPPPServiceV2>();
+  uint64_t serviceThread = 0;
+  std::chrono::steady_clock::duration startTook{}, stopTook{};
+  RunOffMainThread([&] {
+    serviceThread = Sim.ThreadId();
+    auto t0 = std::chrono::steady_clock::now();
+    worker->Start(Device());
+    startTook = std::chrono::steady_clock::now() - t0;
+    t0 = std::chrono::steady_clock::now();
+    worker->Stop();
+    stopTook = std::chrono::steady_clock::now() - t0;
+    worker.reset();
+  });
+  EXPECT_GE(startTook, std::chrono::milliseconds(1000));
+  EXPECT_GE(stopTook, std::chrono::milliseconds(600));
+
+  const auto texts = Log.Texts();
+  std::vector<String> expected = StartLines(3, 7777);
+  for (const char16_t* t : {u"Thread started", u"TPPPServiceV2 Stopping PPPService on COM3",
+                            u"TPPPServiceV2 Thread stopped", u"TPPPServiceV2 release service context"})
+    expected.push_back(t);
+  // The binding lines come first on the first start of the process.
+  ASSERT_GE(texts.size(), expected.size());
+  EXPECT_EQ(std::vector<String>(texts.end() - expected.size(), texts.end()), expected);
+
+  const auto calls = Sim.Calls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].Entry, "varnok_api_init");
+  EXPECT_EQ(calls[0].Doc, Device().ToJsonString());
+  EXPECT_EQ(calls[1].Entry, "varnok_api_stop");
+  EXPECT_EQ(calls[2].Entry, "varnok_api_run");
+  EXPECT_EQ(calls[2].Note, "stopped");
+  EXPECT_EQ(calls[3].Entry, "varnok_api_deinit");
+  EXPECT_EQ(calls[3].Note, "");  // released only after the last run returned
+  for (const auto& c : calls) EXPECT_EQ(c.Ctx, calls[0].Result) << c.Entry;
+  // init and run on the worker's thread, stop and deinit on the caller's.
+  EXPECT_EQ(calls[0].Tid, calls[2].Tid);
+  EXPECT_NE(calls[0].Tid, serviceThread);
+  EXPECT_EQ(calls[1].Tid, serviceThread);
+  EXPECT_EQ(calls[3].Tid, serviceThread);
+}
+
+// Everything on the main thread, the worker destroyed with its link running:
+// "Thread stopped" comes while the destructor waits for the thread, after the
+// context was released, and nothing deadlocks.
+TEST_F(TLinkWorker, DestroyedOnTheMainThreadWithItsLinkRunning) {
+  ASSERT_TRUE(MainThreadQueue::IsMainThread());
+  auto worker = std::make_unique<TPPPServiceV2>();
+  worker->Start(Device());
+  worker.reset();
+
+  const auto texts = Log.Texts();
+  const int stopping = IndexOf(texts, u"TPPPServiceV2 Stopping PPPService on COM3");
+  const int released = IndexOf(texts, u"TPPPServiceV2 release service context");
+  const int stopped = IndexOf(texts, u"TPPPServiceV2 Thread stopped");
+  ASSERT_GE(stopping, 0);
+  EXPECT_GT(released, stopping);
+  EXPECT_GT(stopped, released);
+
+  const auto calls = Sim.Calls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls.back().Entry, "varnok_api_deinit");
+  EXPECT_EQ(calls.back().Note, "");
+  EXPECT_EQ(calls[1].Tid, Sim.ThreadId());  // stop on this thread
+}
+
+TEST_F(TLinkWorker, InitRefusedLeavesTheWorkerNotStarted) {
+  ShortPauses();
+  Sim.Control("init = refuse");
+  auto worker = std::make_unique<TPPPServiceV2>();
+  worker->Start(Device());
+  ASSERT_TRUE(WaitFor([&] { return IndexOf(Log.Texts(), u"TPPPServiceV2 Thread stopped") >= 0; }));
+  worker->Stop();
+  worker.reset();
+
+  const auto texts = Log.Texts();
+  const int error = IndexOf(texts, u"varnok initialization error: ");
+  ASSERT_GE(error, 0);
+  ASSERT_LT(error + 1, static_cast<int>(texts.size()));
+  EXPECT_EQ(texts[error + 1], platform::FromAnsi(Device().ToJsonString()));
+  EXPECT_EQ(Log.Lines()[error].Level, "DEBUG");
+  EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 Stopping PPPService on COM3"), -1);
+  EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 release service context"), -1);
+  const auto calls = Sim.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].Entry, "varnok_api_init");
+  EXPECT_EQ(calls[0].Result, "null");
+}
+
+// Real 500 ms pause after a run error.
+TEST_F(TLinkWorker, RunErrorIsLoggedAndRetriedAfterHalfASecond) {
+  SetLinkPauses({100, 10, 50, 500});
+  Sim.Control("run_code = -5\nrun_early = 2");
+  auto worker = std::make_unique<TPPPServiceV2>();
+  worker->Start(Device());
+  ASSERT_TRUE(WaitFor([&] { return CallsOf(Sim.Calls(), "varnok_api_run").size() >= 2; }));
+  // The third run only begins after the second error's pause.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  worker.reset();
+
+  const auto texts = Log.Texts();
+  const int first = IndexOf(texts, u"varnok run error -5");
+  ASSERT_GE(first, 0);
+  EXPECT_GE(IndexOf(texts, u"varnok run error -5", first + 1), 0);
+  const auto runs = CallsOf(Sim.Calls(), "varnok_api_run");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].Result, "-5");
+  EXPECT_EQ(runs[1].Result, "-5");
+  EXPECT_GE(runs[1].T - runs[0].T, 490);
+  EXPECT_EQ(runs[2].Note, "stopped");
+}
+
+TEST_F(TLinkWorker, SecondStartWithTheSameComNumberIsSilent) {
+  ShortPauses();
+  auto worker = std::make_unique<TPPPServiceV2>();
+  worker->Start(Device(3, 7777));
+  const size_t before = Log.Texts().size();
+  worker->Start(Device(3, 9999));
+  EXPECT_EQ(Log.Texts().size(), before);
+  EXPECT_EQ(CallsOf(Sim.Calls(), "varnok_api_init").size(), 1u);
+  worker.reset();
+  EXPECT_EQ(CallsOf(Sim.Calls(), "varnok_api_deinit").size(), 1u);
+}
+
+TEST_F(TLinkWorker, StartWithAnotherComNumberStopsTheOldLinkAndStartsANewContext) {
+  ShortPauses();
+  auto worker = std::make_unique<TPPPServiceV2>();
+  RunOffMainThread([&] {
+    worker->Start(Device(3, 7777));
+    worker->Start(Device(5, 7790));
+  });
+  auto texts = Log.Texts();
+  const int stopOld = IndexOf(texts, u"TPPPServiceV2 Stopping PPPService on COM3");
+  const int release = IndexOf(texts, u"TPPPServiceV2 release service context", stopOld + 1);
+  const int startNew = IndexOf(texts, u"TPPPServiceV2 Starting varnok on COM5", release + 1);
+  ASSERT_GE(stopOld, 0);
+  ASSERT_GT(release, stopOld);
+  ASSERT_GT(startNew, release);
+  const auto newLines = StartLines(5, 7790);
+  EXPECT_EQ(std::vector<String>(texts.begin() + startNew, texts.begin() + startNew + 7), newLines);
+
+  auto calls = Sim.Calls();
+  const auto inits = CallsOf(calls, "varnok_api_init");
+  ASSERT_EQ(inits.size(), 2u);
+  EXPECT_NE(inits[1].Result, inits[0].Result);
+  EXPECT_NE(inits[1].Doc.find("\"path\":\"COM5\""), std::string::npos);
+  const auto deinits = CallsOf(calls, "varnok_api_deinit");
+  ASSERT_EQ(deinits.size(), 1u);
+  EXPECT_EQ(deinits[0].Ctx, inits[0].Result);
+
+  worker.reset();
+  calls = Sim.Calls();
+  EXPECT_EQ(calls.back().Entry, "varnok_api_deinit");
+  EXPECT_EQ(calls.back().Ctx, inits[1].Result);
+}
+
+TEST_F(TLinkWorker, StopDuringASlowInitStillReleasesTheContext) {
+  ShortPauses();
+  Sim.Control("init_delay_ms = 600");
+  auto worker = std::make_unique<TPPPServiceV2>();
+  worker->Start(Device());  // returns after 100 ms, init still under way
+  worker->Stop();
+  const auto calls = Sim.Calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].Entry, "varnok_api_stop");
+  EXPECT_EQ(calls[0].Ctx, "null");
+  EXPECT_EQ(calls[1].Entry, "varnok_api_init");
+  EXPECT_NE(calls[1].Result, "null");
+  EXPECT_EQ(calls[2].Entry, "varnok_api_deinit");
+  EXPECT_EQ(calls[2].Ctx, calls[1].Result);
+  EXPECT_GE(IndexOf(Log.Texts(), u"TPPPServiceV2 release service context"), 0);
+  worker.reset();
+  EXPECT_EQ(Sim.Calls().size(), 3u);
+}
+
+TEST_F(TLinkWorker, NeverStartedWorkerCallsNothing) {
+  ShortPauses();
+  auto worker = std::make_unique<TPPPServiceV2>();
+  worker->Stop();
+  worker.reset();
+  EXPECT_TRUE(Log.Texts().empty());
+  EXPECT_TRUE(Sim.Calls().empty());
+}
+
+// After a stop the worker is started again: new thread, new context.
+TEST_F(TLinkWorker, StartAfterStopRunsANewContext) {
+  ShortPauses();
+  auto worker = std::make_unique<TPPPServiceV2>();
+  worker->Start(Device());
+  worker->Stop();
+  worker->Start(Device());
+  worker.reset();
+  const auto calls = Sim.Calls();
+  const auto inits = CallsOf(calls, "varnok_api_init");
+  const auto deinits = CallsOf(calls, "varnok_api_deinit");
+  ASSERT_EQ(inits.size(), 2u);
+  ASSERT_EQ(deinits.size(), 2u);
+  EXPECT_EQ(deinits[1].Ctx, inits[1].Result);
+  EXPECT_NE(inits[0].Tid, inits[1].Tid);
+}
+
+// Many workers started and destroyed from the service thread while the main
+// thread serves their end notifications.
+TEST_F(TLinkWorker, SeveralWorkersStopInListOrder) {
+  ShortPauses();
+  std::vector<std::unique_ptr<TPPPServiceV2>> workers;
+  RunOffMainThread([&] {
+    for (int i = 0; i < 4; ++i) {
+      workers.push_back(std::make_unique<TPPPServiceV2>());
+      workers.back()->Start(Device(3 + i, 7000 + 10 * i));
+    }
+    workers.clear();
+  });
+  const auto calls = Sim.Calls();
+  const auto inits = CallsOf(calls, "varnok_api_init");
+  ASSERT_EQ(inits.size(), 4u);
+  const auto deinits = CallsOf(calls, "varnok_api_deinit");
+  ASSERT_EQ(deinits.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(deinits[i].Ctx, inits[i].Result);
+    EXPECT_EQ(deinits[i].Note, "");
+  }
+}
+
+}  // namespace

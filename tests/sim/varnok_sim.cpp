@@ -1,0 +1,303 @@
+// A simulated network library, built as varnok.dll, for the tests and the
+// demo. It is not the maker's library and is never installed as one.
+//
+// Control file: "varnok_sim.<pid>.ctl" beside the library file (<pid> is the
+// decimal id of the process that loaded it), else "varnok_sim.ctl" there. It is
+// read again at every varnok_api_init, so one process can change it between
+// links. Lines "key = value"; blank lines and lines starting with '#' or ';'
+// are skipped; unknown keys are ignored. Keys (default first):
+//   init = ok | refuse        refuse: varnok_api_init returns null
+//   init_delay_ms = 0         varnok_api_init sleeps that long before answering
+//   run = block | return      block: varnok_api_run returns once varnok_api_stop
+//                             was called for its context (also before the run);
+//                             return: every run returns run_code at once
+//   run_code = 0              what a run returns when it returns without a stop
+//   run_early = 0             block mode: the first N runs of each context
+//                             return run_code at once, the later ones block
+//   trace = varnok_sim.trace  trace file; a relative name is beside the library;
+//                             "-" writes no trace
+// A run that returns because of a stop returns 0.
+//
+// Trace: one line per call, appended when the call returns, to a file opened
+// shared (tests read it while links run):
+//   <entry point> t=<ms> pid=<pid> tid=<thread id> ctx=<n|null|unknown> result=<r>[ note=<why>][ doc=<document>]
+// t counts milliseconds on a steady clock from the library's load.
+// ctx numbers the contexts of the process from 1; init's result is the new
+// context's number or "null" and its line ends with the document it was given
+// (line breaks shown as \n and \r). Notes: "invalid-document:<reason>" (init
+// refused a document that is not well-formed JSON with the members of the link
+// configuration), "refused" (init = refuse), "stopped" (a run that returned
+// because of a stop), "run-active" (deinit while a run of the context had not
+// returned), "document-changed" (a run found the init text changed in memory).
+//
+// Build variants without one entry point (VARNOK_SIM_WITHOUT_INIT, _DEINIT,
+// _RUN, _STOP) exist for the binding tests.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "sim_json.h"
+#include "sim_platform.h"
+
+namespace {
+
+struct TControl {
+  bool Refuse = false;
+  long InitDelayMs = 0;
+  bool Block = true;
+  long RunCode = 0;
+  long RunEarly = 0;
+  std::string Trace = "varnok_sim.trace";
+};
+
+struct TContext {
+  int Number = 0;
+  TControl Control;
+  const char* Document = nullptr;  // the caller's text, which must stay unchanged
+  std::string DocumentCopy;
+  bool StopRequested = false;
+  long Runs = 0;
+  int ActiveRuns = 0;
+  std::condition_variable Changed;
+};
+
+// Guards every context and the numbering; a run waits on its context's
+// condition with it.
+std::mutex gLock;
+std::map<const void*, std::unique_ptr<TContext>> gContexts;
+// Contexts released while a run was still under way: kept so that run can return.
+std::map<const void*, std::unique_ptr<TContext>> gReleasedEarly;
+int gLastNumber = 0;
+
+std::string Trim(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const size_t last = s.find_last_not_of(" \t\r\n");
+  return s.substr(first, last - first + 1);
+}
+
+long ToNumber(const std::string& s, long Default) {
+  try {
+    size_t used = 0;
+    const long n = std::stol(s, &used, 10);
+    return used == s.size() ? n : Default;
+  } catch (...) {
+    return Default;
+  }
+}
+
+TControl ReadControl() {
+  TControl c;
+  const std::string folder = sim::ModuleFolder();
+  std::string text;
+  if (!sim::ReadWholeFile(folder + "varnok_sim." + std::to_string(sim::ProcessId()) + ".ctl", text) &&
+      !sim::ReadWholeFile(folder + "varnok_sim.ctl", text))
+    return c;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = Trim(line.substr(0, eq));
+    const std::string value = Trim(line.substr(eq + 1));
+    if (key == "init") c.Refuse = value == "refuse";
+    else if (key == "init_delay_ms") c.InitDelayMs = ToNumber(value, 0);
+    else if (key == "run") c.Block = value != "return";
+    else if (key == "run_code") c.RunCode = ToNumber(value, 0);
+    else if (key == "run_early") c.RunEarly = ToNumber(value, 0);
+    else if (key == "trace") c.Trace = value;
+  }
+  return c;
+}
+
+bool IsAbsolute(const std::string& Path) {
+  return (!Path.empty() && (Path[0] == '/' || Path[0] == '\\')) || (Path.size() > 1 && Path[1] == ':');
+}
+
+// The trace file named by the control file in force for this call.
+void Trace(const TControl& Control, const std::string& Line) {
+  if (Control.Trace.empty() || Control.Trace == "-") return;
+  const std::string path = IsAbsolute(Control.Trace) ? Control.Trace : sim::ModuleFolder() + Control.Trace;
+  sim::AppendToFile(path, Line + "\n");
+}
+
+const auto gLoaded = std::chrono::steady_clock::now();
+
+std::string Header(const char* Entry, const std::string& Context) {
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gLoaded).count();
+  return std::string(Entry) + " t=" + std::to_string(ms) + " pid=" + std::to_string(sim::ProcessId()) +
+         " tid=" + std::to_string(sim::ThreadId()) + " ctx=" + Context;
+}
+
+std::string ContextName(const void* Context) {
+  if (Context == nullptr) return "null";
+  const auto it = gContexts.find(Context);
+  return it == gContexts.end() ? "unknown" : std::to_string(it->second->Number);
+}
+
+std::string OneLine(const std::string& Text) {
+  std::string out;
+  for (char c : Text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+[[maybe_unused]] void* Init(const char* Document) {
+  TControl control = ReadControl();
+  if (control.InitDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(control.InitDelayMs));
+  const std::string document = Document != nullptr ? Document : "";
+  std::string note;
+  if (control.Refuse) {
+    note = "refused";
+  } else {
+    sim::TJsonValue value;
+    std::string error;
+    if (Document == nullptr) error = "no document";
+    else if (!sim::ParseJson(document, value, error)) {
+    } else error = sim::CheckLinkConfiguration(value);
+    if (!error.empty()) note = "invalid-document:" + error;
+  }
+  std::lock_guard<std::mutex> lock(gLock);
+  void* handle = nullptr;
+  std::string result = "null";
+  if (note.empty()) {
+    auto context = std::make_unique<TContext>();
+    context->Number = ++gLastNumber;
+    context->Control = control;
+    context->Document = Document;
+    context->DocumentCopy = document;
+    handle = context.get();
+    result = std::to_string(context->Number);
+    gContexts[handle] = std::move(context);
+  }
+  Trace(control, Header("varnok_api_init", result) + " result=" + result + (note.empty() ? "" : " note=" + note) +
+                     " doc=" + OneLine(document));
+  return handle;
+}
+
+[[maybe_unused]] int32_t Run(void* Handle) {
+  std::unique_lock<std::mutex> lock(gLock);
+  const auto it = gContexts.find(Handle);
+  if (it == gContexts.end()) {
+    Trace(ReadControl(), Header("varnok_api_run", ContextName(Handle)) + " result=-1");
+    return -1;
+  }
+  TContext& c = *it->second;
+  const std::string name = std::to_string(c.Number);
+  std::string note;
+  if (std::strcmp(c.Document, c.DocumentCopy.c_str()) != 0) note = " note=document-changed";
+  ++c.ActiveRuns;
+  const long run = ++c.Runs;
+  int32_t result = static_cast<int32_t>(c.Control.RunCode);
+  if (c.Control.Block && run > c.Control.RunEarly) {
+    c.Changed.wait(lock, [&] { return c.StopRequested; });
+  }
+  if (c.StopRequested) {
+    result = 0;
+    if (note.empty()) note = " note=stopped";
+  }
+  --c.ActiveRuns;
+  c.Changed.notify_all();
+  Trace(c.Control, Header("varnok_api_run", name) + " result=" + std::to_string(result) + note);
+  return result;
+}
+
+[[maybe_unused]] int32_t Stop(void* Handle) {
+  std::lock_guard<std::mutex> lock(gLock);
+  const auto it = gContexts.find(Handle);
+  if (it == gContexts.end()) {
+    // A null context is what a stop during a slow init sends: harmless.
+    Trace(ReadControl(), Header("varnok_api_stop", ContextName(Handle)) + " result=0");
+    return 0;
+  }
+  TContext& c = *it->second;
+  // Remembered: a run that starts after this returns at once.
+  c.StopRequested = true;
+  c.Changed.notify_all();
+  Trace(c.Control, Header("varnok_api_stop", std::to_string(c.Number)) + " result=0");
+  return 0;
+}
+
+[[maybe_unused]] int32_t Deinit(void* Handle) {
+  std::lock_guard<std::mutex> lock(gLock);
+  const auto it = gContexts.find(Handle);
+  if (it == gContexts.end()) {
+    Trace(ReadControl(), Header("varnok_api_deinit", ContextName(Handle)) + " result=-1");
+    return -1;
+  }
+  std::unique_ptr<TContext> context = std::move(it->second);
+  gContexts.erase(it);
+  const bool active = context->ActiveRuns > 0;
+  Trace(context->Control, Header("varnok_api_deinit", std::to_string(context->Number)) + " result=0" +
+                              (active ? " note=run-active" : ""));
+  if (active) {
+    context->StopRequested = true;
+    context->Changed.notify_all();
+    gReleasedEarly[Handle] = std::move(context);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// No C++ exception may cross into the caller: every entry point catches all.
+extern "C" {
+
+#ifndef VARNOK_SIM_WITHOUT_INIT
+void* varnok_api_init(const char* AConfig) {
+  try {
+    return Init(AConfig);
+  } catch (...) {
+    return nullptr;
+  }
+}
+#endif
+
+#ifndef VARNOK_SIM_WITHOUT_DEINIT
+int32_t varnok_api_deinit(void* AContext) {
+  try {
+    return Deinit(AContext);
+  } catch (...) {
+    return -1;
+  }
+}
+#endif
+
+#ifndef VARNOK_SIM_WITHOUT_RUN
+int32_t varnok_api_run(void* AContext) {
+  try {
+    return Run(AContext);
+  } catch (...) {
+    return -1;
+  }
+}
+#endif
+
+#ifndef VARNOK_SIM_WITHOUT_STOP
+int32_t varnok_api_stop(void* AContext) {
+  try {
+    return Stop(AContext);
+  } catch (...) {
+    return -1;
+  }
+}
+#endif
+
+// For the tests: the calling thread's and the process's ids as the trace writes them.
+uint64_t varnok_sim_thread_id() { return sim::ThreadId(); }
+uint64_t varnok_sim_process_id() { return sim::ProcessId(); }
+
+}  // extern "C"
