@@ -1,6 +1,7 @@
 #include "link/LinkTestSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <fstream>
 #include <random>
@@ -36,10 +37,13 @@ std::vector<std::string> SplitLines(const std::string& Text) {
   return lines;
 }
 
+// Some runtimes give every process the same random_device sequence: the clock
+// keeps parallel test processes apart.
 std::string RandomName() {
   std::random_device device;
-  std::mt19937_64 generator(device());
-  return std::to_string(generator() % 1000000000ull);
+  const auto now = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  std::mt19937_64 generator(device() ^ now);
+  return std::to_string(generator() % 1000000000000ull);
 }
 
 }  // namespace

@@ -62,6 +62,11 @@ bool ReadWholeFile(const std::string& Path, std::string& Content) {
 
 void AppendToFile(const std::string& Path, const std::string& Line) {
   HANDLE file = OpenShared(Path, FILE_APPEND_DATA, OPEN_ALWAYS);
+  // A reader without write sharing may hold the file for a moment.
+  for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 50; ++attempt) {
+    Sleep(10);
+    file = OpenShared(Path, FILE_APPEND_DATA, OPEN_ALWAYS);
+  }
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
   WriteFile(file, Line.data(), static_cast<DWORD>(Line.size()), &written, nullptr);
