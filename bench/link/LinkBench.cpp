@@ -1,0 +1,73 @@
+// 64 link workers on the simulated network library, every link idle in a
+// blocking run: resident memory per running link and CPU time per second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "link/LinkPauses.h"
+#include "link/LinkTestSupport.h"
+#include "link/PPPService_v2.h"
+
+namespace {
+
+constexpr int kLinks = 64;
+
+// Resident set size in bytes (Linux: the second field of /proc/self/statm, in pages).
+double ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long long size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<double>(resident) * 4096.0;
+}
+
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+void BM_IdleLinks(benchmark::State& State) {
+  linktest::TSimLibrary sim;
+  if (!sim.Loaded()) {
+    State.SkipWithError("varnok.dll (the simulator) is not beside the benchmark");
+    return;
+  }
+  sim.Control("trace = -");
+  // Short start and stop pauses: the figures are about links that run, not about starting them.
+  SetLinkPauses({5, 5, 5, 500});
+  for (auto _ : State) {
+    // One worker first, so the library binding and the first thread are not counted per link.
+    auto warmup = std::make_unique<TPPPServiceV2>();
+    warmup->Start(linktest::Device(1, 6000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double before = ResidentBytes();
+    std::vector<std::unique_ptr<TPPPServiceV2>> workers;
+    for (int i = 0; i < kLinks; ++i) {
+      workers.push_back(std::make_unique<TPPPServiceV2>());
+      workers.back()->Start(linktest::Device(10 + i, 7000 + 10 * i));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double after = ResidentBytes();
+
+    const double cpu0 = CpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double cpu = CpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+
+    State.counters["rss_KiB_per_link"] = (after - before) / 1024.0 / kLinks;
+    State.counters["idle_cpu_ms_per_s"] = cpu * 1000.0 / wall;
+    State.PauseTiming();
+    workers.clear();
+    warmup.reset();
+    State.ResumeTiming();
+  }
+  SetLinkPauses(TLinkPauses());
+}
+
+BENCHMARK(BM_IdleLinks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
