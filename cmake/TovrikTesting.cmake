@@ -31,8 +31,13 @@ function(tovrik_add_test)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   # Windows: version resource, manifest and string table, as the product has them.
   tovrik_add_windows_resources(${T_NAME})
+  # An empty LABELS value would swallow the next property name.
+  set(props TIMEOUT 300)
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT ${TOVRIK_DISCOVERY_TIMEOUT}
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+    PROPERTIES ${props})
 endfunction()

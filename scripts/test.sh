@@ -71,6 +71,9 @@ for f in build/linux-fuzz/tests/fuzz/*_fuzzer; do
   fi
   rm -rf "$work" "$work.log"
 done
+# The settings fuzzer saves into /dev/shm (no flush to disk per run); libFuzzer
+# exits without running its cleanup.
+rm -rf /dev/shm/settings_fuzzer.* 2>/dev/null || true
 
 if [ "$status" -ne 0 ]; then
   echo "== FAILED"
