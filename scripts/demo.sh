@@ -24,7 +24,8 @@ cmake --preset "$preset" -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target tovriksvc varnok_sim_full >/dev/null
 
 wine_env
-export LC_ALL=C.UTF-8
+# The ANSI code page of a Russian shop computer (1251), so the log shows its Cyrillic lines.
+export LC_ALL=ru_RU.UTF-8
 prefix="$build/demo-wineprefix"
 export WINEPREFIX="$prefix"
 loader="$(wine_loader "$arch")"
@@ -125,7 +126,7 @@ wine_prefix_down "$prefix"
 trap - EXIT
 
 echo "== the log ($app_win\\tovrikservice.log, ANSI text)"
-iconv -f CP1252 -t UTF-8 "$app_dir/tovrikservice.log" 2>/dev/null | tr -d '\r' | sed 's/^/   /' || true
+iconv -f CP1251 -t UTF-8 "$app_dir/tovrikservice.log" 2>/dev/null | tr -d '\r' | sed 's/^/   /' || true
 echo "== the simulator's trace ($app_win\\varnok_sim.trace)"
 tr -d '\r' <"$app_dir/varnok_sim.trace" | sed 's/^/   /'
 echo "== event-log entries (Wine traces them instead of storing them)"
