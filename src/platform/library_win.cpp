@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/library.h"
+#include "platform/system_error.h"
 
 namespace platform {
 
@@ -8,18 +9,8 @@ namespace {
 
 const wchar_t* Wide(const String& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
-String SystemMessage(DWORD Code) {
-  wchar_t* buffer = nullptr;
-  // Language 0: the message as Windows formats it when no particular language is asked for.
-  const DWORD len = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, Code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  String text;
-  if (len > 0 && buffer != nullptr) text.assign(reinterpret_cast<const char16_t*>(buffer), len);
-  if (buffer != nullptr) LocalFree(buffer);
-  if (text.empty()) text = u"System error " + IntToString(static_cast<long long>(Code));
-  return TrimSystemMessage(std::move(text));
-}
+// The system's text for the last error, full stops removed as well.
+String SystemMessage(DWORD Code) { return TrimSystemMessage(SystemErrorMessage(Code)); }
 
 }  // namespace
 
