@@ -7,9 +7,9 @@
 
 namespace platform {
 
-// Reads the whole file into Bytes. False when the file (or its folder) does not
-// exist; raises EFileError with the system's reason for anything else, a
-// folder of that name included.
+// Reads the whole file into Bytes (reusing its storage). False, Bytes
+// unchanged, when the file (or its folder) does not exist; raises EFileError
+// with the system's reason for anything else, a folder of that name included.
 bool ReadWholeFile(const String& Path, std::string& Bytes);
 
 // Replaces the file's content so that either the old or the new content is

@@ -63,20 +63,26 @@ bool ReadWholeFile(const String& Path, std::string& Bytes) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     throw OpenError(Path, errno);
   }
-  std::string bytes;
+  Bytes.clear();
+  // Read straight into Bytes, whose storage a caller reading often keeps;
+  // one byte more than the size, so the end is seen without another block.
   struct stat st;
-  if (fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
+  size_t expected = 0;
+  if (fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)) expected = static_cast<size_t>(st.st_size);
+  Bytes.resize(expected + 1 > 4096 ? expected + 1 : 4096);
+  size_t used = 0;
   for (;;) {
-    const ssize_t n = read(file.fd, buf, sizeof buf);
+    if (used == Bytes.size()) Bytes.resize(2 * Bytes.size());
+    const ssize_t n = read(file.fd, &Bytes[used], Bytes.size() - used);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
+      Bytes.clear();
       throw OpenError(Path, errno);  // a folder fails here with EISDIR
     }
-    bytes.append(buf, static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
   }
-  Bytes.swap(bytes);
+  Bytes.resize(used);
   return true;
 }
 

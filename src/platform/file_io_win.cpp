@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/exception.h"
@@ -67,17 +68,27 @@ bool ReadWholeFile(const String& Path, std::string& Bytes) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
     throw OpenError(Path, error);  // a folder fails here with access denied
   }
-  std::string bytes;
+  Bytes.clear();
+  // Read straight into Bytes, whose storage a caller reading often keeps;
+  // one byte more than the size, so the end is seen without another block.
   LARGE_INTEGER size;
-  if (GetFileSizeEx(file.h, &size) && size.QuadPart > 0) bytes.reserve(static_cast<size_t>(size.QuadPart));
-  char buf[65536];
+  size_t expected = 0;
+  if (GetFileSizeEx(file.h, &size) && size.QuadPart > 0) expected = static_cast<size_t>(size.QuadPart);
+  Bytes.resize(expected + 1 > 4096 ? expected + 1 : 4096);
+  size_t used = 0;
   for (;;) {
+    if (used == Bytes.size()) Bytes.resize(2 * Bytes.size());
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(Bytes.size() - used, 1u << 30));
     DWORD n = 0;
-    if (!ReadFile(file.h, buf, sizeof buf, &n, nullptr)) throw OpenError(Path, GetLastError());
+    if (!ReadFile(file.h, &Bytes[used], want, &n, nullptr)) {
+      const DWORD error = GetLastError();
+      Bytes.clear();
+      throw OpenError(Path, error);
+    }
     if (n == 0) break;
-    bytes.append(buf, n);
+    used += n;
   }
-  Bytes.swap(bytes);
+  Bytes.resize(used);
   return true;
 }
 

@@ -44,23 +44,37 @@ const TIniEntry* TIniSection::Find(std::u16string_view Key) const {
   return found;
 }
 
+void TIniSection::FindEach(const std::u16string_view* Keys, size_t Count, const TIniEntry** Found) const {
+  for (size_t k = 0; k < Count; ++k) Found[k] = nullptr;
+  for (uint32_t i = FFirst; i != kNone;) {
+    const TIniEntry& entry = FOwner->FEntries[i];
+    for (size_t k = 0; k < Count; ++k)
+      if (entry.Key.size() == Keys[k].size() && SameTextFolded(entry.Key, Keys[k])) Found[k] = &entry;
+    i = entry.Next;
+  }
+}
+
 std::vector<TIniEntry> TIniSection::Entries() const {
   std::vector<TIniEntry> entries;
   for (uint32_t i = FFirst; i != kNone; i = FOwner->FEntries[i].Next) entries.push_back(FOwner->FEntries[i]);
   return entries;
 }
 
-void TIniFile::LoadFromBytes(std::string Bytes) {
+void TIniFile::LoadFromBytes(const std::string& Bytes) {
+  Clear();  // before the text changes: entries point into it
   FEncoding = DetectEncoding(Bytes);
-  String text = DecodeText(Bytes, FEncoding);
-  std::string().swap(Bytes);  // the bytes are not needed while the lines are read
-  LoadFromText(std::move(text));
+  DecodeTextInto(Bytes, FEncoding, FText);
+  Parse();
 }
 
-// One pass over the lines, the rules in the order a reader checks them.
 void TIniFile::LoadFromText(String Text) {
   Clear();
   FText = std::move(Text);
+  Parse();
+}
+
+// One pass over the lines, the rules in the order a reader checks them.
+void TIniFile::Parse() {
   const std::u16string_view text(FText);
   TIniSection* current = nullptr;
   size_t pos = 0;
@@ -75,12 +89,13 @@ void TIniFile::LoadFromText(String Text) {
     if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
       // A name seen before continues that section, keeping its first spelling and place.
       const std::u16string_view name = Trim(line.substr(1, line.size() - 2));
-      const TIniSection* known = FindSection(name);
-      if (known != nullptr) {
-        current = &FSections[static_cast<size_t>(known - FSections.data())];
+      const size_t hash = FoldedHash(name);
+      const uint32_t known = FindSection(name, hash);
+      if (known != TPositionIndex::kNone) {
+        current = &FSections[known];
         ++current->FOccurrences;
       } else {
-        current = &AddSection(name);
+        current = &AddSection(name, hash);
       }
       continue;
     }
@@ -97,12 +112,12 @@ void TIniFile::LoadFromText(String Text) {
   }
 }
 
-TIniSection& TIniFile::AddSection(std::u16string_view Name) {
+TIniSection& TIniFile::AddSection(std::u16string_view Name, size_t Hash) {
   FSections.emplace_back();
   TIniSection& added = FSections.back();
   added.FOwner = this;
   added.FName = Name;
-  added.FHash = FoldedHash(Name);
+  added.FHash = Hash;
   if (FIndex.Full())
     Index();  // grown to hold the new one as well
   else
@@ -151,10 +166,12 @@ std::vector<String> TIniFile::ReadSections() const {
 }
 
 const TIniSection* TIniFile::FindSection(std::u16string_view Section) const {
-  const uint32_t found = FIndex.Find(FoldedHash(Section), [&](uint32_t i) {
-    return SameTextFolded(FSections[i].Name(), Section);
-  });
+  const uint32_t found = FindSection(Section, FoldedHash(Section));
   return found == TPositionIndex::kNone ? nullptr : &FSections[found];
+}
+
+uint32_t TIniFile::FindSection(std::u16string_view Section, size_t Hash) const {
+  return FIndex.Find(Hash, [&](uint32_t i) { return SameTextFolded(FSections[i].Name(), Section); });
 }
 
 bool TIniFile::ValueExists(const String& Section, const String& Ident) const {
@@ -187,9 +204,10 @@ std::u16string_view TIniFile::Keep(std::u16string_view Text) {
 }
 
 TIniSection& TIniFile::SectionForWriting(const String& Section) {
-  if (const TIniSection* known = FindSection(Section))
-    return FSections[static_cast<size_t>(known - FSections.data())];
-  return AddSection(Keep(Section));
+  const size_t hash = FoldedHash(Section);
+  const uint32_t known = FindSection(Section, hash);
+  if (known != TPositionIndex::kNone) return FSections[known];
+  return AddSection(Keep(Section), hash);
 }
 
 void TIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {

@@ -26,6 +26,8 @@ class TIniSection {
   std::u16string_view Name() const { return FName; }
   // The key's last occurrence in the section, or null.
   const TIniEntry* Find(std::u16string_view Key) const;
+  // Find for each of Count keys at once, in one walk over the section's lines.
+  void FindEach(const std::u16string_view* Keys, size_t Count, const TIniEntry** Found) const;
   // Every line of the section in file order, repeated keys included.
   std::vector<TIniEntry> Entries() const;
   // How many times the section's name stood in the file (its lines are merged).
@@ -49,8 +51,9 @@ class TIniFile {
   TIniFile& operator=(const TIniFile&) = delete;
 
   // Replaces the content by the file's bytes: encoding by the byte-order mark,
-  // then the line rules. Never fails on content.
-  void LoadFromBytes(std::string Bytes);
+  // then the line rules. Never fails on content. The storage of the content
+  // before is reused, so one object reading file after file seldom allocates.
+  void LoadFromBytes(const std::string& Bytes);
   // Replaces the content by already decoded text (the encoding stays).
   void LoadFromText(String Text);
   // The whole file in the encoding found, with its mark, CR LF after each line.
@@ -82,12 +85,14 @@ class TIniFile {
   void WriteBool(const String& Section, const String& Ident, bool Value);
 
   void EraseSection(const String& Section);
-  // Removes every section; the encoding stays.
+  // Removes every section; the encoding stays, and so does the storage.
   void Clear();
 
  private:
   friend class TIniSection;
-  TIniSection& AddSection(std::u16string_view Name);
+  void Parse();
+  uint32_t FindSection(std::u16string_view Section, size_t Hash) const;  // position or kNone
+  TIniSection& AddSection(std::u16string_view Name, size_t Hash);
   TIniSection& SectionForWriting(const String& Section);
   TIniEntry& Append(TIniSection& Section);
   std::u16string_view Keep(std::u16string_view Text);

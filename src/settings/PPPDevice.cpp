@@ -17,29 +17,45 @@ bool TPPPDevice::ReadFromSection(const TIniFile& F, const String& Section) {
   try {
     if (!ParseSectionName(Section, ComNumber)) return false;
     const TIniSection* section = F.FindSection(Section);
-    if (section == nullptr) return false;
-    const TIniEntry* entries[6];
-    for (int i = 0; i < 6; ++i) {
-      entries[i] = section->Find(RegisterKeys[i]);
-      if (entries[i] == nullptr) return false;
-    }
-    auto integer = [&](const TIniEntry* e, int32_t def) {
-      int32_t value = def;
-      return e->HasValue && TryStrToInt32(e->Value, value) ? value : def;
-    };
-    auto text = [&](const TIniEntry* e, const char16_t* def) {
-      return e->HasValue ? String(e->Value) : String(def);
-    };
-    TCPPort = integer(entries[0], 7777);
-    TCPPortKKT = integer(entries[1], 7778);
-    SocksPort = integer(entries[2], 1080);
-    IP = text(entries[3], u"");
-    IPKKT = text(entries[4], u"");
-    DNS = text(entries[5], u"8.8.8.8");
-    return true;
+    return section != nullptr && ReadKeys(*section);
   } catch (...) {
     return false;
   }
+}
+
+bool TPPPDevice::ReadFromSection(const TIniSection& Section) {
+  try {
+    return ParseSectionName(Section.Name(), ComNumber) && ReadKeys(Section);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TPPPDevice::ReadKeys(const TIniSection& Section) {
+  static const std::u16string_view keys[6] = {RegisterKeys[0], RegisterKeys[1], RegisterKeys[2],
+                                              RegisterKeys[3], RegisterKeys[4], RegisterKeys[5]};
+  const TIniEntry* entries[6];
+  Section.FindEach(keys, 6, entries);
+  for (const TIniEntry* entry : entries)
+    if (entry == nullptr) return false;
+  auto integer = [&](const TIniEntry* e, int32_t def) {
+    int32_t value = def;
+    return e->HasValue && TryStrToInt32(e->Value, value) ? value : def;
+  };
+  // Assigned in place, so a record read again keeps its strings' storage.
+  auto text = [&](String& to, const TIniEntry* e, const char16_t* def) {
+    if (e->HasValue)
+      to.assign(e->Value.data(), e->Value.size());
+    else
+      to = def;
+  };
+  TCPPort = integer(entries[0], 7777);
+  TCPPortKKT = integer(entries[1], 7778);
+  SocksPort = integer(entries[2], 1080);
+  text(IP, entries[3], u"");
+  text(IPKKT, entries[4], u"");
+  text(DNS, entries[5], u"8.8.8.8");
+  return true;
 }
 
 void TPPPDevice::SaveToSection(TIniFile& F, const String& Section) const {

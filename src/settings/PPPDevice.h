@@ -7,6 +7,7 @@
 #include "platform/text.h"
 
 class TIniFile;
+class TIniSection;
 
 struct TPPPDevice {
   int32_t ComNumber = 0;
@@ -20,6 +21,8 @@ struct TPPPDevice {
   // True when Section is a register section ("COM" + number, all six keys)
   // and the record was filled from it. Never raises.
   bool ReadFromSection(const TIniFile& F, const String& Section);
+  // The same for a section already found, by the name it was first written with.
+  bool ReadFromSection(const TIniSection& Section);
   // Writes the six register keys into Section.
   void SaveToSection(TIniFile& F, const String& Section) const;
   // The link configuration document: compact JSON in the active ANSI code page.
@@ -35,4 +38,8 @@ struct TPPPDevice {
            SocksPort == o.SocksPort && IP == o.IP && IPKKT == o.IPKKT && DNS == o.DNS;
   }
   bool operator!=(const TPPPDevice& o) const { return !(*this == o); }
+
+ private:
+  // The six keys of a register section into the record; false when one is missing.
+  bool ReadKeys(const TIniSection& Section);
 };

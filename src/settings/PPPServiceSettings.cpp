@@ -1,6 +1,9 @@
 #include "settings/PPPServiceSettings.h"
 
 
+#include <atomic>
+#include <memory>
+
 #include "platform/file_io.h"
 #include "settings/CaseFold.h"
 #include "settings/IniFile.h"
@@ -71,6 +74,52 @@ class TWarningObserver : public TSettingsReadObserver {
   TSettingsReadObserver* FNext;
 };
 
+// What one read needs beyond its result. The last read's storage is kept for
+// the next (the service's restart, the configuring program's read-back), so a
+// large file is not paid for in fresh memory each time.
+struct TReadScratch {
+  std::string Bytes;
+  TIniFile Ini;
+  TPositionIndex ComNumbers, TCPPorts, Addresses;
+};
+
+// Files larger than this leave no storage behind them.
+const size_t kKeepForFilesUpTo = 1 << 20;
+
+// Lends the kept storage to one read at a time; a read on another thread, or
+// from within an observer, meanwhile gets storage of its own.
+class TScratchLoan {
+ public:
+  TScratchLoan() : FShared(!Busy().exchange(true)) {
+    if (!FShared) FOwn.reset(new TReadScratch);
+  }
+  ~TScratchLoan() {
+    if (!FShared) return;
+    if (Kept()->Bytes.capacity() > kKeepForFilesUpTo) {
+      delete Kept();
+      Kept() = new TReadScratch;
+    }
+    Busy().store(false);
+  }
+  TScratchLoan(const TScratchLoan&) = delete;
+  TScratchLoan& operator=(const TScratchLoan&) = delete;
+  TReadScratch& operator*() const { return FShared ? *Kept() : *FOwn; }
+
+ private:
+  static std::atomic<bool>& Busy() {
+    static std::atomic<bool> busy{false};
+    return busy;
+  }
+  // Never destroyed, so a read running while the process ends finds it still there.
+  static TReadScratch*& Kept() {
+    static TReadScratch* kept = new TReadScratch;
+    return kept;
+  }
+
+  bool FShared;
+  std::unique_ptr<TReadScratch> FOwn;
+};
+
 }  // namespace
 
 TPPPServiceSettings::TPPPServiceSettings() = default;
@@ -80,11 +129,13 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName) { ReadFromFile(A
 
 void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObserver* AObserver) {
   FDevices.clear();
-  TIniFile ini;
-  {
-    std::string bytes;
-    if (platform::ReadWholeFile(AFileName, bytes)) ini.LoadFromBytes(std::move(bytes));
-  }
+  TScratchLoan loan;
+  TReadScratch& scratch = *loan;
+  TIniFile& ini = scratch.Ini;
+  if (platform::ReadWholeFile(AFileName, scratch.Bytes))
+    ini.LoadFromBytes(scratch.Bytes);
+  else
+    ini.Clear();
   FLog = ini.ReadBool(kSettings, u"Log", false);
   FLogFile = ini.ReadString(kSettings, u"LogFile", u"tovrikservice.log");
   FAddFirewallRule = ini.ReadBool(kSettings, u"AddFirewallRule", true);
@@ -98,14 +149,18 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObs
   // addresses serves both IP and IPKKT (entry = 2 * position + 1 for IPKKT).
   const std::vector<TIniSection>& sections = ini.Sections();
   FDevices.reserve(sections.size());
-  TPositionIndex comNumbers(sections.size()), tcpPorts(sections.size()), addresses(2 * sections.size());
+  TPositionIndex& comNumbers = scratch.ComNumbers;
+  TPositionIndex& tcpPorts = scratch.TCPPorts;
+  TPositionIndex& addresses = scratch.Addresses;
+  comNumbers.Reset(sections.size());
+  tcpPorts.Reset(sections.size());
+  addresses.Reset(2 * sections.size());
   std::vector<String> owners;  // section of each accepted register, for the observer only
 
   TPPPDevice device;
   for (const TIniSection& section : sections) {
-    const String name(section.Name());
-    if (!device.ReadFromSection(ini, name)) {
-      if (AObserver != nullptr) AObserver->SectionSkipped(name, RefusalOf(ini, name));
+    if (!device.ReadFromSection(section)) {
+      if (AObserver != nullptr) AObserver->SectionSkipped(String(section.Name()), RefusalOf(ini, String(section.Name())));
       continue;
     }
     auto skip = [&](TSkipReason reason, uint32_t owner) {
@@ -113,7 +168,7 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObs
       TSectionSkip told;
       told.Reason = reason;
       if (owner < owners.size()) told.OtherSection = owners[owner];
-      AObserver->SectionSkipped(name, told);
+      AObserver->SectionSkipped(String(section.Name()), told);
     };
     const auto none = TPositionIndex::kNone;
     const uint32_t com = comNumbers.Find(TPositionIndex::HashOf(device.ComNumber),
@@ -163,8 +218,8 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObs
     addresses.Add(TPositionIndex::HashOf(added.IP), 2 * index);
     addresses.Add(TPositionIndex::HashOf(added.IPKKT), 2 * index + 1);
     if (AObserver != nullptr) {
-      owners.push_back(name);
-      AObserver->SectionAccepted(name, added);
+      owners.emplace_back(section.Name());
+      AObserver->SectionAccepted(owners.back(), added);
     }
   }
 }

@@ -138,4 +138,32 @@ TEST(IniFile, OddUtf16LengthAndBareMarks) {
   }
 }
 
+// One object loading file after file keeps its storage; nothing of an earlier
+// file, or of what was written into it, may show through.
+TEST(IniFile, OneObjectReadsFileAfterFileAsFreshOnesDo) {
+  std::string large = "[big]\r\n";
+  for (int i = 0; i < 300; ++i) large += "key" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+  const std::string files[] = {
+      large,
+      std::string("\xFF\xFE[\0\x1A\x04]\0\r\0\n\0k\0=\0\x4F\x04\r\0\n\0", 22),
+      "[a]\r\nk=v\r\n",
+      "[a]\r\nk=\xCA\xCE\r\n",  // not ASCII: the code page decides, after an ASCII start
+      "\xEF\xBB\xBF[b]\nx=\xD1\x8F\n",
+      "",
+      large.substr(0, 40),
+  };
+  TIniFile reused;
+  for (const std::string& bytes : files) {
+    SCOPED_TRACE(bytes.substr(0, 12));
+    reused.WriteString(u"written", u"k", u"left over");
+    reused.LoadFromBytes(bytes);
+    TIniFile fresh;
+    fresh.LoadFromBytes(bytes);
+    EXPECT_EQ(reused.Encoding(), fresh.Encoding());
+    EXPECT_EQ(reused.ReadSections(), fresh.ReadSections());
+    EXPECT_EQ(reused.SaveToBytes(), fresh.SaveToBytes());
+    EXPECT_FALSE(reused.SectionExists(u"written"));
+  }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/exception.h"
 #include "platform/file_io.h"
 #include "settings/PPPServiceSettings.h"
@@ -134,6 +136,48 @@ TEST(PPPServiceSettings, RepeatedRegisterSectionIsMergedAndReadTwiceGivesTheSame
   EXPECT_EQ(s.Devices()[1].TCPPort, 1);
   EXPECT_EQ(s.GetTCPPortByComNumber(3), 7777);
   EXPECT_EQ(s.GetTCPPortByComNumber(6), -1);
+}
+
+// A read lends its storage to the next; a read that starts meanwhile, from an
+// observer or on another thread, must get storage of its own.
+TEST(PPPServiceSettings, ReadsWithinAnObserverAndOnTwoThreads) {
+  ScratchFolder dir;
+  std::string many;
+  for (int i = 1; i <= 40; ++i)
+    many += "[COM" + std::to_string(i) + "]\r\nTCPPort=" + std::to_string(9000 + i) +
+            "\r\nTCPPortKKT=1\r\nSocksPort=2\r\nIP=10.0." + std::to_string(i) + ".1\r\nIPKKT=10.0." +
+            std::to_string(i) + ".2\r\nDNS=d\r\n";
+  dir.Write("many.ini", many);
+  dir.Write("one.ini", kRegister3);
+
+  struct Nested : TSettingsReadObserver {
+    String file;
+    TPPPServiceSettings inner;
+    void SectionAccepted(const String&, const TPPPDevice&) override {
+      inner.ReadFromFile(file);
+      ASSERT_EQ(ComNumbers(inner), (std::vector<int32_t>{3}));
+    }
+    void SectionSkipped(const String&, const TSectionSkip&) override {}
+  } nested;
+  nested.file = dir.File("one.ini");
+  TPPPServiceSettings outer;
+  outer.ReadFromFile(dir.File("many.ini"), &nested);
+  ASSERT_EQ(outer.Devices().size(), 40u);
+  EXPECT_EQ(outer.Devices()[39].IPKKT, u"10.0.40.2");
+
+  auto reader = [&](const char* file, size_t count, int32_t lastPort) {
+    for (int round = 0; round < 50; ++round) {
+      TPPPServiceSettings s;
+      s.ReadFromFile(dir.File(file));
+      EXPECT_EQ(s.Devices().size(), count);
+      if (!s.Devices().empty()) {
+        EXPECT_EQ(s.Devices().back().TCPPort, lastPort);
+      }
+    }
+  };
+  std::thread other(reader, "one.ini", 1u, 7777);
+  reader("many.ini", 40u, 9040);
+  other.join();
 }
 
 TEST(PPPServiceSettings, CyrillicSectionInAnotherLetterCase) {
