@@ -160,7 +160,10 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObs
   TPPPDevice device;
   for (const TIniSection& section : sections) {
     if (!device.ReadFromSection(section)) {
-      if (AObserver != nullptr) AObserver->SectionSkipped(String(section.Name()), RefusalOf(ini, String(section.Name())));
+      if (AObserver != nullptr) {
+        const String name(section.Name());
+        AObserver->SectionSkipped(name, RefusalOf(ini, name));
+      }
       continue;
     }
     auto skip = [&](TSkipReason reason, uint32_t owner) {
