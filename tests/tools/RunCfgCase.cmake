@@ -6,6 +6,8 @@
 #   stdout.txt, stderr.txt   expected outputs (absent: empty); a variant named
 #                   stdout.<platform>.txt / stderr.<platform>.txt wins when present
 #   expected.ini    the file afterwards; absent: unchanged (or still missing)
+#   expected_from   the name of another case whose status and outputs are expected
+#                   (several spellings of one request)
 # Expected texts use LF; Windows writes CR LF to pipes.
 cmake_minimum_required(VERSION 3.25)
 
@@ -15,10 +17,10 @@ endfunction()
 
 function(expected_text kind out)
   set(text "")
-  if(EXISTS ${CASE_DIR}/${kind}.${PLATFORM}.txt)
-    file(READ ${CASE_DIR}/${kind}.${PLATFORM}.txt text)
-  elseif(EXISTS ${CASE_DIR}/${kind}.txt)
-    file(READ ${CASE_DIR}/${kind}.txt text)
+  if(EXISTS ${EXPECTED_DIR}/${kind}.${PLATFORM}.txt)
+    file(READ ${EXPECTED_DIR}/${kind}.${PLATFORM}.txt text)
+  elseif(EXISTS ${EXPECTED_DIR}/${kind}.txt)
+    file(READ ${EXPECTED_DIR}/${kind}.txt text)
   endif()
   if(PLATFORM STREQUAL "windows")
     string(REPLACE "\n" "\r\n" text "${text}")
@@ -28,6 +30,12 @@ function(expected_text kind out)
   file(READ ${WORK_DIR}/expected_${kind} hex HEX)
   set(${out} "${hex}" PARENT_SCOPE)
 endfunction()
+
+set(EXPECTED_DIR ${CASE_DIR})
+if(EXISTS ${CASE_DIR}/expected_from)
+  file(STRINGS ${CASE_DIR}/expected_from other LIMIT_COUNT 1)
+  get_filename_component(EXPECTED_DIR ${CASE_DIR}/../${other} ABSOLUTE)
+endif()
 
 file(REMOVE_RECURSE ${WORK_DIR})
 set(folder "${WORK_DIR}/my folder")
@@ -50,7 +58,7 @@ file(READ ${WORK_DIR}/stderr stderr)
 file(READ ${WORK_DIR}/stdout stdout_hex HEX)
 file(READ ${WORK_DIR}/stderr stderr_hex HEX)
 
-file(READ ${CASE_DIR}/status expected_status)
+file(READ ${EXPECTED_DIR}/status expected_status)
 string(STRIP "${expected_status}" expected_status)
 expected_text(stdout expected_stdout)
 expected_text(stderr expected_stderr)

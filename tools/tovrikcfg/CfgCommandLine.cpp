@@ -29,6 +29,11 @@ const std::set<String> kTextOptions = {u"--ip", u"--ip-kkt", u"--dns"};
 
 TCfgCommandLine ParseCommandLine(const std::vector<String>& Args) {
   TCfgCommandLine cl;
+  // An administrator who runs the program bare or asks for help gets the help.
+  if (Args.empty()) {
+    cl.Help = true;
+    return cl;
+  }
   std::set<String> seen;
   for (size_t i = 0; i < Args.size(); ++i) {
     const String& arg = Args[i];
@@ -38,6 +43,10 @@ TCfgCommandLine ParseCommandLine(const std::vector<String>& Args) {
     }
     if (arg.size() < 2 || arg.compare(0, 2, u"--") != 0) {
       if (!cl.Command.empty()) throw EUsageError(u"лишний аргумент: " + arg);
+      if (arg == u"help") {
+        cl.Help = true;
+        return cl;
+      }
       cl.Command = arg;
       continue;
     }
@@ -77,8 +86,11 @@ TCfgCommandLine ParseCommandLine(const std::vector<String>& Args) {
   }
   for (const String& option : found->Required)
     if (!cl.Has(option)) throw EUsageError(u"команде " + cl.Command + u" нужен параметр " + option);
-  // where always asks the service manager; a named file would be ignored silently.
-  if (cl.Command == u"where" && cl.File) throw EUsageError(u"команда where не принимает параметр --file");
+  // where always asks the service manager and writes nothing; a named file,
+  // --create or --force would be ignored silently.
+  if (cl.Command == u"where")
+    for (const char16_t* option : {u"--create", u"--file", u"--force"})
+      if (seen.count(option) != 0) throw EUsageError(u"команда where не принимает параметр " + String(option));
   return cl;
 }
 
@@ -87,21 +99,31 @@ String UsageText() {
          u"\n"
          u"Команды:\n"
          u"  list [--json]             параметры службы и список устройств\n"
-         u"  check                     проверить каждую секцию файла\n"
+         u"                            пример: tovrikcfg list --json\n"
+         u"  check                     проверить каждую секцию файла так, как её прочитает служба\n"
+         u"                            пример: tovrikcfg --file \"C:\\Program Files\\Tovrik\\tovriksvc.ini\" check\n"
          u"  add --com N --tcp-port P --ip A --ip-kkt B\n"
          u"      [--tcp-port-kkt Q] [--socks-port S] [--dns D]\n"
-         u"                            добавить устройство с проверкой (Q=7778, S=1080, D=8.8.8.8)\n"
+         u"                            добавить устройство с проверкой (Q=7778, S=1080, D=8.8.8.8);\n"
+         u"                            A, B и D - адреса IPv4, D может быть пустым\n"
+         u"                            пример: tovrikcfg add --com 5 --tcp-port 7790 --ip 192.168.1.11 --ip-kkt 192.168.1.12\n"
          u"  add-auto --com N [--start-port P] [--tcp-port-kkt Q]\n"
          u"                            добавить устройство со свободным портом и адресами\n"
          u"                            (P=7777, Q=7778)\n"
-         u"  remove --com N            удалить устройство\n"
+         u"                            пример: tovrikcfg add-auto --com 5\n"
+         u"  remove --com N            удалить устройство или секцию COMN, которую служба пропускает\n"
+         u"                            пример: tovrikcfg remove --com 5\n"
          u"  where                     показать файл настроек установленной службы\n"
+         u"                            пример: tovrikcfg where\n"
+         u"  status [--json]           состояние установленной службы и её устройств\n"
+         u"                            пример: tovrikcfg status\n"
+         u"  help                      эта справка (также -h, --help, /? и запуск без аргументов)\n"
          u"\n"
          u"Параметры:\n"
          u"  --file ПУТЬ   файл настроек; без него берётся файл установленной службы tovrikservice\n"
          u"  --create      создать файл, если его нет\n"
-         u"  --force       записать файл, даже если из него пропадут секции устройств,\n"
-         u"                которые служба пропускает\n"
+         u"  --force       записать файл, даже если из него пропадут секции, которые служба пропускает\n"
          u"\n"
-         u"Коды завершения: 0 - успех, 1 - отказ или ошибка, 2 - ошибка в командной строке.\n";
+         u"Коды завершения: 0 - успех, 1 - отказ или ошибка (check: предупреждения или пропущенные секции),\n"
+         u"2 - ошибка в командной строке.\n";
 }

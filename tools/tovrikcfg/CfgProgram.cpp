@@ -2,9 +2,15 @@
 
 #include <optional>
 
+#include "CfgCheck.h"
+#include "CfgCollision.h"
 #include "CfgCommandLine.h"
+#include "CfgAddress.h"
+#include "CfgEncodingNotes.h"
+#include "CfgNames.h"
 #include "CfgReport.h"
 #include "CfgRewrite.h"
+#include "CfgText.h"
 #include "platform/exception.h"
 #include "platform/file_io.h"
 #include "settings/PPPServiceSettings.h"
@@ -76,12 +82,14 @@ class TProgram {
     CheckArguments();
     Load();
     if (cl.Command == u"list") {
+      TellEncoding();
       out.Out(cl.Json ? ListJson(settings) : ListText(file, settings));
       return kDone;
     }
     if (cl.Command == u"check") {
-      out.Out(record.CheckText());
-      return record.SkippedRegisters().empty() ? kDone : kRefused;
+      const TCheckReport report = CheckFile(oldBytes, record, settings);
+      out.Out(report.Text);
+      return report.Clean ? kDone : kRefused;
     }
     return Change();
   }
@@ -96,9 +104,10 @@ class TProgram {
     return it == cl.Texts.end() ? String(Default) : it->second;
   }
 
-  // The numbers given must fit the file; texts are checked once the encoding is known.
+  // The numbers given must fit the file; texts are checked once the encoding is
+  // known. Any register the file holds can be removed, whatever its number.
   void CheckArguments() const {
-    if (cl.Has(u"--com")) Refuse(CheckComNumber(Number(u"--com", 0)));
+    if (cl.Has(u"--com") && cl.Command != u"remove") Refuse(CheckComNumber(Number(u"--com", 0)));
     for (const char16_t* option : {u"--tcp-port", u"--tcp-port-kkt", u"--socks-port", u"--start-port"})
       if (cl.Has(option)) Refuse(CheckPort(option, Number(option, 0)));
   }
@@ -108,7 +117,7 @@ class TProgram {
     try {
       exists = platform::ReadWholeFile(file, oldBytes);
     } catch (const std::exception& e) {
-      throw ERefusal(u"Не удалось прочитать файл настроек: " + ExceptionMessage(e));
+      throw ERefusal(u"Не удалось прочитать файл настроек: " + FileErrorText(ExceptionMessage(e)));
     }
     // A mistyped name must not become a new, empty settings file.
     if (!exists && cl.File && !cl.Create)
@@ -116,15 +125,67 @@ class TProgram {
     try {
       settings.ReadFromFile(file, &record);
     } catch (const std::exception& e) {
-      throw ERefusal(u"Не удалось прочитать файл настроек: " + ExceptionMessage(e));
+      throw ERefusal(u"Не удалось прочитать файл настроек: " + FileErrorText(ExceptionMessage(e)));
     }
+  }
+
+  // What the service will read other than it was most likely saved.
+  void TellEncoding() {
+    for (const String& note : EncodingNotes(oldBytes).Notes) out.Err(u"Предупреждение: " + note + u"\n");
+  }
+
+  // The register a registration was to add, as far as the tool knows it:
+  // add-auto chooses its port and addresses itself, and it fails on addresses
+  // only when it found no free pair and went on with empty ones.
+  TPPPDevice Wanted() const {
+    TPPPDevice d;
+    d.ComNumber = Number(u"--com", 0);
+    if (cl.Command == u"add") {
+      d.TCPPort = Number(u"--tcp-port", 0);
+      d.IP = Text(u"--ip", u"");
+      d.IPKKT = Text(u"--ip-kkt", u"");
+      return d;
+    }
+    d.TCPPort = Number(u"--start-port", 7777);
+    for (bool taken = true; taken && d.TCPPort <= 65535;) {
+      taken = false;
+      for (const TPPPDevice& other : settings.Devices()) taken = taken || other.TCPPort == d.TCPPort;
+      if (taken) ++d.TCPPort;
+    }
+    return d;
+  }
+
+  // Takes out every section of the file for register number Com: the register
+  // the service reads and the sections it skips. Returns what it says of them.
+  String RemoveRegister(int32_t Com, std::vector<String>& Removed) {
+    String said;
+    bool inList = false;
+    for (const TReadRecord::TVerdict& v : record.Verdicts()) {
+      int32_t number = 0;
+      if (v.Accepted && v.Device.ComNumber == Com) {
+        inList = true;
+        said += u"Удалено: COM" + IntToString(Com) + u"\n";
+      } else if (!v.Accepted && !IsSettingsSection(v.Section) && RegisterNumberOf(v.Section, number) &&
+                 number == Com) {
+        said += u"Удалена секция [" + v.Section + u"], которую служба пропускала (" + SkipText(v.Section, v.Skip) +
+                u")\n";
+      } else {
+        continue;
+      }
+      Removed.push_back(v.Section);
+    }
+    // With nothing to take out, the settings class gives its own refusal.
+    if (inList || Removed.empty()) settings.Remove(Com);
+    return said;
   }
 
   int Change() {
     const TTextEncoding encoding = exists ? DetectEncoding(oldBytes) : TTextEncoding::Ansi;
     for (const auto& text : cl.Texts) Refuse(CheckTextValue(text.first, text.second, encoding));
+    for (const auto& text : cl.Texts) Refuse(CheckAddressValue(text.first, text.second));
 
-    std::optional<int32_t> removed;
+    std::vector<String> removed;
+    String said;
     const int32_t com = Number(u"--com", 0);
     try {
       if (cl.Command == u"add") {
@@ -133,46 +194,42 @@ class TProgram {
       } else if (cl.Command == u"add-auto") {
         settings.AddAuto(com, Number(u"--start-port", 7777), Number(u"--tcp-port-kkt", 7778));
       } else {
-        settings.Remove(com);
-        removed = com;
+        said = RemoveRegister(com, removed);
       }
     } catch (const Exception& e) {
-      throw ERefusal(e.Message());
+      // The system's text stays as it is; the register holding the value follows.
+      const String owner = CollisionOwner(e.Message(), Wanted(), settings.Devices());
+      throw ERefusal(e.Message() + (owner.empty() ? String() : u": " + owner));
     }
+    if (cl.Command != u"remove") said = u"Добавлено: " + DeviceRow(settings.Devices().back()) + u"\n";
 
+    TellEncoding();
     const TRewriteLoss loss = RewriteLoss(oldBytes, record, removed);
-    if (!loss.DroppedRegisters.empty()) {
+    if (!loss.DroppedSections.empty()) {
       String names;
-      for (const String& s : loss.DroppedRegisters) names += u"\n  " + s;
+      for (const String& s : loss.DroppedSections) names += u"\n  " + s;
       if (!cl.Force)
-        throw ERefusal(u"При записи пропадут секции устройств, которые служба пропускает:" + names +
+        throw ERefusal(u"При записи пропадут секции, которые служба пропускает:" + names +
                        u"\nИсправьте их (см. tovrikcfg check) или укажите --force");
-      out.Err(u"Предупреждение: при записи пропадут секции устройств:" + names + u"\n");
+      out.Err(u"Предупреждение: при записи пропадут секции:" + names + u"\n");
     }
     for (const String& w : loss.Warnings) out.Err(u"Предупреждение: " + w + u"\n");
 
     try {
       settings.SaveToFile(file);
     } catch (const std::exception& e) {
-      throw ERefusal(u"Не удалось записать файл настроек: " + ExceptionMessage(e));
+      throw ERefusal(u"Не удалось записать файл настроек: " + FileErrorText(ExceptionMessage(e)));
     }
     TPPPServiceSettings written;
     try {
       written.ReadFromFile(file);
     } catch (const std::exception& e) {
-      throw ERefusal(u"Не удалось прочитать записанный файл настроек: " + ExceptionMessage(e));
+      throw ERefusal(u"Не удалось прочитать записанный файл настроек: " + FileErrorText(ExceptionMessage(e)));
     }
     if (!SameSettings(written, settings))
       throw ERefusal(u"Записанный файл настроек читается иначе, чем был записан: " + file);
 
-    if (cl.Command == u"add") {
-      out.Out(u"Добавлено: " + DeviceRow(settings.Devices().back()) + u"\n");
-    } else if (cl.Command == u"add-auto") {
-      out.Out(u"Добавлено: " + DeviceRow(settings.Devices().back()) + u"\n");
-    } else {
-      out.Out(u"Удалено: COM" + IntToString(com) + u"\n");
-    }
-    out.Out(u"Файл записан: " + file + u"\nСлужба прочитает его при следующем запуске.\n");
+    out.Out(said + u"Файл записан: " + file + u"\nСлужба прочитает его при следующем запуске.\n");
     return kDone;
   }
 
@@ -186,27 +243,39 @@ class TProgram {
   TPPPServiceSettings settings;
 };
 
+// Text from the file reaches the console with its control characters made visible.
+class TPrintableOutput : public TCfgOutput {
+ public:
+  explicit TPrintableOutput(TCfgOutput& Next) : FNext(Next) {}
+  void Out(const String& Text) override { FNext.Out(Printable(Text)); }
+  void Err(const String& Text) override { FNext.Err(Printable(Text)); }
+
+ private:
+  TCfgOutput& FNext;
+};
+
 }  // namespace
 
 int RunTovrikCfg(const std::vector<String>& Args, TCfgOutput& Output, const TServiceControlManager& Manager) {
+  TPrintableOutput console(Output);
   TCfgCommandLine cl;
   try {
     cl = ParseCommandLine(Args);
   } catch (const EUsageError& e) {
-    Output.Err(u"tovrikcfg: " + e.Message() + u"\nСправка: tovrikcfg --help\n");
+    console.Err(u"tovrikcfg: " + e.Message() + u"\nСправка: tovrikcfg --help\n");
     return kUsage;
   }
   if (cl.Help) {
-    Output.Out(UsageText());
+    console.Out(UsageText());
     return kDone;
   }
   try {
-    return TProgram(cl, Output, Manager).Run();
+    return TProgram(cl, console, Manager).Run();
   } catch (const ERefusal& e) {
-    Output.Err(e.Message() + u"\n");
+    console.Err(e.Message() + u"\n");
     return kRefused;
   } catch (const std::exception& e) {
-    Output.Err(u"tovrikcfg: " + ExceptionMessage(e) + u"\n");
+    console.Err(u"tovrikcfg: " + ExceptionMessage(e) + u"\n");
     return kRefused;
   }
 }

@@ -1,5 +1,7 @@
 #include "CfgReport.h"
 
+#include "CfgNames.h"
+#include "CfgText.h"
 #include "settings/CaseFold.h"
 
 namespace {
@@ -19,10 +21,10 @@ void AppendJsonString(String& Out, const String& Text) {
       case u'\r': Out += u"\\r"; break;
       case u'\t': Out += u"\\t"; break;
       default:
-        if (c < 0x20) {
-          Out += u"\\u00";
-          Out += kHex[c >> 4];
-          Out += kHex[c & 15];
+        // Beyond what JSON demands, what would act on a console is escaped too.
+        if (c < 0x20 || ActsOnConsole(c)) {
+          Out += u"\\u";
+          for (int shift = 12; shift >= 0; shift -= 4) Out += kHex[(c >> shift) & 15];
         } else {
           Out += c;
         }
@@ -33,10 +35,13 @@ void AppendJsonString(String& Out, const String& Text) {
 
 }  // namespace
 
-String SkipText(const TSectionSkip& Skip) {
+String SkipText(const String& Section, const TSectionSkip& Skip) {
   const String other = u" в секции [" + Skip.OtherSection + u"]";
   switch (Skip.Reason) {
-    case TSkipReason::NotRegisterSection: return u"не секция устройства";
+    case TSkipReason::NotRegisterSection: {
+      const TNearMiss miss = NearRegisterName(Section);
+      return miss.Found ? u"не секция устройства — " + miss.Advice : String(u"не секция устройства");
+    }
     case TSkipReason::MissingKey: return u"нет ключа " + Skip.Key;
     case TSkipReason::ComNumberUsed: return u"номер COM порта уже занят" + other;
     case TSkipReason::TCPPortUsed: return u"TCP порт уже занят" + other;
@@ -91,12 +96,7 @@ String ListJson(const TPPPServiceSettings& S) {
   return out;
 }
 
-bool LooksLikeRegister(const String& Section) {
-  if (Section.size() < 3) return false;
-  // Latin or Cyrillic letter, either case, after folding.
-  const char16_t c = FoldCase(Section[0]), o = FoldCase(Section[1]), m = FoldCase(Section[2]);
-  return (c == u'c' || c == u'с') && (o == u'o' || o == u'о') && (m == u'm' || m == u'м');
-}
+bool IsSettingsSection(const String& Section) { return SameTextFolded(Section, u"settings"); }
 
 void TReadRecord::SectionAccepted(const String& Section, const TPPPDevice& Device) {
   TVerdict v;
@@ -124,33 +124,4 @@ void TReadRecord::SectionRepeated(const String& Section, size_t Occurrences) {
   if (FVerdicts.empty()) return;
   FVerdicts.back().Warnings.push_back(u"заголовок секции повторяется (" +
                                       IntToString(static_cast<long long>(Occurrences)) + u"), её строки объединены");
-}
-
-std::vector<String> TReadRecord::SkippedRegisters() const {
-  std::vector<String> out;
-  for (const TVerdict& v : FVerdicts)
-    if (!v.Accepted && LooksLikeRegister(v.Section)) out.push_back(v.Section);
-  return out;
-}
-
-String TReadRecord::CheckText() const {
-  String out;
-  size_t accepted = 0, skipped = 0;
-  for (const TVerdict& v : FVerdicts) {
-    out += u"[" + v.Section + u"] ";
-    if (v.Accepted) {
-      ++accepted;
-      out += u"принята: " + DeviceRow(v.Device);
-    } else if (SameTextFolded(v.Section, u"settings")) {
-      out += u"параметры службы";
-    } else {
-      ++skipped;
-      out += u"пропущена: " + SkipText(v.Skip);
-    }
-    out += u"\n";
-    for (const String& w : v.Warnings) out += u"[" + v.Section + u"] предупреждение: " + w + u"\n";
-  }
-  out += u"Принято устройств: " + IntToString(static_cast<long long>(accepted)) + u", пропущено секций: " +
-         IntToString(static_cast<long long>(skipped)) + u"\n";
-  return out;
 }

@@ -13,12 +13,12 @@ String ListText(const String& FileName, const TPPPServiceSettings& Settings);
 // One JSON object in standard escaping, ending with a line break.
 String ListJson(const TPPPServiceSettings& Settings);
 
-// Why the read skipped a section, in words.
-String SkipText(const TSectionSkip& Skip);
+// Why the read skipped a section, in words; for a name that misses being a
+// register section, also what is wrong with it.
+String SkipText(const String& Section, const TSectionSkip& Skip);
 
-// A section meant as a register: its name begins with "COM" in any letter
-// case, or with the Cyrillic look-alike "СОМ".
-bool LooksLikeRegister(const String& Section);
+// The service-wide sections: "settings" in any letter case.
+bool IsSettingsSection(const String& Section);
 
 // Records, as the read tells it, what became of each section of the file.
 class TReadRecord : public TSettingsReadObserver {
@@ -37,10 +37,6 @@ class TReadRecord : public TSettingsReadObserver {
   void SectionRepeated(const String& Section, size_t Occurrences) override;
 
   const std::vector<TVerdict>& Verdicts() const { return FVerdicts; }
-  // Sections that look like a register but did not enter the list.
-  std::vector<String> SkippedRegisters() const;
-  // The check's text: one line per section, then its warnings.
-  String CheckText() const;
 
  private:
   std::vector<TVerdict> FVerdicts;

@@ -85,7 +85,7 @@ String CheckComNumber(int32_t Value) {
   return String();
 }
 
-TRewriteLoss RewriteLoss(const std::string& OldBytes, const TReadRecord& Record, std::optional<int32_t> RemovedCom) {
+TRewriteLoss RewriteLoss(const std::string& OldBytes, const TReadRecord& Record, const std::vector<String>& Removed) {
   TRewriteLoss loss;
   IgnoredLines(OldBytes, loss.Warnings);
   TIniFile ini;
@@ -93,18 +93,19 @@ TRewriteLoss RewriteLoss(const std::string& OldBytes, const TReadRecord& Record,
   for (const TReadRecord::TVerdict& v : Record.Verdicts()) {
     const TIniSection* section = ini.FindSection(v.Section);
     if (section == nullptr) continue;
+    bool removed = false;
+    for (const String& r : Removed) removed = removed || r == v.Section;
+    if (removed) continue;
     const String name = u"[" + v.Section + u"] ";
     if (v.Accepted) {
-      if (RemovedCom && v.Device.ComNumber == *RemovedCom) continue;
       SectionLoss(*section, false, loss.Warnings);
       for (const String& w : v.Warnings) loss.Warnings.push_back(name + w);
-    } else if (SameTextFolded(v.Section, u"settings")) {
+    } else if (IsSettingsSection(v.Section)) {
       SectionLoss(*section, true, loss.Warnings);
       for (const String& w : v.Warnings) loss.Warnings.push_back(name + w);
-    } else if (LooksLikeRegister(v.Section)) {
-      loss.DroppedRegisters.push_back(name + u"(" + SkipText(v.Skip) + u")");
     } else {
-      loss.Warnings.push_back(name + u"секция будет удалена");
+      // Whatever the section was meant for, the service skips it and the rewrite drops it.
+      loss.DroppedSections.push_back(name + u"(" + SkipText(v.Section, v.Skip) + u")");
     }
   }
   return loss;

@@ -3,7 +3,6 @@
 // written anew on save, so values given on the command line must survive the
 // file's syntax and encoding, and what the read skipped is lost.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +16,10 @@ String CheckPort(const String& Option, int32_t Value);
 String CheckComNumber(int32_t Value);
 
 struct TRewriteLoss {
-  std::vector<String> DroppedRegisters;  // sections meant as registers, with the read's reason
-  std::vector<String> Warnings;          // everything else that goes
+  std::vector<String> DroppedSections;  // sections the service skips, with the reason
+  std::vector<String> Warnings;         // everything else that goes
 };
 
-// OldBytes: the file as it is; Record: what the read made of it; RemovedCom:
-// the register taken out on purpose, whose section is not reported.
-TRewriteLoss RewriteLoss(const std::string& OldBytes, const TReadRecord& Record, std::optional<int32_t> RemovedCom);
+// OldBytes: the file as it is; Record: what the read made of it; Removed: the
+// sections taken out on purpose, which are not reported.
+TRewriteLoss RewriteLoss(const std::string& OldBytes, const TReadRecord& Record, const std::vector<String>& Removed);

@@ -1,0 +1,16 @@
+#pragma once
+// The check: what the service will make of each section of the file, and what
+// it will read other than the administrator most likely meant.
+#include <string>
+
+#include "CfgReport.h"
+#include "platform/text.h"
+#include "settings/PPPServiceSettings.h"
+
+struct TCheckReport {
+  String Text;
+  bool Clean = true;  // no section skipped, nothing to warn about
+};
+
+// Bytes: the file as it is; Record and Settings: what the service's read made of it.
+TCheckReport CheckFile(const std::string& Bytes, const TReadRecord& Record, const TPPPServiceSettings& Settings);

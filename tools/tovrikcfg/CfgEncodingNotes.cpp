@@ -1,0 +1,83 @@
+#include "CfgEncodingNotes.h"
+
+#include "settings/TextEncoding.h"
+
+namespace {
+
+bool IsValidUtf8(const std::string& Bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const size_t n = Bytes.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char b = p[i];
+    size_t more = 0;
+    unsigned min = 0, cp = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      more = 1, min = 0x80, cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      more = 2, min = 0x800, cp = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      more = 3, min = 0x10000, cp = b & 0x07;
+    } else {
+      return false;
+    }
+    for (size_t k = 1; k <= more; ++k) {
+      if (i + k >= n || (p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+// The first line with bytes beyond ASCII, a key line before any other.
+std::string SampleLine(const std::string& Bytes) {
+  std::string first;
+  size_t pos = 0;
+  while (pos < Bytes.size()) {
+    size_t end = Bytes.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = Bytes.size();
+    size_t a = pos, b = end;
+    while (a < b && static_cast<unsigned char>(Bytes[a]) <= 32) ++a;
+    while (b > a && static_cast<unsigned char>(Bytes[b - 1]) <= 32) --b;
+    const std::string line = Bytes.substr(a, b - a);
+    pos = end + 1;
+    bool wide = false;
+    for (char c : line) wide = wide || static_cast<unsigned char>(c) >= 0x80;
+    if (!wide) continue;
+    if (line.find('=') != std::string::npos && line[0] != ';' && line[0] != '[') return line;
+    if (first.empty()) first = line;
+  }
+  return first;
+}
+
+}  // namespace
+
+TEncodingNotes EncodingNotes(const std::string& Bytes) {
+  TEncodingNotes notes;
+  if (DetectEncoding(Bytes) != TTextEncoding::Ansi) return notes;
+  if (Bytes.find('\0') != std::string::npos) {
+    notes.Utf16WithoutMark = true;
+    notes.Notes.push_back(
+        u"файл похож на UTF-16 без метки порядка байтов (BOM): служба читает его как текст ANSI с символами NUL "
+        u"между буквами и не узнаёт в нём ни секций, ни ключей; сохраните файл в UTF-16 с меткой порядка байтов "
+        u"(в Блокноте: кодировка «UTF-16 LE»)");
+    return notes;
+  }
+  const String asAnsi = DecodeText(Bytes, TTextEncoding::Ansi);
+  bool ascii = true;
+  for (char c : Bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii || !IsValidUtf8(Bytes) || asAnsi == Utf8ToUtf16(Bytes)) return notes;
+  const std::string sample = SampleLine(Bytes);
+  const unsigned codePage = platform::AnsiCodePage();
+  notes.Notes.push_back(u"файл сохранён в UTF-8 без метки порядка байтов (BOM): служба читает его в кодировке ANSI" +
+                        (codePage != 0 ? u" (кодовая страница " + IntToString(codePage) + u")" : String()) +
+                        u" и видит «" + DecodeText(sample, TTextEncoding::Ansi) + u"» вместо «" +
+                        Utf8ToUtf16(sample) +
+                        u"»; сохраните файл в UTF-8 с меткой порядка байтов или в UTF-16 (в Блокноте: кодировка "
+                        u"«UTF-8 с BOM» или «UTF-16 LE»)");
+  return notes;
+}
