@@ -1,0 +1,159 @@
+// The configuring program's judgements on single names and values, as tables.
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "CfgAddress.h"
+#include "CfgNames.h"
+#include "CfgText.h"
+#include "settings/PPPDevice.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+
+struct AddressCase {
+  const char16_t* text;
+  bool dottedQuad;
+};
+
+const AddressCase kAddresses[] = {
+    {u"192.168.1.1", true},
+    {u"0.0.0.0", true},
+    {u"255.255.255.255", true},
+    {u"10.0.0.256", false},
+    {u"192.168.1", false},
+    {u"1.2.3.4.5", false},
+    {u"1..3.4", false},
+    {u"1.2.3.", false},
+    {u".1.2.3", false},
+    {u"192.168.001.001", false},  // leading zeros: octal to some readers
+    {u"1.2.3.-4", false},
+    {u"+1.2.3.4", false},
+    {u" 1.2.3.4", false},
+    {u"1.2.3.4 ", false},
+    {u"1.2.3.1000", false},
+    {u"0x1.2.3.4", false},
+    {u"kkt-3.local", false},
+    {u"\uFF11.2.3.4", false},  // a full-width digit
+    {u"", false},
+};
+
+TEST(CfgAddress, DottedQuadForms) {
+  for (const AddressCase& c : kAddresses)
+    EXPECT_EQ(IsDottedQuad(c.text), c.dottedQuad) << Utf16ToUtf8(c.text);
+}
+
+TEST(CfgAddress, DnsMayBeEmptyButNotAList) {
+  EXPECT_EQ(CheckAddressValue(u"--dns", u""), u"");
+  EXPECT_EQ(CheckAddressValue(u"--dns", u"1.1.1.1"), u"");
+  EXPECT_EQ(CheckAddressValue(u"--dns", u"8.8.8.8 1.1.1.1"),
+            u"Значение --dns должно быть пустым или одним адресом IPv4 вида 8.8.8.8: 8.8.8.8 1.1.1.1");
+  EXPECT_EQ(CheckAddressValue(u"--ip", u""), u"Значение --ip должно быть адресом IPv4 вида 192.168.1.1: ");
+}
+
+struct NameCase {
+  std::u16string_view section;
+  bool found;
+  int32_t com;
+  const char16_t* advice;
+};
+
+const NameCase kNames[] = {
+    {u"com3", true, 3, u"строчные буквы вместо заглавных COM; напишите [COM3]"},
+    {u"Com3", true, 3, u"строчные буквы вместо заглавных COM; напишите [COM3]"},
+    {u"\u0421OM3", true, 3, u"кириллическая буква \u0421 вместо латинской; напишите [COM3]"},
+    {u"C O M 12", true, 12, u"в имени пробел; напишите [COM12]"},
+    {u"COM\t3", true, 3, u"в имени пробел; напишите [COM3]"},
+    {u"\u00A0COM3", true, 3, u"в имени неразрывный пробел (U+00A0); напишите [COM3]"},
+    {u"COM\u20073", true, 3, u"в имени невидимый пробельный символ; напишите [COM3]"},
+    {u"C\0O\0M\0-2"sv, true, -2,
+     u"в имени символы NUL (файл похож на UTF-16 без метки порядка байтов); напишите [COM-2]"},
+    {u"com$A", true, 10, u"строчные буквы вместо заглавных COM; напишите [COM10]"},
+    {u"COM3", false, 0, u""},    // the service takes it
+    {u"Printer", false, 0, u""},
+    {u"com", false, 0, u""},
+    {u"com3a", false, 0, u""},
+    {u"xcom3", false, 0, u""},
+    {u"communication", false, 0, u""},
+    {u"K\u041eM3", false, 0, u""},  // not a look-alike of C
+};
+
+TEST(CfgNames, NearRegisterNames) {
+  for (const NameCase& c : kNames) {
+    const String section(c.section);
+    const TNearMiss miss = NearRegisterName(section);
+    EXPECT_EQ(miss.Found, c.found) << Utf16ToUtf8(section);
+    if (!c.found) continue;
+    EXPECT_EQ(miss.ComNumber, c.com) << Utf16ToUtf8(section);
+    EXPECT_EQ(miss.Advice, c.advice) << Utf16ToUtf8(section);
+  }
+}
+
+TEST(CfgNames, RegisterNumberOfServiceNamesAndNearMisses) {
+  int32_t n = 0;
+  EXPECT_TRUE(RegisterNumberOf(u"COM-2", n));
+  EXPECT_EQ(n, -2);
+  EXPECT_TRUE(RegisterNumberOf(u"COM007", n));
+  EXPECT_EQ(n, 7);
+  EXPECT_TRUE(RegisterNumberOf(u"\u0441\u043e\u043c5", n));
+  EXPECT_EQ(n, 5);
+  EXPECT_FALSE(RegisterNumberOf(u"settings", n));
+}
+
+struct KeyCase {
+  const char16_t* key;
+  bool settings;
+  const char16_t* nearest;  // null: none close enough
+};
+
+const char16_t* const kSettingsKeys[] = {u"Log", u"LogFile", u"AddFirewallRule"};
+
+const KeyCase kKeys[] = {
+    {u"AddFirewalRule", true, u"AddFirewallRule"},
+    {u"addfirewallrules", true, u"AddFirewallRule"},
+    {u"AddFirewalRul", true, u"AddFirewallRule"},
+    {u"AddFireRule", true, nullptr},
+    {u"Logfil", true, u"LogFile"},
+    {u"Lg", true, u"Log"},
+    {u"Logs", true, u"Log"},
+    {u"Colour", true, nullptr},
+    {u"DSN", false, u"DNS"},  // two letters swapped: one slip
+    {u"DNS1", false, u"DNS"},
+    {u"IP_KKT", false, u"IPKKT"},
+    {u"IPKTT", false, u"IPKKT"},
+    {u"SockPort", false, u"SocksPort"},
+    {u"TCPPortKK", false, u"TCPPortKKT"},
+    {u"TCP-Port", false, u"TCPPort"},
+    {u"Port", false, nullptr},
+    {u"Note", false, nullptr},
+    {u"X", false, nullptr},
+};
+
+TEST(CfgNames, NearestKnownKey) {
+  for (const KeyCase& c : kKeys) {
+    const char16_t* got = c.settings ? NearestKey(c.key, kSettingsKeys, 3) : NearestKey(c.key, TPPPDevice::RegisterKeys, 6);
+    EXPECT_EQ(got == nullptr ? String(u"(none)") : String(got), c.nearest == nullptr ? String(u"(none)") : String(c.nearest))
+        << Utf16ToUtf8(c.key);
+  }
+}
+
+TEST(CfgText, ControlCharactersBecomeEscapes) {
+  EXPECT_EQ(Printable(u"a\tb\nc"), u"a\\x09b\nc");
+  EXPECT_EQ(Printable(String(u"C\0O", 3)), u"C\\x00O");
+  EXPECT_EQ(Printable(u"\x1b[31mred"), u"\\x1B[31mred");
+  EXPECT_EQ(Printable(u"\x7f\u0085\u00a0"), u"\\x7F\\x85\u00a0");
+  EXPECT_EQ(Printable(u"abc\u202Efed"), u"abc\\u202Efed");
+  EXPECT_EQ(Printable(u"журнал C:\\logs"), u"журнал C:\\logs");
+}
+
+TEST(CfgText, FileErrorsInRussianWithTheSystemsReason) {
+  EXPECT_EQ(FileErrorText(u"Cannot open file \"C:\\a b\\tovriksvc.ini\". Access denied."),
+            u"не удаётся открыть файл \"C:\\a b\\tovriksvc.ini\": Access denied.");
+  EXPECT_EQ(FileErrorText(u"Cannot create file \"x.tmp\". Disk full"), u"не удаётся создать файл \"x.tmp\": Disk full");
+  EXPECT_EQ(FileErrorText(u"Cannot write file \"x\". Отказано в доступе."),
+            u"не удаётся записать файл \"x\": Отказано в доступе.");
+  EXPECT_EQ(FileErrorText(u"bad allocation"), u"bad allocation");
+}
+
+}  // namespace
