@@ -132,9 +132,10 @@ const KeyCase kKeys[] = {
 
 TEST(CfgNames, NearestKnownKey) {
   for (const KeyCase& c : kKeys) {
-    const char16_t* got = c.settings ? NearestKey(c.key, kSettingsKeys, 3) : NearestKey(c.key, TPPPDevice::RegisterKeys, 6);
-    EXPECT_EQ(got == nullptr ? String(u"(none)") : String(got), c.nearest == nullptr ? String(u"(none)") : String(c.nearest))
-        << Utf16ToUtf8(c.key);
+    const char16_t* got =
+        c.settings ? NearestKey(c.key, kSettingsKeys, 3) : NearestKey(c.key, TPPPDevice::RegisterKeys, 6);
+    const auto text = [](const char16_t* key) { return key == nullptr ? String(u"(none)") : String(key); };
+    EXPECT_EQ(text(got), text(c.nearest)) << Utf16ToUtf8(c.key);
   }
 }
 
