@@ -47,6 +47,10 @@ void UnknownKeys(const TIniSection& Section, const TReadRecord::TVerdict& V, con
     for (char16_t& c : folded) c = FoldCase(c);
     if (isKnown || !told.insert(folded).second) continue;
     const String key(e.Key);
+    if (key.empty()) {
+      Warnings.push_back(u"строка без имени ключа: =" + String(e.Value) + u"; служба её не читает");
+      continue;
+    }
     const char16_t* nearest = NearestKey(key, known, count);
     String w = u"неизвестный ключ " + key;
     if (nearest == nullptr) {
