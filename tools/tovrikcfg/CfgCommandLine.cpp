@@ -19,6 +19,7 @@ const TCommandOptions kCommands[] = {
     {u"add-auto", {u"--com"}, {u"--start-port", u"--tcp-port-kkt"}},
     {u"remove", {u"--com"}, {}},
     {u"where", {}, {}},
+    {u"status", {}, {u"--json"}},
 };
 
 const std::set<String> kNumberOptions = {u"--com", u"--tcp-port", u"--tcp-port-kkt", u"--socks-port",
@@ -79,6 +80,9 @@ TCfgCommandLine ParseCommandLine(const std::vector<String>& Args) {
     if (!cl.Has(option)) throw EUsageError(u"команде " + cl.Command + u" нужен параметр " + option);
   // where always asks the service manager; a named file would be ignored silently.
   if (cl.Command == u"where" && cl.File) throw EUsageError(u"команда where не принимает параметр --file");
+  // status asks about the installed service, whose file is the one beside it.
+  if (cl.Command == u"status" && (cl.File || cl.Create || cl.Force))
+    throw EUsageError(u"команда status не принимает параметры --file, --create и --force");
   return cl;
 }
 
@@ -96,6 +100,8 @@ String UsageText() {
          u"                            (P=7777, Q=7778)\n"
          u"  remove --com N            удалить устройство\n"
          u"  where                     показать файл настроек установленной службы\n"
+         u"  status [--json]           состояние установленной службы и исход запуска каждого устройства\n"
+         u"                            (код 0, только если служба работает и все устройства запущены)\n"
          u"\n"
          u"Параметры:\n"
          u"  --file ПУТЬ   файл настроек; без него берётся файл установленной службы tovrikservice\n"

@@ -4,6 +4,7 @@
 
 #include "CfgCommandLine.h"
 #include "CfgReport.h"
+#include "CfgStatus.h"
 #include "CfgRewrite.h"
 #include "platform/exception.h"
 #include "platform/file_io.h"
@@ -73,6 +74,7 @@ class TProgram {
       out.Out(InstalledServiceFile(manager) + u"\n");
       return kDone;
     }
+    if (cl.Command == u"status") return RunStatus(cl.Json, out, manager);
     CheckArguments();
     Load();
     if (cl.Command == u"list") {
