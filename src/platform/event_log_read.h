@@ -16,7 +16,7 @@ struct EventLogEntry {
 enum class EventLogReadStatus {
   Found,        // Entry holds the newest matching entry
   NotFound,     // the log was read to its oldest entry without a match
-  Unavailable,  // the log could not be opened or read (Error says why); POSIX always
+  Unavailable,  // the log could not be opened or read (Error: the system's reason); POSIX always, without one
 };
 
 struct EventLogReadResult {

@@ -3,10 +3,6 @@
 namespace platform {
 
 // There is no Windows event log to read here.
-EventLogReadResult ReadNewestEvent(const String&, uint16_t) {
-  EventLogReadResult result;
-  result.Error = u"no event log on this system";
-  return result;
-}
+EventLogReadResult ReadNewestEvent(const String&, uint16_t) { return {}; }
 
 }  // namespace platform

@@ -255,13 +255,18 @@ String LogText(const TServiceStatus& S) {
   return out;
 }
 
+String Verdict(const TServiceStatus& S) {
+  return AllUp(S) ? u"Итог: служба работает, все устройства запущены\n"
+                  : u"Итог: служба не работает или не все устройства запущены\n";
+}
+
 }  // namespace
 
 String StatusText(const TServiceStatus& S) {
   String out = u"Служба tovrikservice: " + StateText(S);
   if (Known(S) && S.Service.ProcessId != 0) out += u", процесс " + IntToString(S.Service.ProcessId);
   out += u"\n";
-  if (S.Service.Status == platform::ServiceQueryStatus::NotInstalled) return out;
+  if (S.Service.Status == platform::ServiceQueryStatus::NotInstalled) return out + Verdict(S);
   if (S.Executable.empty()) {
     out += u"Исполняемый файл службы узнать не удалось\n";
   } else {
@@ -280,12 +285,10 @@ String StatusText(const TServiceStatus& S) {
       out += u"Журнал событий: записей службы о запуске нет\n";
       break;
     case platform::EventLogReadStatus::Unavailable:
-      out += u"Журнал событий недоступен: " + S.Event.Error + u"\n";
+      out += u"Журнал событий недоступен" + (S.Event.Error.empty() ? String() : u": " + S.Event.Error) + u"\n";
       break;
   }
-  out += AllUp(S) ? u"Итог: служба работает, все устройства запущены\n"
-                  : u"Итог: служба не работает или не все устройства запущены\n";
-  return out;
+  return out + Verdict(S);
 }
 
 String StatusJson(const TServiceStatus& S) {
@@ -379,7 +382,7 @@ String StatusJson(const TServiceStatus& S) {
     case platform::EventLogReadStatus::Unavailable:
       Member(out, u"Status", u"unavailable");
       out += u',';
-      Member(out, u"Error", S.Event.Error);
+      MemberRaw(out, u"Error", JsonTextOrNull(S.Event.Error));
       break;
   }
   out += u"},";
