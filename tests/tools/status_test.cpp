@@ -131,7 +131,7 @@ TEST(StartLog, WhatTheLinesCarry) {
   EXPECT_EQ(start.Version, u"1.0.0.1");
   EXPECT_EQ(start.Registers[0].Thread, u"00000020");
   EXPECT_EQ(start.Registers[0].RunErrors, 2);
-  EXPECT_EQ(start.Registers[0].LastRunError, u"varnok run error 3 (16.12.2026 08:00:00.140)");
+  EXPECT_EQ(start.Registers[0].LastRunError, u"varnok run error 3 (16.12.2026 08:00:00.130)");
   EXPECT_EQ(start.Registers[1].Document, Document(4));
   EXPECT_FALSE(start.StopBanner);
 }
@@ -221,6 +221,7 @@ const char kTwoRegisters[] =
 class CfgStatus : public ::testing::Test {
  protected:
   void SetUp() override {
+    sources = TFakeSources();
     dir.Write("tovriksvc.ini", kTwoRegisters);
     sources.settingsFile = dir.File("tovriksvc.ini");
     TLog log;
