@@ -155,7 +155,7 @@ scenario_status() {
   expect_status "Служба tovrikservice: работает, процесс "
   expect_status "  COM3: связь запущена (поток "
   expect_status '"path":"COM4"'
-  expect_status "Итог: служба не работает или не все устройства запущены"
+  expect_status "Итог: не запущены устройства COM4"
   cat "$work/status.txt"
   run_status --json
   [ "$status_rc" = 1 ] || fail "status --json exited $status_rc"

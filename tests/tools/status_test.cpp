@@ -287,6 +287,34 @@ TEST_F(CfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
   }
 }
 
+// The last line says why the exit status is 1.
+TEST_F(CfgStatus, VerdictSaysWhy) {
+  const struct {
+    const char* name;
+    std::function<void(TFakeSources&)> change;
+    const char16_t* verdict;
+  } cases[] = {
+      {"all up", [](TFakeSources&) {}, u"Итог: служба работает, все устройства запущены\n"},
+      {"stopped", [](TFakeSources& s) { s.state.State = platform::ServiceRunState::Stopped; },
+       u"Итог: служба не работает\n"},
+      {"no log file", [](TFakeSources& s) { s.logExists = false; }, u"Итог: исход запуска устройств неизвестен\n"},
+      {"library missing",
+       [](TFakeSources& s) { s.log = TLog().Start().Line(1, u"LoadLibrary error: x", "[ERROR] ").bytes; },
+       u"Итог: сетевая библиотека не загружена\n"},
+      {"two down",
+       [](TFakeSources& s) { s.log = TLog().Start().Register(3).Line(20, u"Thread started").Line(20, u"varnok run error 1").Register(4).bytes; },
+       u"Итог: не запущены устройства COM3, COM4\n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    c.change(sources);
+    const String text = StatusText(GatherStatus(sources));
+    const size_t last = text.rfind(u"Итог: ");
+    ASSERT_NE(last, String::npos) << c.name;
+    EXPECT_EQ(text.substr(last), c.verdict) << c.name;
+  }
+}
+
 TEST_F(CfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
   sources.log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).bytes;
   sources.event.Status = platform::EventLogReadStatus::Found;
@@ -307,7 +335,7 @@ TEST_F(CfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
                 Document(4) +
                 u"\n"
                 u"Журнал событий, последний запуск: 16.12.2026 08:00:02, сведения: Служба запущена\n"
-                u"Итог: служба не работает или не все устройства запущены\n");
+                u"Итог: не запущены устройства COM4\n");
   EXPECT_EQ(out.err, u"");
 }
 

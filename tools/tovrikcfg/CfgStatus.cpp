@@ -256,8 +256,16 @@ String LogText(const TServiceStatus& S) {
 }
 
 String Verdict(const TServiceStatus& S) {
-  return AllUp(S) ? u"Итог: служба работает, все устройства запущены\n"
-                  : u"Итог: служба не работает или не все устройства запущены\n";
+  if (AllUp(S)) return u"Итог: служба работает, все устройства запущены\n";
+  if (!Known(S) || S.Service.State != platform::ServiceRunState::Running || S.LastStart.StopBanner)
+    return u"Итог: служба не работает\n";
+  if (!S.SettingsError.empty() || S.Executable.empty()) return u"Итог: файл настроек службы не прочитан\n";
+  if (!S.Log || !S.LogRead || !S.LastStart.Found) return u"Итог: исход запуска устройств неизвестен\n";
+  if (!S.LastStart.LibraryErrors.empty()) return u"Итог: сетевая библиотека не загружена\n";
+  String down;
+  for (const TRow& row : Rows(S))
+    if (!RowUp(row)) down += (down.empty() ? u"COM" : u", COM") + IntToString(row.ComNumber);
+  return u"Итог: не запущены устройства " + down + u"\n";
 }
 
 }  // namespace
