@@ -154,7 +154,8 @@ TEST(StartLog, NoStartBanner) {
   } cases[] = {
       {"empty", TLog()},
       {"only a stop", TLog().Stop().Line(1, u"Service Destroy")},
-      {"the title without its rule", TLog().Line(1, u"x").Line(1, u"  Запуск службы").Line(1, rule)},
+      {"the title without its rule", TLog().Line(1, String(61, u'-')).Line(1, u"  Запуск службы").Line(1, rule)},
+      {"the title in another line", TLog().Line(1, rule).Line(1, u"x   Запуск службы").Line(1, rule)},
   };
   for (const auto& c : cases) EXPECT_FALSE(ReadLastStart(c.log.bytes).Found) << c.name;
 }
