@@ -198,6 +198,7 @@ class TFakeSources : public TStatusSources {
   std::string log;
   bool logExists = true;
   platform::EventLogReadResult event;
+  ScratchFolder* folder = nullptr;  // where the settings file lies
   mutable std::vector<String> asked;
 
   platform::ServiceStateResult State() const override { return state; }
@@ -223,6 +224,7 @@ class CfgStatus : public ::testing::Test {
  protected:
   void SetUp() override {
     sources = TFakeSources();
+    sources.folder = &dir;
     dir.Write("tovriksvc.ini", kTwoRegisters);
     sources.settingsFile = dir.File("tovriksvc.ini");
     TLog log;
@@ -299,6 +301,12 @@ TEST_F(CfgStatus, VerdictSaysWhy) {
       {"stopped", [](TFakeSources& s) { s.state.State = platform::ServiceRunState::Stopped; },
        u"Итог: служба не работает\n"},
       {"no log file", [](TFakeSources& s) { s.logExists = false; }, u"Итог: исход запуска устройств неизвестен\n"},
+      {"relative log folder",
+       [](TFakeSources& s) {
+         s.folder->Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=1\r\nLogFile=logs\\t.log"));
+         // The log of the fake would show every register up, were it read.
+       },
+       u"Итог: исход запуска устройств неизвестен\n"},
       {"library missing",
        [](TFakeSources& s) { s.log = TLog().Start().Line(1, u"LoadLibrary error: x", "[ERROR] ").bytes; },
        u"Итог: сетевая библиотека не загружена\n"},

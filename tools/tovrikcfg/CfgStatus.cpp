@@ -210,7 +210,13 @@ TServiceStatus GatherStatus(const TStatusSources& Sources) {
   S.Log = settings.Log();
   S.LogFile = ServiceLogPath(S.Executable, settings.LogFile());
   S.Devices.assign(settings.Devices().begin(), settings.Devices().end());
-  if (S.Log) {
+  // A folder given relative is taken by the service from its working folder,
+  // which is not ours: reading it here could show another file.
+  const bool relative = !SplitPath(settings.LogFile()).Folder.empty() && S.LogFile.compare(0, 1, u"\\") != 0 &&
+                        (S.LogFile.size() < 3 || S.LogFile[1] != u':' || S.LogFile[2] != u'\\');
+  if (S.Log && relative) {
+    S.LogError = u"путь журнала относительный, служба отсчитывает его от своей рабочей папки; укажите в LogFile полный путь";
+  } else if (S.Log) {
     std::string bytes;
     try {
       S.LogRead = Sources.ReadLog(S.LogFile, bytes);
