@@ -74,6 +74,16 @@ TEST_F(TSimulator, RefusedAndSlowInit) {
   Deinit(context);
 }
 
+TEST_F(TSimulator, RefusesOnlyTheNamedPath) {
+  Sim.Control("refuse_path = COM4");
+  const std::string refused = Device(4, 7778).ToJsonString();
+  EXPECT_EQ(Init(refused.c_str()), nullptr);
+  EXPECT_EQ(Sim.Calls().back().Note, "refused");
+  void* context = Init(Document.c_str());
+  EXPECT_NE(context, nullptr);
+  if (context != nullptr) Deinit(context);
+}
+
 TEST_F(TSimulator, AStopBeforeTheRunIsRemembered) {
   void* context = Init(Document.c_str());
   ASSERT_NE(context, nullptr);

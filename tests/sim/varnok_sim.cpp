@@ -7,6 +7,8 @@
 // links. Lines "key = value"; blank lines and lines starting with '#' or ';'
 // are skipped; unknown keys are ignored. Keys (default first):
 //   init = ok | refuse        refuse: varnok_api_init returns null
+//   refuse_path =             init refuses only the document whose transport
+//                             path is this (e.g. COM4); empty: none
 //   init_delay_ms = 0         varnok_api_init sleeps that long before answering
 //   run = block | return      block: varnok_api_run returns once varnok_api_stop
 //                             was called for its context (also before the run);
@@ -50,6 +52,7 @@ namespace {
 
 struct TControl {
   bool Refuse = false;
+  std::string RefusePath;
   long InitDelayMs = 0;
   bool Block = true;
   long RunCode = 0;
@@ -110,6 +113,7 @@ TControl ReadControl() {
     const std::string key = Trim(line.substr(0, eq));
     const std::string value = Trim(line.substr(eq + 1));
     if (key == "init") c.Refuse = value == "refuse";
+    else if (key == "refuse_path") c.RefusePath = value;
     else if (key == "init_delay_ms") c.InitDelayMs = ToNumber(value, 0);
     else if (key == "run") c.Block = value != "return";
     else if (key == "run_code") c.RunCode = ToNumber(value, 0);
@@ -168,7 +172,11 @@ std::string OneLine(const std::string& Text) {
     if (Document == nullptr) error = "no document";
     else if (!sim::ParseJson(document, value, error)) {
     } else error = sim::CheckLinkConfiguration(value);
-    if (!error.empty()) note = "invalid-document:" + error;
+    if (!error.empty()) {
+      note = "invalid-document:" + error;
+    } else if (!control.RefusePath.empty() && value.Find("transport")->Find("path")->Text == control.RefusePath) {
+      note = "refused";
+    }
   }
   std::lock_guard<std::mutex> lock(gLock);
   void* handle = nullptr;

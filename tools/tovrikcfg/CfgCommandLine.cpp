@@ -19,6 +19,7 @@ const TCommandOptions kCommands[] = {
     {u"add-auto", {u"--com"}, {u"--start-port", u"--tcp-port-kkt"}},
     {u"remove", {u"--com"}, {}},
     {u"where", {}, {}},
+    {u"status", {}, {u"--json"}},
 };
 
 const std::set<String> kNumberOptions = {u"--com", u"--tcp-port", u"--tcp-port-kkt", u"--socks-port",
@@ -91,6 +92,9 @@ TCfgCommandLine ParseCommandLine(const std::vector<String>& Args) {
   if (cl.Command == u"where")
     for (const char16_t* option : {u"--create", u"--file", u"--force"})
       if (seen.count(option) != 0) throw EUsageError(u"команда where не принимает параметр " + String(option));
+  // status asks about the installed service, whose file is the one beside it.
+  if (cl.Command == u"status" && (cl.File || cl.Create || cl.Force))
+    throw EUsageError(u"команда status не принимает параметры --file, --create и --force");
   return cl;
 }
 
@@ -116,7 +120,8 @@ String UsageText() {
          u"                            пример: tovrikcfg remove --com 5\n"
          u"  where                     показать файл настроек установленной службы\n"
          u"                            пример: tovrikcfg where\n"
-         u"  status [--json]           состояние установленной службы и её устройств\n"
+         u"  status [--json]           состояние установленной службы и исход запуска каждого устройства\n"
+         u"                            (код 0, только если служба работает и все устройства запущены)\n"
          u"                            пример: tovrikcfg status\n"
          u"  help                      эта справка (также -h, --help, /? и запуск без аргументов)\n"
          u"\n"

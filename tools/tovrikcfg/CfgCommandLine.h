@@ -11,7 +11,7 @@
 
 struct TCfgCommandLine {
   bool Help = false;
-  String Command;               // list, check, add, add-auto, remove, where
+  String Command;               // list, check, add, add-auto, remove, where, status
   std::optional<String> File;   // --file
   bool Create = false;          // --create
   bool Force = false;           // --force

@@ -9,6 +9,7 @@
 #include "CfgEncodingNotes.h"
 #include "CfgNames.h"
 #include "CfgReport.h"
+#include "CfgStatus.h"
 #include "CfgRewrite.h"
 #include "CfgText.h"
 #include "platform/exception.h"
@@ -79,6 +80,7 @@ class TProgram {
       out.Out(InstalledServiceFile(manager) + u"\n");
       return kDone;
     }
+    if (cl.Command == u"status") return RunStatus(cl.Json, out, manager);
     CheckArguments();
     Load();
     if (cl.Command == u"list") {

@@ -1,0 +1,8 @@
+#include "platform/event_log_read.h"
+
+namespace platform {
+
+// There is no Windows event log to read here.
+EventLogReadResult ReadNewestEvent(const String&, uint16_t) { return {}; }
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+#include "platform/event_log_read.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/system_error.h"
+
+namespace platform {
+
+namespace {
+
+struct EventLogCloser {
+  void operator()(HANDLE h) const { CloseEventLog(h); }
+};
+
+String LocalTimeText(DWORD SecondsSince1970) {
+  // 116444736000000000: the 1970 epoch in 100-ns steps since 1601.
+  ULARGE_INTEGER t;
+  t.QuadPart = static_cast<ULONGLONG>(SecondsSince1970) * 10000000ULL + 116444736000000000ULL;
+  FILETIME utc{t.LowPart, t.HighPart}, local;
+  SYSTEMTIME s;
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &s)) return String();
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2d.%.2d.%.4d %.2d:%.2d:%.2d", s.wDay, s.wMonth, s.wYear, s.wHour, s.wMinute,
+                s.wSecond);
+  return AsciiToString(text);
+}
+
+bool SameSource(const wchar_t* Name, const String& Source) {
+  return CompareStringOrdinal(Name, -1, reinterpret_cast<const wchar_t*>(Source.c_str()), -1, TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+EventLogReadResult ReadNewestEvent(const String& Source, uint16_t EventCode) {
+  EventLogReadResult result;
+  const std::unique_ptr<void, EventLogCloser> log(OpenEventLogW(nullptr, L"Application"));
+  if (!log) {
+    result.Error = SystemErrorMessage(GetLastError());
+    return result;
+  }
+  std::vector<BYTE> buffer(64 * 1024);
+  for (;;) {
+    DWORD read = 0, needed = 0;
+    if (!ReadEventLogW(log.get(), EVENTLOG_SEQUENTIAL_READ | EVENTLOG_BACKWARDS_READ, 0, buffer.data(),
+                       static_cast<DWORD>(buffer.size()), &read, &needed)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_INSUFFICIENT_BUFFER && needed > buffer.size()) {
+        buffer.resize(needed);
+        continue;
+      }
+      if (error == ERROR_HANDLE_EOF) {
+        result.Status = EventLogReadStatus::NotFound;
+      } else {
+        result.Error = SystemErrorMessage(error);
+      }
+      return result;
+    }
+    // Records follow one another, newest first; each names its source right after its header.
+    for (DWORD at = 0; at + sizeof(EVENTLOGRECORD) <= read;) {
+      const auto* record = reinterpret_cast<const EVENTLOGRECORD*>(buffer.data() + at);
+      if (record->Length < sizeof(EVENTLOGRECORD) || at + record->Length > read) break;
+      const auto* source = reinterpret_cast<const wchar_t*>(record + 1);
+      if ((record->EventID & 0xFFFF) == EventCode && SameSource(source, Source)) {
+        result.Status = EventLogReadStatus::Found;
+        result.Entry.EventType = record->EventType;
+        result.Entry.EventID = record->EventID;
+        result.Entry.Time = LocalTimeText(record->TimeGenerated);
+        if (record->NumStrings > 0 && record->StringOffset < record->Length)
+          result.Entry.Text =
+              reinterpret_cast<const char16_t*>(buffer.data() + at + record->StringOffset);
+        return result;
+      }
+      at += record->Length;
+    }
+  }
+}
+
+}  // namespace platform

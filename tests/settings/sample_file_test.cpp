@@ -1,0 +1,63 @@
+// The commented sample settings file of the release archive: the service reads
+// it without a skip, a default or an unknown key, as two registers.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "settings/IniFile.h"
+#include "settings/PPPServiceSettings.h"
+#include "settings/ScratchFolder.h"
+#include "settings/SettingsReadObserver.h"
+
+namespace {
+
+// Everything but an accepted register or the settings section is a warning.
+class Warnings : public TSettingsReadObserver {
+ public:
+  void SectionAccepted(const String&, const TPPPDevice&) override {}
+  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
+    if (Section != u"settings" || Skip.Reason != TSkipReason::NotRegisterSection) Add(Section + u": skipped");
+  }
+  void ValueDefaulted(const String& Section, const String& Key, const String&, bool) override {
+    Add(Section + u": default " + Key);
+  }
+  void SectionRepeated(const String& Section, size_t) override { Add(Section + u": repeated"); }
+  std::vector<std::string> lines;
+
+ private:
+  void Add(const String& line) { lines.push_back(Utf16ToUtf8(line)); }
+};
+
+TEST(SampleSettingsFile, ReadsAsTwoRegistersWithoutWarning) {
+  ScratchFolder dir;
+  dir.Write("tovriksvc.ini", Fixture("sample_tovriksvc.ini"));
+  TPPPServiceSettings s;
+  Warnings warnings;
+  s.ReadFromFile(dir.File("tovriksvc.ini"), &warnings);
+  EXPECT_EQ(warnings.lines, std::vector<std::string>{});
+  EXPECT_TRUE(s.Log());
+  EXPECT_EQ(s.LogFile(), u"tovrikservice.log");
+  EXPECT_TRUE(s.AddFirewallRule());
+  const std::vector<TPPPDevice> expected = {
+      {3, 7777, 7778, 1080, u"192.168.1.1", u"192.168.1.2", u"8.8.8.8"},
+      {4, 7779, 7778, 1080, u"192.168.1.3", u"192.168.1.4", u"8.8.8.8"},
+  };
+  EXPECT_EQ(std::vector<TPPPDevice>(s.Devices().begin(), s.Devices().end()), expected);
+}
+
+TEST(SampleSettingsFile, HoldsOnlyKeysTheServiceKnows) {
+  TIniFile ini;
+  ini.LoadFromBytes(Fixture("sample_tovriksvc.ini"));
+  EXPECT_EQ(ini.Encoding(), TTextEncoding::Utf8);
+  const std::set<String> settingsKeys = {u"Log", u"LogFile", u"AddFirewallRule"};
+  const std::set<String> registerKeys = {u"TCPPort", u"TCPPortKKT", u"SocksPort", u"IP", u"IPKKT", u"DNS"};
+  ASSERT_EQ(ini.Sections().size(), 3u);
+  for (const TIniSection& section : ini.Sections()) {
+    const std::set<String>& known = String(section.Name()) == u"settings" ? settingsKeys : registerKeys;
+    std::set<String> keys;
+    for (const TIniEntry& e : section.Entries()) keys.insert(String(e.Key));
+    EXPECT_EQ(keys, known) << Utf16ToUtf8(String(section.Name()));
+  }
+}
+
+}  // namespace

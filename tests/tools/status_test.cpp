@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CfgStatus.h"
+#include "StartLog.h"
+#include "settings/PPPServiceSettings.h"
+#include "settings/ScratchFolder.h"
+
+namespace {
+
+class RecordingOutput : public TCfgOutput {
+ public:
+  void Out(const String& Text) override { out += Text; }
+  void Err(const String& Text) override { err += Text; }
+  String out, err;
+};
+
+// Log lines as the service writes them: time, thread, tag, text, CR LF, in the
+// system's ANSI code page.
+struct TLog {
+  std::string bytes;
+  int millisecond = 0;
+  TLog& Line(int Thread, const String& Text, const char* Tag = "[DEBUG] ") {
+    char head[64];
+    std::snprintf(head, sizeof head, "[16.12.2026 08:00:%.2d.%.3d] [%.8d] %s", millisecond / 1000 % 60,
+                  millisecond % 1000, Thread, Tag);
+    millisecond += 10;
+    bytes += platform::ToAnsi(AsciiToString(head) + Text + u"\r\n");
+    return *this;
+  }
+  TLog& Banner(const String& Title) {
+    const String rule(61, u'=');
+    return Line(1, rule).Line(1, Title).Line(1, rule);
+  }
+  TLog& Start() { return Banner(u"  Запуск службы").Line(1, u"version 1.0.0.1"); }
+  TLog& Stop() { return Banner(u"  Остановка службы"); }
+  TLog& Register(int Com) {
+    Line(1, u"TPPPServiceV2 Starting varnok on COM" + IntToString(Com));
+    return Line(1, u"TPPPServiceV2   TCP Port = 7777");
+  }
+  TLog& Header() {
+    Line(1, String(60, u'-'), "");
+    return Line(1, u"OS info: ", "");
+  }
+};
+
+String Document(int Com) {
+  return u"{\"handle_signals\":false,\"resender\":{\"host\":\"localhost\",\"port\":7777,\"remote_port\":7778,"
+         u"\"socks_port\":1080},\"transport\":{\"type\":\"serial\",\"path\":\"COM" +
+         IntToString(Com) + u"\"},\"ppp\":{\"our_ip\":\"b\",\"peer_ip\":\"a\",\"peer_dns\":\"8.8.8.8\"}}";
+}
+
+// "COM3=started COM4=refused" — the outcomes in start order.
+std::string Outcomes(const TLastStart& S) {
+  std::string out;
+  for (const TRegisterStart& r : S.Registers) {
+    static const char* kNames[] = {"starting", "started", "refused", "run-errors", "stopped"};
+    if (!out.empty()) out += ' ';
+    out += "COM" + std::to_string(r.ComNumber) + "=" + kNames[static_cast<int>(r.Outcome)];
+  }
+  return out;
+}
+
+TEST(StartLog, OutcomeOfEachRegisterAfterTheLastBanner) {
+  struct Case {
+    const char* name;
+    std::function<void(TLog&)> write;
+    std::string outcomes;
+  };
+  const Case cases[] = {
+      {"two links up", [](TLog& l) { l.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started"); },
+       "COM3=started COM4=started"},
+      {"the earlier start does not count",
+       [](TLog& l) {
+         l.Start().Register(3).Line(20, u"Thread started").Line(20, u"varnok initialization error: ").Line(20, Document(3));
+         l.Start().Register(3).Line(30, u"Thread started");
+       },
+       "COM3=started"},
+      {"one register refused",
+       [](TLog& l) {
+         l.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
+         l.Line(21, u"varnok initialization error: ").Line(21, Document(4)).Line(1, u"TPPPServiceV2 Thread stopped");
+       },
+       "COM3=started COM4=refused"},
+      // The second register's thread got going first: the refused document names its register.
+      {"threads out of order",
+       [](TLog& l) {
+         l.Start().Register(3).Register(4).Line(21, u"Thread started").Line(20, u"Thread started");
+         l.Line(21, u"varnok initialization error: ").Line(21, Document(4));
+       },
+       "COM3=started COM4=refused"},
+      {"run errors",
+       [](TLog& l) {
+         l.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
+         l.Line(21, u"varnok run error -5").Line(21, u"varnok run error -7");
+       },
+       "COM3=started COM4=run-errors"},
+      {"thread not yet seen", [](TLog& l) { l.Start().Register(3).Line(20, u"Thread started").Register(4); },
+       "COM3=started COM4=starting"},
+      {"stopped",
+       [](TLog& l) {
+         l.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
+         l.Line(21, u"varnok initialization error: ").Line(21, Document(4));
+         l.Stop().Line(1, u"TPPPServiceV2 Stopping PPPService on COM3").Line(1, u"TPPPServiceV2 release service context");
+       },
+       "COM3=stopped COM4=refused"},
+      // A new file starts with its header block, which has no tags.
+      {"header lines", [](TLog& l) { l.Header().Start().Register(-2).Line(20, u"Thread started"); }, "COM-2=started"},
+  };
+  for (const Case& c : cases) {
+    TLog log;
+    log.Header();
+    c.write(log);
+    const TLastStart start = ReadLastStart(log.bytes);
+    EXPECT_TRUE(start.Found) << c.name;
+    EXPECT_EQ(Outcomes(start), c.outcomes) << c.name;
+  }
+}
+
+TEST(StartLog, WhatTheLinesCarry) {
+  TLog log;
+  log.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
+  log.Line(21, u"varnok initialization error: ").Line(21, Document(4));
+  log.Line(20, u"varnok run error -5").Line(20, u"varnok run error 3");
+  const TLastStart start = ReadLastStart(log.bytes);
+  ASSERT_EQ(start.Registers.size(), 2u);
+  EXPECT_EQ(start.Time, u"16.12.2026 08:00:00.010");
+  EXPECT_EQ(start.Version, u"1.0.0.1");
+  EXPECT_EQ(start.Registers[0].Thread, u"00000020");
+  EXPECT_EQ(start.Registers[0].RunErrors, 2);
+  EXPECT_EQ(start.Registers[0].LastRunError, u"varnok run error 3 (16.12.2026 08:00:00.130)");
+  EXPECT_EQ(start.Registers[1].Document, Document(4));
+  EXPECT_FALSE(start.StopBanner);
+}
+
+TEST(StartLog, LibraryNotLoaded) {
+  TLog log;
+  log.Start().Line(1, u"Loading C:\\t\\varnok.dll").Line(1, u"C:\\t\\varnok.dll file not exists");
+  log.Line(1, u"LoadLibrary error: C:\\t\\varnok.dll", "[ERROR] ").Line(1, u"LoadLibrary error: not found", "[ERROR] ");
+  const TLastStart start = ReadLastStart(log.bytes);
+  EXPECT_EQ(start.LibraryErrors,
+            (std::vector<String>{u"LoadLibrary error: C:\\t\\varnok.dll", u"LoadLibrary error: not found"}));
+  EXPECT_TRUE(start.Registers.empty());
+}
+
+TEST(StartLog, NoStartBanner) {
+  const String rule(61, u'=');
+  const struct {
+    const char* name;
+    TLog log;
+  } cases[] = {
+      {"empty", TLog()},
+      {"only a stop", TLog().Stop().Line(1, u"Service Destroy")},
+      {"the title without its rule", TLog().Line(1, String(61, u'-')).Line(1, u"  Запуск службы").Line(1, rule)},
+      {"the title in another line", TLog().Line(1, rule).Line(1, u"x   Запуск службы").Line(1, rule)},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(ReadLastStart(c.log.bytes).Found) << c.name;
+}
+
+TEST(StartLog, LogLineParts) {
+  TLogLine line;
+  ASSERT_TRUE(ParseLogLine(u"[05.03.2025 07:08:09.045] [00004212] [ INFO] a b", line));
+  EXPECT_EQ(line.Time, u"05.03.2025 07:08:09.045");
+  EXPECT_EQ(line.Thread, u"00004212");
+  EXPECT_EQ(line.Tag, u"INFO");
+  EXPECT_EQ(line.Text, u"a b");
+  ASSERT_TRUE(ParseLogLine(u"[05.03.2025 07:08:09.045] [00004212] OS info: ", line));
+  EXPECT_EQ(line.Tag, u"");
+  EXPECT_EQ(line.Text, u"OS info: ");
+  EXPECT_FALSE(ParseLogLine(u"no header", line));
+  EXPECT_FALSE(ParseLogLine(u"[05.03.2025 07:08:09.045]", line));
+}
+
+TEST(ServiceLogPath, AsTheServiceNamesItsLog) {
+  const char16_t* exe = u"C:\\Program Files\\Tovrik\\tovriksvc.exe";
+  const struct {
+    const char16_t* logFile;
+    const char16_t* path;
+  } cases[] = {
+      {u"tovrikservice.log", u"C:\\Program Files\\Tovrik\\tovrikservice.log"},
+      {u"D:\\logs\\t.log", u"D:\\logs\\t.log"},
+      {u"C:t.log", u"C:t.log"},
+      {u"", u"C:\\Program Files\\Tovrik\\"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ServiceLogPath(exe, c.logFile), c.path) << Utf16ToUtf8(c.logFile);
+  EXPECT_EQ(ServiceLogPath(u"C:\\tovriksvc.exe", u"a.log"), u"C:\\a.log");
+}
+
+// A service manager, settings file and log of the test's choosing.
+class TFakeSources : public TStatusSources {
+ public:
+  platform::ServiceStateResult state{platform::ServiceQueryStatus::Found, platform::ServiceRunState::Running, 4711};
+  platform::ServiceQueryResult binary{platform::ServiceQueryStatus::Found, u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\""};
+  String settingsFile;  // the file actually read
+  std::string log;
+  bool logExists = true;
+  platform::EventLogReadResult event;
+  ScratchFolder* folder = nullptr;  // where the settings file lies
+  mutable std::vector<String> asked;
+
+  platform::ServiceStateResult State() const override { return state; }
+  platform::ServiceQueryResult BinaryPath() const override { return binary; }
+  void ReadSettings(const String& Path, TPPPServiceSettings& Settings) const override {
+    asked.push_back(Path);
+    Settings.ReadFromFile(settingsFile);
+  }
+  bool ReadLog(const String& Path, std::string& Bytes) const override {
+    asked.push_back(Path);
+    Bytes = log;
+    return logExists;
+  }
+  platform::EventLogReadResult LastStartEvent() const override { return event; }
+};
+
+const char kTwoRegisters[] =
+    "[settings]\r\nLog=1\r\n"
+    "[COM3]\r\nTCPPort=7777\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=10.0.3.1\r\nIPKKT=10.0.3.2\r\nDNS=8.8.8.8\r\n"
+    "[COM4]\r\nTCPPort=7779\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=10.0.4.1\r\nIPKKT=10.0.4.2\r\nDNS=8.8.8.8\r\n";
+
+class CfgStatus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sources = TFakeSources();
+    sources.folder = &dir;
+    dir.Write("tovriksvc.ini", kTwoRegisters);
+    sources.settingsFile = dir.File("tovriksvc.ini");
+    TLog log;
+    log.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
+    sources.log = log.bytes;
+  }
+  ScratchFolder dir;
+  TFakeSources sources;
+};
+
+TEST_F(CfgStatus, AskedForTheFilesBesideTheExecutable) {
+  const TServiceStatus status = GatherStatus(sources);
+  EXPECT_EQ(status.Executable, u"C:\\Program Files\\Tovrik\\tovriksvc.exe");
+  EXPECT_EQ(sources.asked, (std::vector<String>{u"C:\\Program Files\\Tovrik\\tovriksvc.ini",
+                                                u"C:\\Program Files\\Tovrik\\tovrikservice.log"}));
+  EXPECT_TRUE(AllUp(status));
+}
+
+// Exit 0 only for a running service whose every register came up.
+TEST_F(CfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
+  const struct {
+    const char* name;
+    std::function<void(TFakeSources&, ScratchFolder&)> change;
+    bool up;
+  } cases[] = {
+      {"all up", [](TFakeSources&, ScratchFolder&) {}, true},
+      {"stopped", [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::ServiceRunState::Stopped; }, false},
+      {"paused", [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::ServiceRunState::Paused; }, false},
+      {"start pending",
+       [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::ServiceRunState::StartPending; }, false},
+      {"not installed",
+       [](TFakeSources& s, ScratchFolder&) { s.state.Status = platform::ServiceQueryStatus::NotInstalled; }, false},
+      {"one refused",
+       [](TFakeSources& s, ScratchFolder&) {
+         s.log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).bytes;
+       },
+       false},
+      {"run errors", [](TFakeSources& s, ScratchFolder&) { s.log += TLog().Line(20, u"varnok run error -1").bytes; },
+       false},
+      {"log off, outcome unknown",
+       [](TFakeSources&, ScratchFolder& d) { d.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=0")); },
+       false},
+      {"no log file", [](TFakeSources& s, ScratchFolder&) { s.logExists = false; }, false},
+      {"a register added after the start",
+       [](TFakeSources&, ScratchFolder& d) {
+         d.Write("tovriksvc.ini", std::string(kTwoRegisters) +
+                                      "[COM5]\r\nTCPPort=7780\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\nDNS=e\r\n");
+       },
+       false},
+      // The running service still runs it; the file speaks for the next start.
+      {"a register removed after the start",
+       [](TFakeSources&, ScratchFolder& d) {
+         const std::string both(kTwoRegisters);
+         d.Write("tovriksvc.ini", both.substr(0, both.find("[COM4]")));
+       },
+       true},
+      {"stopped since, by the log", [](TFakeSources& s, ScratchFolder&) { s.log += TLog().Stop().bytes; }, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    c.change(sources, dir);
+    EXPECT_EQ(AllUp(GatherStatus(sources)), c.up) << c.name;
+  }
+}
+
+// The last line says why the exit status is 1.
+TEST_F(CfgStatus, VerdictSaysWhy) {
+  const struct {
+    const char* name;
+    std::function<void(TFakeSources&)> change;
+    const char16_t* verdict;
+  } cases[] = {
+      {"all up", [](TFakeSources&) {}, u"Итог: служба работает, все устройства запущены\n"},
+      {"stopped", [](TFakeSources& s) { s.state.State = platform::ServiceRunState::Stopped; },
+       u"Итог: служба не работает\n"},
+      {"no log file", [](TFakeSources& s) { s.logExists = false; }, u"Итог: исход запуска устройств неизвестен\n"},
+      {"relative log folder",
+       [](TFakeSources& s) {
+         s.folder->Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=1\r\nLogFile=logs\\t.log"));
+         // The log of the fake would show every register up, were it read.
+       },
+       u"Итог: исход запуска устройств неизвестен\n"},
+      {"library missing",
+       [](TFakeSources& s) { s.log = TLog().Start().Line(1, u"LoadLibrary error: x", "[ERROR] ").bytes; },
+       u"Итог: сетевая библиотека не загружена\n"},
+      {"two down",
+       [](TFakeSources& s) { s.log = TLog().Start().Register(3).Line(20, u"Thread started").Line(20, u"varnok run error 1").Register(4).bytes; },
+       u"Итог: не запущены устройства COM3, COM4\n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    c.change(sources);
+    const String text = StatusText(GatherStatus(sources));
+    const size_t last = text.rfind(u"Итог: ");
+    ASSERT_NE(last, String::npos) << c.name;
+    EXPECT_EQ(text.substr(last), c.verdict) << c.name;
+  }
+}
+
+TEST_F(CfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
+  sources.log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).bytes;
+  sources.event.Status = platform::EventLogReadStatus::Found;
+  sources.event.Entry = {4, 1, u"16.12.2026 08:00:02", u"Служба запущена"};
+  RecordingOutput out;
+  EXPECT_EQ(RunStatus(false, out, sources), 1);
+  EXPECT_EQ(out.out,
+            u"Служба tovrikservice: работает, процесс 4711\n"
+            u"Исполняемый файл: C:\\Program Files\\Tovrik\\tovriksvc.exe\n"
+            u"Файл настроек: C:\\Program Files\\Tovrik\\tovriksvc.ini\n"
+            u"Устройств в настройках: 2\n"
+            u"  COM3 TCPPort=7777 TCPPortKKT=7778 SocksPort=1080 IP=10.0.3.1 IPKKT=10.0.3.2 DNS=8.8.8.8\n"
+            u"  COM4 TCPPort=7779 TCPPortKKT=7778 SocksPort=1080 IP=10.0.4.1 IPKKT=10.0.4.2 DNS=8.8.8.8\n"
+            u"Журнал: C:\\Program Files\\Tovrik\\tovrikservice.log (включён)\n"
+            u"Последний запуск по журналу: 16.12.2026 08:00:00.010, версия 1.0.0.1\n"
+            u"  COM3: связь запущена (поток 00000020)\n"
+            u"  COM4: библиотека отказала в инициализации связи (varnok initialization error), документ связи: " +
+                Document(4) +
+                u"\n"
+                u"Журнал событий, последний запуск: 16.12.2026 08:00:02, сведения: Служба запущена\n"
+                u"Итог: не запущены устройства COM4\n");
+  EXPECT_EQ(out.err, u"");
+}
+
+TEST_F(CfgStatus, JsonHoldsTheSame) {
+  sources.log += TLog().Line(21, u"varnok run error -5").bytes;
+  RecordingOutput out;
+  EXPECT_EQ(RunStatus(true, out, sources), 1);
+  EXPECT_EQ(out.out,
+            u"{\"Service\":\"tovrikservice\",\"State\":\"running\",\"ProcessId\":4711,"
+            u"\"Executable\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.exe\","
+            u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\",\"SettingsError\":null,"
+            u"\"Log\":true,\"LogFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovrikservice.log\",\"LogError\":null,"
+            u"\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,\"SocksPort\":1080,\"IP\":\"10.0.3.1\","
+            u"\"IPKKT\":\"10.0.3.2\",\"DNS\":\"8.8.8.8\"},{\"ComNumber\":4,\"TCPPort\":7779,\"TCPPortKKT\":7778,"
+            u"\"SocksPort\":1080,\"IP\":\"10.0.4.1\",\"IPKKT\":\"10.0.4.2\",\"DNS\":\"8.8.8.8\"}],"
+            u"\"LastStart\":{\"Time\":\"16.12.2026 08:00:00.010\",\"Version\":\"1.0.0.1\",\"LibraryErrors\":[],"
+            u"\"Registers\":[{\"ComNumber\":3,\"Outcome\":\"started\",\"InSettings\":true,\"Thread\":\"00000020\","
+            u"\"Document\":null,\"RunErrors\":0,\"LastRunError\":null,\"StopTime\":null},"
+            u"{\"ComNumber\":4,\"Outcome\":\"run errors\",\"InSettings\":true,\"Thread\":\"00000021\","
+            u"\"Document\":null,\"RunErrors\":1,\"LastRunError\":\"varnok run error -5 (16.12.2026 08:00:00.000)\","
+            u"\"StopTime\":null}],\"StopTime\":null},"
+            u"\"EventLog\":{\"Status\":\"unavailable\",\"Error\":null},\"Up\":false}\n");
+}
+
+TEST_F(CfgStatus, RunningWithEveryRegisterUpExitsZero) {
+  RecordingOutput out;
+  EXPECT_EQ(RunStatus(false, out, sources), 0);
+  EXPECT_NE(out.out.find(u"Итог: служба работает, все устройства запущены\n"), String::npos);
+}
+
+}  // namespace
