@@ -1,6 +1,7 @@
 #pragma once
-// Every thread of the service is created here, so that a test can make the
-// creation fail the way it fails when the system is out of threads or memory.
+// The link threads and the service thread are created here, so that a test
+// can make a creation fail the way it does when the system is out of threads
+// or memory.
 #include <functional>
 #include <thread>
 

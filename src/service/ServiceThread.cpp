@@ -114,20 +114,18 @@ void TServiceThread::Execute() noexcept {
     LogError(u"control queue", kUnknownError);
   }
   // Codes that came in while the service ended: only a status query still means something.
-  std::deque<uint32_t> rest;
-  {
-    std::lock_guard<std::mutex> lock(FQueueLock);
-    rest.swap(FQueue);
-  }
-  for (uint32_t code : rest) {
-    if (code != service_control::Interrogate) continue;
-    try {
-      FSink.SetStatus(Status());
-    } catch (const std::exception& E) {
-      LogError(u"interrogate", ExceptionMessage(E));
-    } catch (...) {
-      LogError(u"interrogate", kUnknownError);
+  try {
+    std::deque<uint32_t> rest;
+    {
+      std::lock_guard<std::mutex> lock(FQueueLock);
+      rest.swap(FQueue);
     }
+    for (uint32_t code : rest)
+      if (code == service_control::Interrogate) FSink.SetStatus(Status());
+  } catch (const std::exception& E) {
+    LogError(u"interrogate", ExceptionMessage(E));
+  } catch (...) {
+    LogError(u"interrogate", kUnknownError);
   }
 }
 
