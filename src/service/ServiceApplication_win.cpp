@@ -67,9 +67,11 @@ class TPublishedServiceThread {
   TPublishedServiceThread& operator=(const TPublishedServiceThread&) = delete;
 };
 
-void LogServiceMainError(const String& AMessage) {
+// Builds and writes one error entry; nothing raised meanwhile leaves the callback.
+template <typename TWhat>
+void LogServiceMainError(const TWhat& AWhat) {
   try {
-    g_module->LogMessage(u"Service failed on " + AMessage, EVENTLOG_ERROR_TYPE, 0, 0);
+    g_module->LogMessage(u"Service failed on " + AWhat(), EVENTLOG_ERROR_TYPE, 0, 0);
   } catch (...) {
     // The event log is the last place to report to.
   }
@@ -84,14 +86,17 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
     TServiceThread serviceThread(*g_module, sink);
     TPublishedServiceThread published(serviceThread);
     sink.Handle = RegisterServiceCtrlHandlerW(W(g_module->Name()), ServiceController);
-    if (sink.Handle)
+    if (sink.Handle) {
       serviceThread.Run();
-    else
-      LogServiceMainError(u"registering the control handler: " + platform::SystemErrorMessage(GetLastError()));
+    } else {
+      const DWORD error = GetLastError();
+      LogServiceMainError(
+          [error] { return u"registering the control handler: " + platform::SystemErrorMessage(error); });
+    }
   } catch (const std::exception& E) {
-    LogServiceMainError(u"the service main procedure: " + ExceptionMessage(E));
+    LogServiceMainError([&E] { return u"the service main procedure: " + ExceptionMessage(E); });
   } catch (...) {
-    LogServiceMainError(u"the service main procedure");
+    LogServiceMainError([] { return String(u"the service main procedure"); });
   }
 }
 
