@@ -94,6 +94,9 @@ struct TLogFile::Impl {
   void WriteHeaderLine(const String& text);
   void DoWriteHeader();
   void RotateFiles();
+  // Deletes the oldest numbered file, moves the others up by one and renames
+  // AFile to F.1.log; false when that last rename fails.
+  bool TakeIntoNumberedFiles(const String& AFile, int32_t ACount);
 };
 
 void TLogFile::Impl::Open() {
@@ -149,22 +152,31 @@ void TLogFile::Impl::RotateFiles() {
   const String& f = FFileName;
   const String aside = f + u".rotating";
   Close();
-  // The current file is moved aside first: when another process holds it,
-  // nothing of the older files is lost and the same file goes on.
-  if (!platform::RenameFileTo(f, aside, /*replace=*/true)) {
+  // A file left aside by a rotation that never finished (the process ended in
+  // between) first takes the place that rotation would have given it.
+  if (platform::IsExistingFile(aside)) TakeIntoNumberedFiles(aside, count);
+  // The current file is moved aside first, and never over another file: when
+  // another process holds it, or a leftover is still in the way, nothing of
+  // the older files is lost and the same file goes on.
+  if (!platform::RenameFileTo(f, aside)) {
     Open();
     return;
   }
-  const String n = IntToString(count);
+  // Should the first place still be taken, the lines go back rather than be lost.
+  if (!TakeIntoNumberedFiles(aside, count)) platform::RenameFileTo(aside, f);
+  Open();
+}
+
+bool TLogFile::Impl::TakeIntoNumberedFiles(const String& AFile, int32_t ACount) {
+  const String& f = FFileName;
+  const String n = IntToString(ACount);
   platform::DeleteFileAt(f + u"." + n);
   platform::DeleteFileAt(f + u"." + n + u".log");
-  for (int32_t k = count - 1; k >= 1; --k) {
+  for (int32_t k = ACount - 1; k >= 1; --k) {
     const String from = f + u"." + IntToString(k) + u".log";
     if (platform::IsExistingFile(from)) platform::RenameFileTo(from, f + u"." + IntToString(k + 1) + u".log");
   }
-  // Should the first place still be taken, the lines go back rather than be lost.
-  if (!platform::RenameFileTo(aside, f + u".1.log")) platform::RenameFileTo(aside, f);
-  Open();
+  return platform::RenameFileTo(AFile, f + u".1.log");
 }
 
 TLogFile::TLogFile() : impl_(std::make_unique<Impl>()) {}

@@ -1,19 +1,35 @@
 #include "link/NotifyThread.h"
 
 #include "link/MainThreadQueue.h"
+#include "link/ThreadLaunch.h"
 
 TNotifyThread::TNotifyThread(TNotifyEvent AOnExecute) : FOnExecute(std::move(AOnExecute)) {}
 
 TNotifyThread::~TNotifyThread() {
   Terminate();
-  if (!FThread.joinable()) Start();
+  // A suspended thread is let run so that its body sees the terminate request.
+  // One the system could not create has no body to run and nothing to wait for.
+  if (!FThread.joinable() && !FCreationFailed) {
+    try {
+      Start();
+    } catch (...) {
+    }
+  }
+  if (!FThread.joinable()) return;
   if (MainThreadQueue::IsMainThread())
     MainThreadQueue::WaitUntil([this] { return Finished(); });
   FThread.join();
 }
 
 void TNotifyThread::Start() {
-  if (!FThread.joinable()) FThread = std::thread(&TNotifyThread::Run, this);
+  if (FThread.joinable()) return;
+  try {
+    FThread = LaunchThread([this] { Run(); });
+  } catch (...) {
+    FCreationFailed = true;
+    throw;
+  }
+  FCreationFailed = false;
 }
 
 void TNotifyThread::Execute() {

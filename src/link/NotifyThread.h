@@ -16,7 +16,8 @@ class TNotifyThread {
   explicit TNotifyThread(TNotifyEvent AOnExecute);
   // Sets the terminate request, lets a suspended thread run, and waits for the
   // thread's end, end notification included. On the main thread the wait runs
-  // queued main-thread notifications, so it cannot deadlock with them.
+  // queued main-thread notifications, so it cannot deadlock with them. A thread
+  // the system could not create is neither run nor waited for.
   virtual ~TNotifyThread();
   TNotifyThread(const TNotifyThread&) = delete;
   TNotifyThread& operator=(const TNotifyThread&) = delete;
@@ -27,6 +28,7 @@ class TNotifyThread {
   const TNotifyEvent& OnExecute() const { return FOnExecute; }
   void SetOnExecute(TNotifyEvent Value) { FOnExecute = std::move(Value); }
 
+  // Raises std::system_error when the system cannot create the thread.
   void Start();
   void Terminate() { FTerminated.store(true); }
   bool Terminated() const { return FTerminated.load(); }
@@ -43,6 +45,7 @@ class TNotifyThread {
   std::thread FThread;
   std::atomic<bool> FTerminated{false};
   std::atomic<bool> FFinished{false};
+  bool FCreationFailed = false;  // the last Start could not create the thread
 };
 
 // Creates a TNotifyThread with the body OnExecute and the end notification

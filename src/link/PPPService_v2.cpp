@@ -63,8 +63,14 @@ void TPPPServiceV2::Start(const TPPPDevice& ADevice) {
   // Set before the body can run, so the body's own "false" at its end is the
   // last word: a body that has finished never leaves the worker marked started.
   FStarted.store(true);
-  FThread = StartNotifyThread([this](TNotifyThread* Sender) { ThreadExecute(Sender); },
-                              [this](TNotifyThread* Sender) { ThreadTerminated(Sender); });
+  try {
+    FThread = StartNotifyThread([this](TNotifyThread* Sender) { ThreadExecute(Sender); },
+                                [this](TNotifyThread* Sender) { ThreadTerminated(Sender); });
+  } catch (...) {
+    // No thread, so no body: the worker is not started and Stop waits for nothing.
+    FStarted.store(false);
+    throw;
+  }
   Pause(GetLinkPauses().StartMs);
 }
 

@@ -18,7 +18,9 @@ class TPPPServiceV2 {
   TPPPServiceV2& operator=(const TPPPServiceV2&) = delete;
 
   // Starts the link for ADevice and returns after about one second. Raises
-  // Exception("varnok api not loaded") when the network library cannot be bound.
+  // Exception("varnok api not loaded") when the network library cannot be bound,
+  // and std::system_error, with the worker left not started, when its thread
+  // cannot be created.
   void Start(const TPPPDevice& ADevice);
   void Stop();
 

@@ -30,7 +30,6 @@ class TServiceApplication {
   int Install(bool ASilent);
   int Uninstall(bool ASilent);
   int RunService();
-  void ShowMessage(const String& AText, bool AError);
 
   String FTitle;
   std::unique_ptr<TServiceModule> FModule;

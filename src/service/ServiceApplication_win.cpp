@@ -13,6 +13,7 @@
 #include "platform/system_error.h"
 #include "service/ServiceApplication.h"
 #include "service/ServiceCommandLine.h"
+#include "service/ServiceInstaller.h"
 #include "service/ServiceThread.h"
 
 namespace {
@@ -40,35 +41,63 @@ class TWin32StatusSink : public TServiceStatusSink {
   }
 };
 
-// Runs on the dispatcher thread for every control code.
+// Runs on the dispatcher thread for every control code; nothing may leave a
+// system callback.
 void WINAPI ServiceController(DWORD ACode) {
-  std::lock_guard<std::mutex> lock(g_threadLock);
-  if (g_serviceThread) g_serviceThread->PostControl(ACode);
+  try {
+    std::lock_guard<std::mutex> lock(g_threadLock);
+    if (g_serviceThread) g_serviceThread->PostControl(ACode);
+  } catch (...) {
+    // The code is lost; the service manager asks again or times out.
+  }
 }
 
-void WINAPI ServiceMain(DWORD, LPWSTR*) {
-  if (!g_module) return;
-  TWin32StatusSink sink;
-  TServiceThread serviceThread(*g_module, sink);
-  {
+// Makes the service thread reachable from ServiceController for its lifetime.
+class TPublishedServiceThread {
+ public:
+  explicit TPublishedServiceThread(TServiceThread& AThread) {
     std::lock_guard<std::mutex> lock(g_threadLock);
-    g_serviceThread = &serviceThread;
+    g_serviceThread = &AThread;
   }
-  sink.Handle = RegisterServiceCtrlHandlerW(W(g_module->Name()), ServiceController);
-  if (sink.Handle) {
-    serviceThread.ReportStatus(service_state::StartPending);
-    std::thread worker([&serviceThread] { serviceThread.Execute(); });
-    worker.join();
-  } else {
-    g_module->LogMessage(u"Service failed on registering the control handler: " +
-                             platform::SystemErrorMessage(GetLastError()),
-                         EVENTLOG_ERROR_TYPE, 0, 0);
-  }
-  {
+  ~TPublishedServiceThread() {
     std::lock_guard<std::mutex> lock(g_threadLock);
     g_serviceThread = nullptr;
   }
-  if (sink.Handle) serviceThread.ReportStatus(service_state::Stopped);
+  TPublishedServiceThread(const TPublishedServiceThread&) = delete;
+  TPublishedServiceThread& operator=(const TPublishedServiceThread&) = delete;
+};
+
+// Builds and writes one error entry; nothing raised meanwhile leaves the callback.
+template <typename TWhat>
+void LogServiceMainError(const TWhat& AWhat) {
+  try {
+    g_module->LogMessage(u"Service failed on " + AWhat(), EVENTLOG_ERROR_TYPE, 0, 0);
+  } catch (...) {
+    // The event log is the last place to report to.
+  }
+}
+
+// A system callback: every error is caught here. Run reports stopped whatever
+// happens once the control handler is registered.
+void WINAPI ServiceMain(DWORD, LPWSTR*) {
+  if (!g_module) return;
+  try {
+    TWin32StatusSink sink;
+    TServiceThread serviceThread(*g_module, sink);
+    TPublishedServiceThread published(serviceThread);
+    sink.Handle = RegisterServiceCtrlHandlerW(W(g_module->Name()), ServiceController);
+    if (sink.Handle) {
+      serviceThread.Run();
+    } else {
+      const DWORD error = GetLastError();
+      LogServiceMainError(
+          [error] { return u"registering the control handler: " + platform::SystemErrorMessage(error); });
+    }
+  } catch (const std::exception& E) {
+    LogServiceMainError([&E] { return u"the service main procedure: " + ExceptionMessage(E); });
+  } catch (...) {
+    LogServiceMainError([] { return String(u"the service main procedure"); });
+  }
 }
 
 String FileNameOf(const String& APath) {
@@ -76,21 +105,38 @@ String FileNameOf(const String& APath) {
   return i == String::npos ? APath : APath.substr(i + 1);
 }
 
-struct TScHandle {
-  SC_HANDLE H = nullptr;
-  explicit TScHandle(SC_HANDLE h) : H(h) {}
-  ~TScHandle() {
-    if (H) CloseServiceHandle(H);
+SC_HANDLE Sc(TServiceManagerCalls::THandle h) { return reinterpret_cast<SC_HANDLE>(h); }
+TServiceManagerCalls::THandle ToHandle(SC_HANDLE h) { return reinterpret_cast<TServiceManagerCalls::THandle>(h); }
+
+class TWin32ServiceManager : public TServiceManagerCalls {
+ public:
+  THandle OpenManager() override { return ToHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)); }
+  THandle CreateOwnService(THandle AManager, const String& AName, const String& ADisplayName,
+                           const String& ABinaryPath) override {
+    return ToHandle(CreateServiceW(Sc(AManager), W(AName), W(ADisplayName), SERVICE_ALL_ACCESS,
+                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                                 W(ABinaryPath), nullptr, nullptr, nullptr, nullptr, L""));
   }
-  TScHandle(const TScHandle&) = delete;
-  TScHandle& operator=(const TScHandle&) = delete;
+  THandle OpenOwnService(THandle AManager, const String& AName) override {
+    return ToHandle(OpenServiceW(Sc(AManager), W(AName), SERVICE_ALL_ACCESS));
+  }
+  bool DeleteOwnService(THandle AService) override { return DeleteService(Sc(AService)) != 0; }
+  void CloseHandle(THandle AHandle) override { CloseServiceHandle(Sc(AHandle)); }
+  String LastErrorMessage() override { return platform::SystemErrorMessage(GetLastError()); }
+};
+
+class TMessageBoxes : public TMessageDisplay {
+ public:
+  explicit TMessageBoxes(const String& ATitle) : FTitle(ATitle) {}
+  void Show(const String& AText, bool AError) override {
+    MessageBoxW(nullptr, W(AText), W(FTitle), MB_OK | (AError ? MB_ICONERROR : MB_ICONINFORMATION));
+  }
+
+ private:
+  String FTitle;
 };
 
 }  // namespace
-
-void TServiceApplication::ShowMessage(const String& AText, bool AError) {
-  MessageBoxW(nullptr, W(AText), W(FTitle), MB_OK | (AError ? MB_ICONERROR : MB_ICONINFORMATION));
-}
 
 int TServiceApplication::Run(const std::vector<String>& AArgs) {
   const TServiceCommandLine cl = ParseServiceCommandLine(AArgs);
@@ -106,60 +152,24 @@ int TServiceApplication::Run(const std::vector<String>& AArgs) {
 }
 
 int TServiceApplication::Install(bool ASilent) {
-  const String failure = u"Service \"" + FModule->DisplayName() + u"\" failed to install with error: \"";
-  TScHandle scm(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-  if (!scm.H) {
-    ShowMessage(failure + platform::SystemErrorMessage(GetLastError()) + u"\"", true);
-    return 1;
-  }
-  String path = GetExecutableName();
-  if (path.find(u' ') != String::npos) path = u"\"" + path + u"\"";
-  TScHandle svc(CreateServiceW(scm.H, W(FModule->Name()), W(FModule->DisplayName()), SERVICE_ALL_ACCESS,
-                               SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL, W(path),
-                               nullptr, nullptr, nullptr, nullptr, L""));
-  if (!svc.H) {
-    ShowMessage(failure + platform::SystemErrorMessage(GetLastError()) + u"\"", true);
-    return 1;
-  }
-  try {
-    FModule->ServiceAfterInstall();
-  } catch (const std::exception& E) {
-    DeleteService(svc.H);
-    ShowMessage(failure + ExceptionMessage(E) + u"\"", true);
-    return 1;
-  }
-  if (!ASilent) ShowMessage(u"Service installed successfully", false);
-  return 0;
+  TWin32ServiceManager calls;
+  TMessageBoxes messages(FTitle);
+  return InstallService(*FModule, calls, messages, GetExecutableName(), ASilent);
 }
 
 int TServiceApplication::Uninstall(bool ASilent) {
-  const String failure = u"Service \"" + FModule->DisplayName() + u"\" failed to uninstall with error: \"";
-  TScHandle scm(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-  if (!scm.H) {
-    ShowMessage(failure + platform::SystemErrorMessage(GetLastError()) + u"\"", true);
-    return 1;
-  }
-  TScHandle svc(OpenServiceW(scm.H, W(FModule->Name()), SERVICE_ALL_ACCESS));
-  if (!svc.H || !DeleteService(svc.H)) {
-    ShowMessage(failure + platform::SystemErrorMessage(GetLastError()) + u"\"", true);
-    return 1;
-  }
-  try {
-    FModule->ServiceAfterUninstall();
-  } catch (const std::exception& E) {
-    ShowMessage(failure + ExceptionMessage(E) + u"\"", true);
-    return 1;
-  }
-  if (!ASilent) ShowMessage(u"Service uninstalled successfully", false);
-  return 0;
+  TWin32ServiceManager calls;
+  TMessageBoxes messages(FTitle);
+  return UninstallService(*FModule, calls, messages, ASilent);
 }
 
 int TServiceApplication::RunService() {
   g_module = FModule.get();
   std::atomic<bool> done{false};
   std::atomic<DWORD> error{0};
+  // The name is copied here: nothing that can raise runs on the dispatcher thread.
+  String name = FModule->Name();
   std::thread dispatcher([&] {
-    String name = FModule->Name();
     SERVICE_TABLE_ENTRYW table[2] = {{const_cast<wchar_t*>(W(name)), ServiceMain}, {nullptr, nullptr}};
     if (!StartServiceCtrlDispatcherW(table)) error = GetLastError();
     done = true;

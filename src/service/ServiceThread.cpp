@@ -1,6 +1,13 @@
 #include "service/ServiceThread.h"
 
+#include <thread>
+
+#include "link/ThreadLaunch.h"
 #include "platform/exception.h"
+
+namespace {
+const char16_t kUnknownError[] = u"unknown error";
+}  // namespace
 
 TServiceThread::TServiceThread(TServiceModule& AModule, TServiceStatusSink& ASink)
     : FModule(AModule), FSink(ASink) {
@@ -8,7 +15,9 @@ TServiceThread::TServiceThread(TServiceModule& AModule, TServiceStatusSink& ASin
   FModule.SetProgressHandler([this] { ReportStatus(Status().CurrentState); });
 }
 
-TServiceThread::~TServiceThread() { FModule.SetProgressHandler(nullptr); }
+TServiceThread::~TServiceThread() {
+  if (!FDetached) FModule.SetProgressHandler(nullptr);
+}
 
 TServiceStatus TServiceThread::Status() const {
   std::lock_guard<std::mutex> lock(FStatusLock);
@@ -34,6 +43,8 @@ void TServiceThread::ReportStatus(uint32_t AState) {
     FSink.SetStatus(s);
   } catch (const std::exception& E) {
     LogError(u"status report", ExceptionMessage(E));
+  } catch (...) {
+    LogError(u"status report", kUnknownError);
   }
 }
 
@@ -61,7 +72,24 @@ void TServiceThread::LogError(const char16_t* AOperation, const String& AMessage
   }
 }
 
-void TServiceThread::Execute() {
+void TServiceThread::Run() noexcept {
+  ReportStatus(service_state::StartPending);
+  try {
+    std::thread worker = LaunchThread([this] { Execute(); });
+    worker.join();
+  } catch (const std::exception& E) {
+    LogError(u"service thread", ExceptionMessage(E));
+  } catch (...) {
+    LogError(u"service thread", kUnknownError);
+  }
+  // Stopped is the last word: once it is out, the process may end and the
+  // module go, so nothing may reach the module after it.
+  FModule.SetProgressHandler(nullptr);
+  FDetached = true;
+  ReportStatus(service_state::Stopped);
+}
+
+void TServiceThread::Execute() noexcept {
   ReportStatus(service_state::StartPending);
   bool started = true;
   try {
@@ -69,19 +97,36 @@ void TServiceThread::Execute() {
   } catch (const std::exception& E) {
     LogError(u"start", ExceptionMessage(E));
     started = false;
+  } catch (...) {
+    LogError(u"start", kUnknownError);
+    started = false;
   }
   if (!started) return;
   ReportStatus(service_state::Running);
-  while (!HandleControl(WaitControl())) {
+  try {
+    while (!HandleControl(WaitControl())) {
+    }
+  } catch (const std::exception& E) {
+    // Only the wait in the queue is outside HandleControl's guard; should it
+    // fail, the service ends as on shutdown.
+    LogError(u"control queue", ExceptionMessage(E));
+  } catch (...) {
+    LogError(u"control queue", kUnknownError);
   }
   // Codes that came in while the service ended: only a status query still means something.
-  std::deque<uint32_t> rest;
-  {
-    std::lock_guard<std::mutex> lock(FQueueLock);
-    rest.swap(FQueue);
+  try {
+    std::deque<uint32_t> rest;
+    {
+      std::lock_guard<std::mutex> lock(FQueueLock);
+      rest.swap(FQueue);
+    }
+    for (uint32_t code : rest)
+      if (code == service_control::Interrogate) FSink.SetStatus(Status());
+  } catch (const std::exception& E) {
+    LogError(u"interrogate", ExceptionMessage(E));
+  } catch (...) {
+    LogError(u"interrogate", kUnknownError);
   }
-  for (uint32_t code : rest)
-    if (code == service_control::Interrogate) FSink.SetStatus(Status());
 }
 
 bool TServiceThread::HandleControl(uint32_t ACode) {
@@ -126,6 +171,9 @@ bool TServiceThread::HandleControl(uint32_t ACode) {
   } catch (const std::exception& E) {
     if (ACode != service_control::Shutdown) ReportStatus(before);
     LogError(operation, ExceptionMessage(E));
+  } catch (...) {
+    if (ACode != service_control::Shutdown) ReportStatus(before);
+    LogError(operation, kUnknownError);
   }
   return done;
 }

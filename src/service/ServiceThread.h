@@ -25,8 +25,16 @@ class TServiceThread {
   // Any thread (the dispatcher's): queues a control code.
   void PostControl(uint32_t ACode);
 
-  // Runs on the service thread and returns when the service has ended.
-  void Execute();
+  // The service main procedure's part: reports start pending, runs Execute
+  // on a service thread of its own, waits for it and reports stopped, whatever
+  // happened (a thread that cannot be created is written to the event log).
+  // Nothing reaches the module after the stopped report.
+  void Run() noexcept;
+
+  // Runs on the service thread and returns when the service has ended. Errors
+  // of the handlers and of status reports are written to the event log
+  // (event ID 0); none leaves the thread.
+  void Execute() noexcept;
 
  private:
   uint32_t WaitControl();
@@ -36,6 +44,7 @@ class TServiceThread {
 
   TServiceModule& FModule;
   TServiceStatusSink& FSink;
+  bool FDetached = false;  // Run has let go of the module; Run's thread only
   // FStatus is guarded by FStatusLock: the service main procedure and the
   // service thread both report.
   mutable std::mutex FStatusLock;

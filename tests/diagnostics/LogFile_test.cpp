@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <ctime>
 #include <regex>
 #include <stdexcept>
 #include <thread>
@@ -10,6 +12,7 @@
 #include "diagnostics/LogTestSupport.h"
 #include "diagnostics/VersionInfo.h"
 #include "platform/exception.h"
+#include "platform/process.h"
 #include "platform/system_info.h"
 
 using namespace logtest;
@@ -120,6 +123,58 @@ TEST_F(LogFixture, TimeStampAndLineHeaderFormat) {
   EXPECT_TRUE(std::regex_match(header, std::regex(R"(\[[^\]]+\] \[\d{8,}\] )"))) << header;
 }
 
+// The stamp is read back as a local date and time and must lie between two
+// readings of the system clock: day and month in the wrong place, or a field
+// from the wrong clock, land days or hours away.
+TEST_F(LogFixture, TimeStampIsTheLocalClockDayFirst) {
+  using namespace std::chrono;
+  const auto before = system_clock::now();
+  const std::string stamp = Utf16ToUtf8(TLogFile::GetTimeStamp());
+  const auto after = system_clock::now();
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(stamp, m, std::regex(R"((\d{2})\.(\d{2})\.(\d{4}) (\d{2}):(\d{2}):(\d{2})\.(\d{3}))")))
+      << stamp;
+  std::tm tm{};
+  tm.tm_mday = std::stoi(m[1]);
+  tm.tm_mon = std::stoi(m[2]) - 1;
+  tm.tm_year = std::stoi(m[3]) - 1900;
+  tm.tm_hour = std::stoi(m[4]);
+  tm.tm_min = std::stoi(m[5]);
+  tm.tm_sec = std::stoi(m[6]);
+  tm.tm_isdst = -1;
+  const std::time_t whole = std::mktime(&tm);
+  ASSERT_NE(whole, static_cast<std::time_t>(-1)) << stamp;
+  const auto stamped = system_clock::from_time_t(whole) + milliseconds(std::stoi(m[7]));
+  // One second either way for the clocks' different roundings.
+  EXPECT_GE(stamped, before - seconds(1)) << stamp;
+  EXPECT_LE(stamped, after + seconds(1)) << stamp;
+}
+
+// Every line names the thread that wrote it.
+TEST_F(LogFixture, LineHeaderCarriesTheWritingThreadsId) {
+  Enable();
+  uint32_t other = 0;
+  std::thread([&] {
+    other = platform::CurrentThreadId();
+    log.Debug(u"other thread");
+  }).join();
+  const uint32_t self = platform::CurrentThreadId();
+  log.Debug(u"this thread");
+  ASSERT_NE(other, self);
+  const auto lines = ReadLines(dir.PathOf("test.log"));
+  ASSERT_GE(lines.size(), 2u);
+  const std::regex id(R"(^\[[^\]]+\] \[(\d{8,})\] )");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(lines[lines.size() - 2], m, id));
+  EXPECT_EQ(std::stoull(m[1]), other);
+  EXPECT_EQ(AfterLineHeader(lines[lines.size() - 2]), "[DEBUG] other thread");
+  ASSERT_TRUE(std::regex_search(lines.back(), m, id));
+  EXPECT_EQ(std::stoull(m[1]), self);
+  const std::string header = Utf16ToUtf8(TLogFile::GetLineHeader());
+  ASSERT_TRUE(std::regex_search(header, m, id)) << header;
+  EXPECT_EQ(std::stoull(m[1]), self);
+}
+
 TEST_F(LogFixture, ErrorWithExceptionEndsWithItsMessage) {
   Enable();
   log.Error(u"x", std::runtime_error("boom"));
@@ -146,6 +201,36 @@ TEST_F(LogFixture, FileNameChangeReopensUnderTheNewName) {
   log.Debug(u"three");
   EXPECT_EQ(Texts("B.log").back(), "[DEBUG] three");
   EXPECT_EQ(Texts("b.log")[b.size() - 1], "[DEBUG] two");
+}
+
+// Setting the value the log already has must leave its file open. Seen from
+// outside by moving the file while the log holds it: POSIX moves it and the
+// open file goes on under the new name; Windows refuses to move an open file.
+// Either way the next line follows the last one in the same file, where a
+// reopen would start a new file with a header.
+TEST_F(LogFixture, SettingTheSameFileNameOrEnabledKeepsTheFileOpen) {
+  for (const bool sameName : {true, false}) {
+    SCOPED_TRACE(sameName ? "same FileName" : "same Enabled");
+    ScratchFolder own;
+    TLogFile fresh;
+    fresh.SetFileName(own.Name("test.log"));
+    fresh.SetEnabled(true);
+    fresh.Debug(u"one");
+    if (sameName)
+      fresh.SetFileName(own.Name("test.log"));
+    else
+      fresh.SetEnabled(true);
+    std::error_code refused;
+    fs::rename(own.PathOf("test.log"), own.PathOf("moved.log"), refused);
+    fresh.Debug(u"two");
+    const auto lines = ReadLines(own.PathOf(refused ? "test.log" : "moved.log"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(AfterLineHeader(lines[lines.size() - 2]), "[DEBUG] one");
+    EXPECT_EQ(AfterLineHeader(lines.back()), "[DEBUG] two");
+    if (!refused) {
+      EXPECT_FALSE(fs::exists(own.PathOf("test.log"))) << "the file was closed and started anew";
+    }
+  }
 }
 
 TEST_F(LogFixture, MissingFolderIsCreatedOneLevelOnly) {

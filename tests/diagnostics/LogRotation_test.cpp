@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "diagnostics/LogFile.h"
+
+#include <cstdint>
+#include <string>
 #include "diagnostics/LogTestSupport.h"
 
 using namespace logtest;
@@ -36,10 +39,10 @@ TEST_F(RotationFixture, CrossingTheSizeMovesAndDeletesTheRightFiles) {
   WriteBytes(dir.PathOf("svc.log.2"), "stray\r\n");
   Start(1, 2);
   log.Debug(u"first " + big);
-  EXPECT_FALSE(Exists("svc.log.1.log.tmp"));
   EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.1.log")), "older\r\n") << "not yet past 1 MiB";
   log.Debug(u"second " + big);  // crosses 1,048,576 bytes
 
+  EXPECT_FALSE(Exists("svc.log.rotating")) << "nothing is left aside";
   EXPECT_FALSE(Exists("svc.log.2")) << "F.N is deleted";
   EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.2.log")), "older\r\n") << "F.1.log became F.2.log, F.2.log was deleted";
   EXPECT_EQ(Last("svc.log.1.log").substr(0, 14), "[DEBUG] second") << "the crossing line ends the moved file";
@@ -97,4 +100,65 @@ TEST_F(RotationFixture, CurrentFileThatCannotBeMovedLosesNoOlderFile) {
   int headers = 0;
   for (const auto& l : lines) headers += AfterLineHeader(l) == "OS info: ";
   EXPECT_EQ(headers, 1) << "the same file is reopened, without a new header";
+}
+
+TEST_F(RotationFixture, AFileOfExactlyTheLimitStaysOneByteMoreRotates) {
+  // An existing file gets no header, so the sizes are exact: the next line
+  // brings the file to exactly 1,048,576 bytes.
+  const String text = u"to the limit";
+  const size_t lineSize = TLogFile::GetLineHeader().size() + 8 + text.size() + 2;
+  WriteBytes(dir.PathOf("svc.log"), std::string(1048576 - lineSize - 2, 'x') + "\r\n");
+  Start(1, 2);
+  log.Debug(text);
+  ASSERT_EQ(fs::file_size(dir.PathOf("svc.log")), 1048576u);
+  EXPECT_EQ(Last("svc.log"), "[DEBUG] to the limit");
+  EXPECT_FALSE(Exists("svc.log.1.log")) << "a file of exactly the limit is not past it";
+  log.Debug(u"");
+  EXPECT_TRUE(Exists("svc.log.1.log"));
+  EXPECT_EQ(Last("svc.log.1.log"), "[DEBUG] ");
+  EXPECT_TRUE(HasHeaderOnly("svc.log"));
+}
+
+TEST_F(RotationFixture, AMissingNumberIsSkippedAndTheOthersMoveUp) {
+  WriteBytes(dir.PathOf("svc.log.1.log"), "one\r\n");
+  WriteBytes(dir.PathOf("svc.log.3.log"), "three\r\n");
+  Start(1, 4);
+  log.Debug(big);
+  log.Debug(big);
+  EXPECT_EQ(Last("svc.log.1.log").substr(0, 8), "[DEBUG] ");
+  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.2.log")), "one\r\n");
+  EXPECT_FALSE(Exists("svc.log.3.log"));
+  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.4.log")), "three\r\n");
+}
+
+// A process that ended between moving the current file aside and giving it its
+// number leaves F.rotating behind. Its lines are newer than every numbered file
+// and older than the current one, so the next rotation first puts it where the
+// unfinished rotation would have (F.1.log), then rotates as usual.
+TEST_F(RotationFixture, LeftoverOfAnUnfinishedRotationJoinsTheNumberedFiles) {
+  WriteBytes(dir.PathOf("svc.log.1.log"), "older\r\n");
+  WriteBytes(dir.PathOf("svc.log.2.log"), "oldest\r\n");
+  WriteBytes(dir.PathOf("svc.log.rotating"), "left over\r\n");
+  Start(1, 4);
+  log.Debug(big);
+  log.Debug(u"crossing " + big);
+  EXPECT_FALSE(Exists("svc.log.rotating"));
+  EXPECT_EQ(Last("svc.log.1.log").substr(0, 16), "[DEBUG] crossing");
+  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.2.log")), "left over\r\n");
+  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.3.log")), "older\r\n");
+  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.4.log")), "oldest\r\n");
+  EXPECT_TRUE(HasHeaderOnly("svc.log"));
+}
+
+// The leftover's place cannot be had (a folder stands in it): the leftover
+// stays as it is and the current file goes on rather than be moved over it.
+TEST_F(RotationFixture, LeftoverThatCannotBePlacedIsNeverOverwritten) {
+  fs::create_directories(dir.PathOf("svc.log.1.log/busy"));
+  WriteBytes(dir.PathOf("svc.log.rotating"), "left over\r\n");
+  Start(1, 1);
+  log.Debug(big);
+  log.Debug(big);
+  log.Debug(u"goes on");
+  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.rotating")), "left over\r\n");
+  EXPECT_EQ(Last("svc.log"), "[DEBUG] goes on");
 }

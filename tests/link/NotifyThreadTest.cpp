@@ -4,10 +4,12 @@
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "link/MainThreadQueue.h"
 #include "link/NotifyThread.h"
+#include "link/ThreadLaunchFaults.h"
 
 namespace {
 
@@ -142,6 +144,38 @@ TEST(TNotifyThread, AnExceptionInTheBodyEndsOnlyTheThread) {
                                   [&](TNotifyThread*) { notified = true; });
   thread.reset();
   EXPECT_TRUE(notified);
+}
+
+// A thread the system cannot create has no body to run and nothing to wait
+// for: the error reaches the caller and freeing neither retries nor blocks.
+TEST(TNotifyThread, ACreationFailureRaisesAndRunsNothing) {
+  for (const bool every : {false, true}) {
+    SCOPED_TRACE(every ? "every creation fails" : "only the first creation fails");
+    std::atomic<bool> ran{false};
+    std::atomic<bool> notified{false};
+    TThreadLaunchFaults faults({1}, every);
+    EXPECT_THROW(StartNotifyThread([&](TNotifyThread*) { ran = true; }, [&](TNotifyThread*) { notified = true; }),
+                 std::system_error);
+    MainThreadQueue::ProcessPending();
+    EXPECT_EQ(faults.Attempts(), 1) << "freeing the thread object tried to create it again";
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(notified);
+  }
+}
+
+TEST(TNotifyThread, FreeingAThreadThatCannotBeCreatedEndsQuietly) {
+  std::atomic<bool> ran{false};
+  {
+    TNotifyThread thread([&](TNotifyThread*) { ran = true; });
+    TThreadLaunchFaults faults({}, /*AEvery=*/true);
+    EXPECT_THROW(thread.Start(), std::system_error);
+  }  // the faults are gone before the thread object: freeing must not create it now
+  EXPECT_FALSE(ran);
+  {
+    TThreadLaunchFaults faults({}, /*AEvery=*/true);
+    TNotifyThread thread([&](TNotifyThread*) { ran = true; });
+  }  // never started: freeing lets it run, and that creation fails
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace

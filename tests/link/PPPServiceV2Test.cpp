@@ -3,12 +3,14 @@
 
 #include <chrono>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "link/LinkPauses.h"
 #include "link/LinkTestSupport.h"
 #include "link/MainThreadQueue.h"
 #include "link/PPPService_v2.h"
+#include "link/ThreadLaunchFaults.h"
 #include "link/varnok_api_v2.h"
 #include "platform/exception.h"
 
@@ -275,6 +277,38 @@ TEST_F(TLinkWorker, SeveralWorkersStopInListOrder) {
     EXPECT_EQ(deinits[i].Ctx, inits[i].Result);
     EXPECT_EQ(deinits[i].Note, "");
   }
+}
+
+// The system cannot create the worker's thread: Start raises, and the worker is
+// left as one never started: no body, no library call, nothing to wait for.
+TEST_F(TLinkWorker, ThreadThatCannotBeCreatedLeavesTheWorkerNotStarted) {
+  ShortPauses();
+  auto worker = std::make_unique<TPPPServiceV2>();
+  RunOffMainThread([&] {
+    {
+      TThreadLaunchFaults faults({1});
+      EXPECT_THROW(worker->Start(Device()), std::system_error);
+      EXPECT_EQ(faults.Attempts(), 1);
+    }
+    worker->Stop();
+  });
+  auto texts = Log.Texts();
+  EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 Starting varnok on COM3"), static_cast<int>(texts.size()) - 7);
+  EXPECT_EQ(IndexOf(texts, u"Thread started"), -1);
+  EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 Stopping PPPService on COM3"), -1);
+  EXPECT_TRUE(Sim.Calls().empty());
+
+  // Once threads can be made again the same worker starts as usual.
+  RunOffMainThread([&] {
+    worker->Start(Device());
+    worker.reset();
+  });
+  texts = Log.Texts();
+  EXPECT_GE(IndexOf(texts, u"Thread started"), 0);
+  EXPECT_GE(IndexOf(texts, u"TPPPServiceV2 Stopping PPPService on COM3"), 0);
+  const auto calls = Sim.Calls();
+  EXPECT_EQ(CallsOf(calls, "varnok_api_init").size(), 1u);
+  EXPECT_EQ(CallsOf(calls, "varnok_api_deinit").size(), 1u);
 }
 
 }  // namespace

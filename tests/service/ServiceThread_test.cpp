@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <system_error>
 #include <thread>
 
+#include "link/ThreadLaunchFaults.h"
 #include "platform/exception.h"
 #include "service/ServiceFakes.h"
 
@@ -42,7 +45,11 @@ class TScriptedModule : public TServiceModule {
   bool StopResult = true;
   bool StopThrows = false;
   std::atomic<int> Stops{0};
+  std::atomic<int> Starts{0};
+  // Runs at the end of the stop handler.
+  std::function<void()> AfterStop;
   void ServiceStart(bool& Started) override {
+    ++Starts;
     if (StartThrows) throw Exception(u"boom");
     for (int i = 0; i < StartSteps; ++i) ReportProgress();
     Started = StartResult;
@@ -55,6 +62,7 @@ class TScriptedModule : public TServiceModule {
     }
     ReportProgress();
     Stopped = StopResult;
+    if (AfterStop) AfterStop();
   }
 };
 
@@ -86,6 +94,15 @@ class ServiceThreadTest : public ::testing::Test {
       Thread.PostControl(ctl::Shutdown);
     }
     done.get();
+  }
+  // The same for the service main procedure's part, which must never raise.
+  void RunMainToEnd() {
+    auto done = std::async(std::launch::async, [this] { Thread.Run(); });
+    if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "service main procedure did not end";
+      Thread.PostControl(ctl::Shutdown);
+    }
+    EXPECT_NO_THROW(done.get());
   }
 
   TFakeEventLog EventLog;
@@ -192,6 +209,46 @@ TEST_F(ServiceThreadTest, FailingStatusReportIsLogged) {
   EXPECT_EQ(EventLog.Events[0].EventID, 0u);
   EXPECT_NE(EventLog.Events[0].Message.find(u"access denied"), String::npos);
   EXPECT_EQ(Module.Stops, 1);
+}
+
+// A query queued behind the stop is answered after the stop handler; a status
+// report failing there is written to the event log (event ID 0) instead of
+// ending the process, and stopped is still reported.
+TEST_F(ServiceThreadTest, FailingAnswerToAQueryBehindTheStopIsLoggedAndStoppedIsReported) {
+  Module.AfterStop = [this] {
+    std::lock_guard<std::mutex> g(Sink.Lock);
+    Sink.FailNext = true;
+  };
+  Thread.PostControl(ctl::Stop);
+  Thread.PostControl(ctl::Interrogate);
+  RunMainToEnd();
+  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
+                                          {StartPending, 0, 2},
+                                          {Running, 7, 0},
+                                          {StopPending, 7, 1},
+                                          {StopPending, 7, 2},
+                                          {Stopped, 7, 0}}));
+  ASSERT_EQ(EventLog.Events.size(), 1u);
+  EXPECT_EQ(EventLog.Events[0].EventID, 0u);
+  EXPECT_EQ(EventLog.Events[0].EventType, 1);
+  EXPECT_NE(EventLog.Events[0].Message.find(u"interrogate"), String::npos);
+  EXPECT_NE(EventLog.Events[0].Message.find(u"access denied"), String::npos);
+  EXPECT_EQ(Module.Stops, 1);
+}
+
+// The service thread cannot be created: the error goes to the event log and
+// the service reports stopped, without the start handler ever running.
+TEST_F(ServiceThreadTest, ServiceThreadThatCannotBeCreatedEndsInStopped) {
+  TThreadLaunchFaults faults({1});
+  RunMainToEnd();
+  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1}, {Stopped, 7, 0}}));
+  EXPECT_EQ(Module.Starts, 0);
+  ASSERT_EQ(EventLog.Events.size(), 1u);
+  EXPECT_EQ(EventLog.Events[0].EventID, 0u);
+  EXPECT_EQ(EventLog.Events[0].EventType, 1);
+  const String reason =
+      ExceptionMessage(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)));
+  EXPECT_NE(EventLog.Events[0].Message.find(reason), String::npos) << Utf16ToUtf8(EventLog.Events[0].Message);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "service/ServiceInstaller.h"
+
+#include "platform/exception.h"
+
+namespace {
+
+// Closes a service-manager handle when its scope ends.
+struct TScHandle {
+  TScHandle(TServiceManagerCalls& ACalls, TServiceManagerCalls::THandle AHandle) : Calls(ACalls), H(AHandle) {}
+  ~TScHandle() {
+    if (H) Calls.CloseHandle(H);
+  }
+  TScHandle(const TScHandle&) = delete;
+  TScHandle& operator=(const TScHandle&) = delete;
+  TServiceManagerCalls& Calls;
+  const TServiceManagerCalls::THandle H;
+};
+
+// What the user is told once the service-manager work is over.
+struct TOutcome {
+  bool Failed;
+  String Message;
+};
+
+String Quoted(const String& AText) { return u"\"" + AText + u"\""; }
+
+// Every handle is closed when these return. Error texts are taken right after
+// the failing call, before a close can change the last error.
+TOutcome DoInstall(TServiceModule& AModule, TServiceManagerCalls& ACalls, const String& AExecutable) {
+  const String failure = u"Service " + Quoted(AModule.DisplayName()) + u" failed to install with error: ";
+  TScHandle scm(ACalls, ACalls.OpenManager());
+  if (!scm.H) return {true, failure + Quoted(ACalls.LastErrorMessage())};
+  // A path with a blank in it must be quoted, or the service manager may start another program.
+  const String path = AExecutable.find(u' ') != String::npos ? Quoted(AExecutable) : AExecutable;
+  TScHandle svc(ACalls, ACalls.CreateOwnService(scm.H, AModule.Name(), AModule.DisplayName(), path));
+  if (!svc.H) return {true, failure + Quoted(ACalls.LastErrorMessage())};
+  try {
+    AModule.ServiceAfterInstall();
+  } catch (const std::exception& E) {
+    ACalls.DeleteOwnService(svc.H);
+    return {true, failure + Quoted(ExceptionMessage(E))};
+  }
+  return {false, u"Service installed successfully"};
+}
+
+TOutcome DoUninstall(TServiceModule& AModule, TServiceManagerCalls& ACalls) {
+  const String failure = u"Service " + Quoted(AModule.DisplayName()) + u" failed to uninstall with error: ";
+  TScHandle scm(ACalls, ACalls.OpenManager());
+  if (!scm.H) return {true, failure + Quoted(ACalls.LastErrorMessage())};
+  TScHandle svc(ACalls, ACalls.OpenOwnService(scm.H, AModule.Name()));
+  if (!svc.H || !ACalls.DeleteOwnService(svc.H)) return {true, failure + Quoted(ACalls.LastErrorMessage())};
+  try {
+    AModule.ServiceAfterUninstall();
+  } catch (const std::exception& E) {
+    return {true, failure + Quoted(ExceptionMessage(E))};
+  }
+  return {false, u"Service uninstalled successfully"};
+}
+
+// Shown only now: a message box waits for the user, and a deleted service
+// stays "marked for deletion" while any handle to it is open, so an install
+// meanwhile would fail.
+int Tell(const TOutcome& AOutcome, TMessageDisplay& AMessages, bool ASilent) {
+  if (AOutcome.Failed || !ASilent) AMessages.Show(AOutcome.Message, AOutcome.Failed);
+  return AOutcome.Failed ? 1 : 0;
+}
+
+}  // namespace
+
+int InstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages,
+                   const String& AExecutable, bool ASilent) {
+  return Tell(DoInstall(AModule, ACalls, AExecutable), AMessages, ASilent);
+}
+
+int UninstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages,
+                     bool ASilent) {
+  return Tell(DoUninstall(AModule, ACalls), AMessages, ASilent);
+}

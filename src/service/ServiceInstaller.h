@@ -1,0 +1,41 @@
+#pragma once
+// Installation and removal of the service through the service manager, and
+// the message that tells the user how it went. The Windows calls sit behind
+// TServiceManagerCalls, so the order of calls can be checked anywhere.
+#include <cstdint>
+
+#include "platform/text.h"
+#include "service/ServiceModule.h"
+
+// The service-manager calls of installation and removal. A handle of 0 means
+// that the call failed; LastErrorMessage then tells why.
+class TServiceManagerCalls {
+ public:
+  using THandle = uintptr_t;
+  virtual ~TServiceManagerCalls() = default;
+  // The local service manager, full access.
+  virtual THandle OpenManager() = 0;
+  // An own-process, automatically started LocalSystem service, full access.
+  virtual THandle CreateOwnService(THandle AManager, const String& AName, const String& ADisplayName,
+                                   const String& ABinaryPath) = 0;
+  virtual THandle OpenOwnService(THandle AManager, const String& AName) = 0;
+  virtual bool DeleteOwnService(THandle AService) = 0;
+  virtual void CloseHandle(THandle AHandle) = 0;
+  // The system's text for the error of the call that failed just now.
+  virtual String LastErrorMessage() = 0;
+};
+
+// One message box with an OK button: an error box or an information box.
+class TMessageDisplay {
+ public:
+  virtual ~TMessageDisplay() = default;
+  virtual void Show(const String& AText, bool AError) = 0;
+};
+
+// Each returns the process exit code: 0 when everything worked. The message
+// comes after every service-manager handle is closed; ASilent keeps the
+// success message back, failures are always shown.
+int InstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages,
+                   const String& AExecutable, bool ASilent);
+int UninstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages,
+                     bool ASilent);

@@ -1,0 +1,101 @@
+// The service module with real link workers against the simulated library.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "diagnostics/LogFile.h"
+#include "link/LinkPauses.h"
+#include "link/LinkTestSupport.h"
+#include "link/MainThreadQueue.h"
+#include "link/ThreadLaunchFaults.h"
+#include "platform/exception.h"
+#include "service/ServiceFakes.h"
+#include "service/SystemServiceHost.h"
+#include "service/unttovrikservice.h"
+
+namespace fs = std::filesystem;
+using namespace linktest;
+
+namespace {
+
+std::string Register(int Com, int Port) {
+  const std::string c = std::to_string(Com), p = std::to_string(Port);
+  return "[COM" + c + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(Port + 1) +
+         "\nSocksPort=1080\nIP=10.1." + c + ".1\nIPKKT=10.1." + c + ".2\nDNS=8.8.8.8\n";
+}
+
+// A worker whose thread the system cannot create fails the start like any
+// other start error: one error entry, and the workers started before it run
+// on until the module is destroyed, which stops them.
+TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
+  ASSERT_TRUE(MainThreadQueue::IsMainThread());
+  const TLinkPauses saved = GetLinkPauses();
+  SetLinkPauses({100, 10, 50, 50});
+  TSimLibrary sim;
+  ASSERT_TRUE(sim.Loaded());
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  const fs::path dir = fs::temp_directory_path() / ("tovrik_start_" + std::to_string(now));
+  fs::create_directories(dir);
+  // The module splits paths at "\" as Windows does; the settings file is
+  // written under exactly the name it will look for.
+  const String executable = dir.u16string() + u"\\tovriksvc.exe";
+  const fs::path config(dir.u16string() + u"\\tovriksvc.ini");
+  {
+    std::ofstream f(config, std::ios::binary | std::ios::trunc);
+    f << "[settings]\nLog=0\nAddFirewallRule=0\n" << Register(3, 7001) << Register(4, 7002);
+  }
+  TFakeEventLog eventLog;
+  TJournal journal;
+  TFakeCommands commands{journal};
+  TLinkWorkerFactory workers;
+  TFakeFiles files;
+  files.Executable = executable;
+  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files);
+  module->ServiceCreate();
+
+  bool started = true;
+  RunOffMainThread([&] {
+    TThreadLaunchFaults faults({2});  // the second worker's thread
+    module->ServiceStart(started);
+  });
+  EXPECT_FALSE(started);
+  ASSERT_EQ(eventLog.Events.size(), 1u);
+  const String reason =
+      ExceptionMessage(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)));
+  EXPECT_EQ(eventLog.Events[0].Message, u"Ошибка при запуске службы: " + reason);
+  EXPECT_EQ(eventLog.Events[0].EventType, EVENTLOG_TYPE_ERROR);
+  EXPECT_EQ(eventLog.Events[0].EventID, 1u);
+  EXPECT_EQ(module->WorkerCount(), 2u);
+  auto calls = sim.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].Entry, "varnok_api_init");
+  EXPECT_NE(calls[0].Doc.find("\"path\":\"COM3\""), std::string::npos);
+  for (const auto& c : calls) EXPECT_NE(c.Entry, "varnok_api_stop");
+
+  // Process end: the first worker's link is stopped and released; the second
+  // never had one.
+  module->ServiceDestroy();
+  module.reset();
+  calls = sim.Calls();
+  int inits = 0, stops = 0, deinits = 0;
+  for (const auto& c : calls) {
+    inits += c.Entry == "varnok_api_init";
+    stops += c.Entry == "varnok_api_stop";
+    deinits += c.Entry == "varnok_api_deinit";
+  }
+  EXPECT_EQ(inits, 1);
+  EXPECT_EQ(stops, 1);
+  EXPECT_EQ(deinits, 1);
+  EXPECT_EQ(calls.back().Entry, "varnok_api_deinit");
+  EXPECT_EQ(calls.back().Ctx, calls[0].Result);
+
+  SetLinkPauses(saved);
+  std::error_code ignored;
+  fs::remove(config, ignored);
+  fs::remove_all(dir, ignored);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// Installation and removal against a recording service manager: the calls in
+// their order, the messages, and every handle closed before a message shows.
+#include "service/ServiceInstaller.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/exception.h"
+#include "service/ServiceFakes.h"
+
+namespace {
+
+// Hands out handles numbered from 1; a call named in Failing gives 0 and
+// leaves its error text for LastErrorMessage.
+class TRecordingServiceManager : public TServiceManagerCalls {
+ public:
+  explicit TRecordingServiceManager(TJournal& J) : FJournal(J) {}
+  std::map<String, String> Failing;  // "open manager", "create", "open", "delete" → the system's text
+
+  THandle OpenManager() override { return Give(u"open manager", u"open manager"); }
+  THandle CreateOwnService(THandle AManager, const String& AName, const String& ADisplayName,
+                           const String& ABinaryPath) override {
+    return Give(u"create", u"create " + AName + u" (" + ADisplayName + u") " + ABinaryPath + u" on " + N(AManager));
+  }
+  THandle OpenOwnService(THandle AManager, const String& AName) override {
+    return Give(u"open", u"open " + AName + u" on " + N(AManager));
+  }
+  bool DeleteOwnService(THandle AService) override {
+    FJournal.Add(u"delete " + N(AService));
+    return !Fails(u"delete");
+  }
+  void CloseHandle(THandle AHandle) override { FJournal.Add(u"close " + N(AHandle)); }
+  String LastErrorMessage() override { return FLastError; }
+
+ private:
+  static String N(THandle H) { return IntToString(static_cast<int32_t>(H)); }
+  bool Fails(const String& ACall) {
+    const auto it = Failing.find(ACall);
+    if (it == Failing.end()) return false;
+    FLastError = it->second;
+    return true;
+  }
+  THandle Give(const String& ACall, const String& AEntry) {
+    const THandle h = Fails(ACall) ? 0 : ++FLastHandle;
+    FJournal.Add(AEntry + u" -> " + N(h));
+    return h;
+  }
+
+  TJournal& FJournal;
+  THandle FLastHandle = 0;
+  String FLastError;
+};
+
+class TRecordingMessages : public TMessageDisplay {
+ public:
+  explicit TRecordingMessages(TJournal& J) : FJournal(J) {}
+  void Show(const String& AText, bool AError) override { FJournal.Add((AError ? u"error: " : u"info: ") + AText); }
+
+ private:
+  TJournal& FJournal;
+};
+
+class TInstallModule : public TServiceModule {
+ public:
+  TInstallModule(TEventLogWriter& E, TJournal& J)
+      : TServiceModule(u"tovrikservice", u"Velmora:  Tovrik service", E), FJournal(J) {}
+  String AfterError;  // raised by the after-install and after-uninstall steps when set
+  void ServiceAfterInstall() override { Step(u"after install"); }
+  void ServiceAfterUninstall() override { Step(u"after uninstall"); }
+
+ private:
+  void Step(const String& AName) {
+    FJournal.Add(AName);
+    if (!AfterError.empty()) throw Exception(AfterError);
+  }
+  TJournal& FJournal;
+};
+
+const String kInstallFailed = u"error: Service \"Velmora:  Tovrik service\" failed to install with error: ";
+const String kUninstallFailed = u"error: Service \"Velmora:  Tovrik service\" failed to uninstall with error: ";
+
+struct TCase {
+  const char* Name;
+  std::map<String, String> Failing;
+  String AfterError;
+  bool Silent;
+  int ExitCode;
+  std::vector<String> Journal;
+};
+
+void Check(bool AInstall, const TCase& C, const String& AExecutable = u"C:\\svc\\tovriksvc.exe") {
+  SCOPED_TRACE(C.Name);
+  TJournal journal;
+  TFakeEventLog eventLog;
+  TInstallModule module(eventLog, journal);
+  module.AfterError = C.AfterError;
+  TRecordingServiceManager calls(journal);
+  calls.Failing = C.Failing;
+  TRecordingMessages messages(journal);
+  const int exitCode = AInstall ? InstallService(module, calls, messages, AExecutable, C.Silent)
+                                : UninstallService(module, calls, messages, C.Silent);
+  EXPECT_EQ(exitCode, C.ExitCode);
+  EXPECT_EQ(journal.Lines, C.Journal);
+}
+
+const String kCreate = u"create tovrikservice (Velmora:  Tovrik service) C:\\svc\\tovriksvc.exe on 1 -> ";
+
+// A deleted service stays "marked for deletion" while a handle to it is open,
+// and a message box waits for the user: the handles are closed first.
+TEST(ServiceInstaller, InstallClosesEveryHandleBeforeItsMessage) {
+  const TCase cases[] = {
+      {"installed", {}, u"", false, 0,
+       {u"open manager -> 1", kCreate + u"2", u"after install", u"close 2", u"close 1",
+        u"info: Service installed successfully"}},
+      {"installed silently", {}, u"", true, 0,
+       {u"open manager -> 1", kCreate + u"2", u"after install", u"close 2", u"close 1"}},
+      {"no service manager", {{u"open manager", u"Access is denied."}}, u"", true, 1,
+       {u"open manager -> 0", kInstallFailed + u"\"Access is denied.\""}},
+      {"service exists", {{u"create", u"The specified service already exists."}}, u"", false, 1,
+       {u"open manager -> 1", kCreate + u"0", u"close 1",
+        kInstallFailed + u"\"The specified service already exists.\""}},
+      {"after-install step fails", {}, u"Failed to set data for 'Description'", true, 1,
+       {u"open manager -> 1", kCreate + u"2", u"after install", u"delete 2", u"close 2", u"close 1",
+        kInstallFailed + u"\"Failed to set data for 'Description'\""}},
+  };
+  for (const TCase& c : cases) Check(true, c);
+}
+
+TEST(ServiceInstaller, UninstallClosesEveryHandleBeforeItsMessage) {
+  const TCase cases[] = {
+      {"uninstalled", {}, u"", false, 0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"after uninstall", u"close 2",
+        u"close 1", u"info: Service uninstalled successfully"}},
+      {"uninstalled silently", {}, u"", true, 0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"after uninstall", u"close 2",
+        u"close 1"}},
+      {"no service manager", {{u"open manager", u"Access is denied."}}, u"", false, 1,
+       {u"open manager -> 0", kUninstallFailed + u"\"Access is denied.\""}},
+      {"no such service", {{u"open", u"The specified service does not exist as an installed service."}}, u"", true, 1,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 0", u"close 1",
+        kUninstallFailed + u"\"The specified service does not exist as an installed service.\""}},
+      {"delete refused", {{u"delete", u"The specified service has been marked for deletion."}}, u"", false, 1,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"close 2", u"close 1",
+        kUninstallFailed + u"\"The specified service has been marked for deletion.\""}},
+      {"after-uninstall step fails", {}, u"registry gone", false, 1,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"after uninstall", u"close 2",
+        u"close 1", kUninstallFailed + u"\"registry gone\""}},
+  };
+  for (const TCase& c : cases) Check(false, c);
+}
+
+TEST(ServiceInstaller, AnExecutablePathWithABlankIsQuoted) {
+  Check(true,
+        {"blank in the path", {}, u"", true, 0,
+         {u"open manager -> 1",
+          u"create tovrikservice (Velmora:  Tovrik service) \"C:\\Program Files\\t\\tovriksvc.exe\" on 1 -> 2",
+          u"after install", u"close 2", u"close 1"}},
+        u"C:\\Program Files\\t\\tovriksvc.exe");
+}
+
+}  // namespace
