@@ -51,6 +51,9 @@ class TParam {
   TParam(std::string Value) : FKind(TParamKind::AnsiString), FBytes(std::move(Value)) {}
   TParam(const char16_t* Value) : FKind(TParamKind::PWideChar), FPointer(Value) {}
   TParam(char16_t* Value) : TParam(static_cast<const char16_t*>(Value)) {}
+  // The Windows wide string is the same zero-terminated 16-bit kind, not an address.
+  TParam(const wchar_t* Value) : FKind(TParamKind::PWideChar), FPointer(Value) {}
+  TParam(wchar_t* Value) : TParam(static_cast<const wchar_t*>(Value)) {}
   TParam(String Value) : FKind(TParamKind::UnicodeString), FText(std::move(Value)) {}
   TParam(TVariant Value) : FKind(TParamKind::Variant), FVariant(std::move(Value)) {}
   template <typename T>

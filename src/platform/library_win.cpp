@@ -28,7 +28,17 @@ String LongFolderName(const String& Folder) {
 
 bool LibraryFileExists(const String& Path) {
   const DWORD attributes = GetFileAttributesW(Wide(Path));
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  // The attributes are the link's own: what it points to decides, as for the load.
+  HANDLE target = CreateFileW(Wide(Path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool file =
+      GetFileInformationByHandle(target, &info) != 0 && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  CloseHandle(target);
+  return file;
 }
 
 void* LoadLibraryFile(const String& Path, String& Error) {

@@ -14,8 +14,13 @@ namespace platform {
 unsigned AnsiCodePage();
 
 // UTF-16 to the active ANSI code page. Characters the code page lacks become its
-// default character ('?' on POSIX); nothing is ever dropped.
+// default character ('?' on POSIX), never a look-alike; nothing is ever dropped.
 std::string ToAnsi(const String& text);
+
+// UTF-16 to the code page of that Windows number (65001: UTF-8), with the same
+// rule as ToAnsi. A code page the system does not know keeps ASCII and turns
+// every other character into '?'.
+std::string ToCodePage(const String& text, unsigned codePage);
 
 // Active ANSI code page to UTF-16.
 String FromAnsi(const std::string& bytes);

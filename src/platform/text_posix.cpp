@@ -33,12 +33,14 @@ bool IsUtf8(const std::string& charset) {
 }
 
 // Converts one code point's bytes at a time so that an unconvertible one turns
-// into the replacement instead of ending the conversion.
-std::string Iconv(const char* to, const char* from, const char* data, size_t size, size_t unit,
-                  const std::string& replacement) {
-  std::string out;
+// into the replacement instead of ending the conversion. No "//TRANSLIT": a
+// character the target lacks must never become a look-alike. False when iconv
+// does not know one of the character sets.
+bool Iconv(const char* to, const char* from, const char* data, size_t size, size_t unit,
+           const std::string& replacement, std::string& out) {
+  out.clear();
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(data, size);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   char* in = const_cast<char*>(data);
   size_t inleft = size;
   char buf[256];
@@ -56,6 +58,17 @@ std::string Iconv(const char* to, const char* from, const char* data, size_t siz
     }
   }
   iconv_close(cd);
+  return true;
+}
+
+std::string FromUtf16(const String& text, const std::string& charset) {
+  if (IsUtf8(charset)) return Utf16ToUtf8(text);
+  std::string out;
+  if (Iconv(charset.c_str(), "UTF-16LE", reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t),
+            sizeof(char16_t), "?", out))
+    return out;
+  out.clear();
+  for (const char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
   return out;
 }
 
@@ -63,17 +76,18 @@ std::string Iconv(const char* to, const char* from, const char* data, size_t siz
 
 unsigned AnsiCodePage() { return IsUtf8(LocaleCharset()) ? 65001u : 0u; }
 
-std::string ToAnsi(const String& text) {
-  const std::string& charset = LocaleCharset();
-  if (IsUtf8(charset)) return Utf16ToUtf8(text);
-  return Iconv((charset + "").c_str(), "UTF-16LE", reinterpret_cast<const char*>(text.data()),
-               text.size() * sizeof(char16_t), sizeof(char16_t), "?");
+std::string ToAnsi(const String& text) { return FromUtf16(text, LocaleCharset()); }
+
+std::string ToCodePage(const String& text, unsigned codePage) {
+  return FromUtf16(text, codePage == 65001 ? std::string("UTF-8") : "CP" + std::to_string(codePage));
 }
 
 String FromAnsi(const std::string& bytes) {
   const std::string& charset = LocaleCharset();
   if (IsUtf8(charset)) return Utf8ToUtf16(bytes);
-  std::string wide = Iconv("UTF-16LE", charset.c_str(), bytes.data(), bytes.size(), 1, std::string("\xFD\xFF", 2));
+  std::string wide;
+  if (!Iconv("UTF-16LE", charset.c_str(), bytes.data(), bytes.size(), 1, std::string("\xFD\xFF", 2), wide))
+    return AsciiToString(bytes);
   String out(wide.size() / 2, u'\0');
   for (size_t i = 0; i < out.size(); ++i)
     out[i] = static_cast<char16_t>(static_cast<unsigned char>(wide[2 * i]) |

@@ -4,19 +4,41 @@
 
 namespace platform {
 
+namespace {
+
+// Best-fit mappings would turn characters the code page lacks into look-alikes
+// (a full-width quotation mark into '"'), which changes what escaped text means.
+// UTF-8, GB18030 and the few code pages that refuse every flag hold every
+// character or have no best fit: they take none.
+DWORD NoBestFitFlags(unsigned codePage) {
+  if (codePage == CP_UTF8 || codePage == 54936 || codePage == CP_UTF7 || codePage == 42 ||
+      (codePage >= 50220 && codePage <= 50229) || (codePage >= 57002 && codePage <= 57011))
+    return 0;
+  return WC_NO_BEST_FIT_CHARS;
+}
+
+}  // namespace
+
 unsigned AnsiCodePage() { return GetACP(); }
 
-std::string ToAnsi(const String& text) {
+std::string ToCodePage(const String& text, unsigned codePage) {
   if (text.empty()) return {};
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
   const int len = static_cast<int>(text.size());
-  // No flags: characters the code page lacks become its default character.
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide, len, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::string(text.size(), '?');
+  const DWORD flags = NoBestFitFlags(codePage);
+  const int size = WideCharToMultiByte(codePage, flags, wide, len, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) {
+    // A code page the system cannot convert to.
+    std::string ascii;
+    for (const char16_t c : text) ascii.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return ascii;
+  }
   std::string out(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide, len, &out[0], size, nullptr, nullptr);
+  WideCharToMultiByte(codePage, flags, wide, len, &out[0], size, nullptr, nullptr);
   return out;
 }
+
+std::string ToAnsi(const String& text) { return ToCodePage(text, GetACP()); }
 
 String FromAnsi(const std::string& bytes) {
   if (bytes.empty()) return {};

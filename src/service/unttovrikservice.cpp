@@ -128,10 +128,15 @@ void Ttovrikservice::ServiceStop(bool& Stopped) {
 void Ttovrikservice::AddFirewallRules(TPPPDevice ADevice) {
   if (!FParams->AddFirewallRule()) return;
   const String p = IntToString(ADevice.TCPPort);
+  // netsh accepts a second rule of the same name, and a service that ended
+  // without its stop left its rules behind: each add first deletes the rule of
+  // that name, in the same command so that the delete is done before the add.
   try {
-    FCommands.Launch(u"/C netsh advfirewall firewall add rule name=tovrikservice_" + p +
+    FCommands.Launch(u"/C netsh advfirewall firewall delete rule name=tovrikservice_" + p +
+                     u"_IN & netsh advfirewall firewall add rule name=tovrikservice_" + p +
                      u"_IN protocol=TCP localport=" + p + u" action=allow dir=IN");
-    FCommands.Launch(u"/C netsh advfirewall firewall add rule name=tovrikservice_" + p +
+    FCommands.Launch(u"/C netsh advfirewall firewall delete rule name=tovrikservice_" + p +
+                     u"_OUT & netsh advfirewall firewall add rule name=tovrikservice_" + p +
                      u"_OUT protocol=TCP localport=" + p + u" action=allow dir=OUT");
   } catch (...) {
     // Firewall commands are fire-and-forget.

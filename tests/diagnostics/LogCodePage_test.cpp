@@ -28,3 +28,25 @@ TEST(LogCodePage, CyrillicTextInTheActiveCodePage) {
       FAIL() << "unexpected code page " << platform::AnsiCodePage();
   }
 }
+
+// A character the code page lacks is its default character in the line, never
+// a look-alike ('"', '\', 'a').
+TEST(LogCodePage, NoLookAlikesInALine) {
+  ScratchFolder dir;
+  TLogFile log;
+  log.SetFileName(dir.Name("svc.log"));
+  log.SetEnabled(true);
+  log.Debug(u"DNS=8.8.8.8\uFF02 \uFF3C \u03B1");
+  const std::string last = AfterLineHeader(ReadLines(dir.PathOf("svc.log")).back());
+  switch (platform::AnsiCodePage()) {
+    case 1251:
+    case 1252:
+      EXPECT_EQ(last, "[DEBUG] DNS=8.8.8.8? ? ?");
+      break;
+    case 65001:
+      EXPECT_EQ(last, "[DEBUG] DNS=8.8.8.8\xEF\xBC\x82 \xEF\xBC\xBC \xCE\xB1");
+      break;
+    default:
+      FAIL() << "unexpected code page " << platform::AnsiCodePage();
+  }
+}

@@ -87,6 +87,10 @@ TEST(FormatParams, EveryCellKind) {
   const String addressText = IntToString(static_cast<long long>(reinterpret_cast<uintptr_t>(address)));
   const char* nullText = nullptr;
   const char16_t wide[] = u"w";
+  const char16_t* nullWide = nullptr;
+  const wchar_t* windowsWide = L"w";
+  wchar_t writableWide[] = L"w";
+  const wchar_t* nullWindowsWide = nullptr;
   const ParamCase cases[] = {
       {"integer, Boolean, wide string", {1, true, TParam::WideString(u"x")}, u"(1, True, 'x')"},
       {"8-bit character", {'c'}, u"('c')"},
@@ -108,10 +112,16 @@ TEST(FormatParams, EveryCellKind) {
       {"class", {TParam::Class(address)}, u"(NULL)"},
       {"16-bit character", {u'w'}, u"(NULL)"},
       {"zero-terminated 16-bit string", {wide}, u"(NULL)"},
+      {"null zero-terminated 16-bit string", {nullWide}, u"(NULL)"},
+      {"Windows wide string", {windowsWide}, u"(NULL)"},
+      {"writable Windows wide string", {writableWide}, u"(NULL)"},
+      {"null Windows wide string", {nullWindowsWide}, u"(NULL)"},
       {"Unicode string", {String(u"u")}, u"(NULL)"},
   };
   for (const auto& c : cases) EXPECT_EQ(TLogFile::FormatParams(c.params), c.text) << c.what;
   EXPECT_EQ(TParam(int16_t{7}).Kind(), TParamKind::Integer);
+  EXPECT_EQ(TParam(windowsWide).Kind(), TParamKind::PWideChar);
+  EXPECT_EQ(TParam(writableWide).Kind(), TParamKind::PWideChar);
   EXPECT_EQ(TParam(int64_t{7}).Kind(), TParamKind::Int64);
   EXPECT_EQ(TParam(TParam::ShortString(std::string(300, 'x'))).AsBytes().size(), 255u);
 }

@@ -1,7 +1,9 @@
 #!/bin/bash
 # End-to-end tests of the service under Wine, with Wine's own service manager.
 #   service_e2e.sh SCENARIO ARCH PREFIX SERVICE_EXE VARNOK_DLL SVCCLIENT_EXE NETSH_EXE [TOVRIKCFG_EXE]
-# SCENARIO: install | run | novarnok | bare | repeat | cfg
+# SCENARIO: install | run | novarnok | bare | repeat | cfg | lookalike | firewall
+# TOVRIK_E2E_LOCALE: the locale of the run, and so Wine's ANSI code page
+# (default C.UTF-8: code page 1252; ru_RU.UTF-8: 1251).
 # One wineserver is kept alive for the whole scenario (the service dies with
 # it) and ended at the end; the service is uninstalled on every exit path,
 # since services.exe starts automatic services whenever it starts.
@@ -10,7 +12,7 @@ scenario="$1" arch="$2" prefix="$3" svc_exe="$4" varnok_dll="$5" client_exe="$6"
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 . "$src/scripts/lib/wine.sh"
 wine_env
-export LC_ALL=C.UTF-8
+export LC_ALL="${TOVRIK_E2E_LOCALE:-C.UTF-8}"
 export WINEPREFIX="$prefix"
 # Wine prefers its own netsh (which does nothing) to the stand-in file; the
 # service inherits this from services.exe, started by the first command below.
@@ -237,7 +239,8 @@ scenario_run() {
 
   w sc stop tovrikservice >/dev/null
   wait_stopped
-  expect_netsh delete 7001 7002
+  # Each add deleted its rule first: the stop's deletes are the second ones.
+  wait_netsh_calls delete 2 7001 7002
   for i in $(seq 1 50); do
     [ "$(grep -ac '^varnok_api_deinit ' "$trace_file")" = 2 ] && break
     sleep 0.1
@@ -356,6 +359,121 @@ scenario_cfg() {
   wait_stopped
   wait_no_service_process
   note "add-auto --com 5 and a restart bring up COM5"
+}
+
+# ---- Look-alike characters: a register's text reaches the library with the
+# code page's default character where the code page lacks a character.
+
+# The ANSI code page the service runs under, told by the bytes of its start
+# banner in the log: 1251 writes the Cyrillic, 1252 question marks.
+service_code_page() {
+  if grep -qaF "$(printf '  Запуск службы' | iconv -f UTF-8 -t CP1251)" "$log_file"; then
+    echo 1251
+  elif grep -qaF '  ?????? ??????' "$log_file"; then
+    echo 1252
+  else
+    echo unknown
+  fi
+}
+
+scenario_lookalike() {
+  cp "$varnok_dll" "$app_dir/varnok.dll"
+  # Full-width quotation marks would close the DNS string and add a transport
+  # to COM9 if they became '"'; full-width reverse solidi would become '\'.
+  local dns='8.8.8.8α＼＼＂},＂transport＂:{＂type＂:＂serial＂,＂path＂:＂COM9'
+  printf '\xEF\xBB\xBF[settings]\r\nLog=1\r\n[COM3]\r\nTCPPort=7001\r\nTCPPortKKT=7101\r\nSocksPort=7201\r\nIP=10.1.3.1\r\nIPKKT=10.1.3.2\r\nDNS=%s\r\n' \
+    "$dns" >"$app_dir/tovriksvc.ini"
+  install_service
+  w sc start tovrikservice >/dev/null
+  wait_running
+  local cp expected
+  cp="$(service_code_page)"
+  case "$cp" in
+    1251 | 1252) ;;
+    *) fail "the service ran under neither code page 1251 nor 1252: $(head -c 2000 "$log_file")" ;;
+  esac
+  expected='{"handle_signals":false,"resender":{"host":"localhost","port":7001,"remote_port":7101,"socks_port":7201},"transport":{"type":"serial","path":"COM3"},"ppp":{"our_ip":"10.1.3.2","peer_ip":"10.1.3.1","peer_dns":"8.8.8.8????},?transport?:{?type?:?serial?,?path?:?COM9"}}'
+  grep -a '^varnok_api_init ' "$trace_file" | grep -qaF " doc=$expected" ||
+    fail "code page $cp: the library did not get the document with '?': $(cat "$trace_file")"
+  grep -a '^varnok_api_init ' "$trace_file" | grep -qa ' result=null' && fail "the library refused the document"
+  # The log's line of the register's DNS, in the same code page.
+  has_line "$log_file" 'DNS = 8.8.8.8????},?transport?:{?type?:?serial?,?path?:?COM9' ||
+    fail "the log lacks the DNS with '?'"
+  w sc stop tovrikservice >/dev/null
+  wait_stopped
+  wait_no_service_process
+  note "code page $cp: the look-alikes reached the library as '?'"
+}
+
+# ---- Firewall rules: a start after a run that ended without its stop leaves
+# one rule per name, not two.
+
+# The rules that the recorded netsh calls leave, as "name count" lines: a
+# delete removes every rule of its name, an add adds one more, as netsh does.
+netsh_rules() {
+  tr -d '\r' <"$netsh_calls" 2>/dev/null | awk '
+    { name = ""; for (i = 1; i <= NF; i++) if ($i ~ /^name=/) name = substr($i, 6) }
+    name == "" { next }
+    / delete rule / { n[name] = 0 }
+    / add rule / { n[name]++ }
+    END { for (k in n) print k, n[k] }' | sort
+}
+# wait_netsh_calls VERB COUNT PORT... : waits until every rule of the ports has COUNT calls of VERB.
+wait_netsh_calls() {
+  local verb="$1" count="$2" i p dir short
+  shift 2
+  for i in $(seq 1 100); do
+    short=""
+    for p in "$@"; do
+      for dir in IN OUT; do
+        [ "$(tr -d '\r' <"$netsh_calls" 2>/dev/null | grep -c " $verb rule name=tovrikservice_${p}_${dir}\( \|\$\)")" -ge "$count" ] ||
+          short="$short $verb-$p-$dir"
+      done
+    done
+    [ -z "$short" ] && return 0
+    sleep 0.1
+  done
+  fail "fewer than $count netsh calls for:$short; calls: $(cat "$netsh_calls" 2>/dev/null)"
+}
+
+scenario_firewall() {
+  cp "$varnok_dll" "$app_dir/varnok.dll"
+  write_settings 7001 7002
+  install_service
+  w sc start tovrikservice >/dev/null
+  wait_running
+  wait_netsh_calls add 1 7001 7002
+  # The service ends without its stop, as at a shutdown or a crash.
+  local pids
+  pids="$(service_pids)"
+  [ -n "$pids" ] || fail "no service process to end"
+  kill -9 $pids
+  wait_no_service_process
+  [ "$(count_in "$log_file" '  Остановка службы')" = 0 ] || fail "the stop handler ran"
+  note "service process ended without a stop; rules left: $(netsh_rules | tr '\n' ' ')"
+
+  # Wine's service manager may still report the dead process as running; a
+  # start finds it gone and starts a new one.
+  w sc start tovrikservice >/dev/null
+  wait_netsh_calls add 2 7001 7002
+  wait_running
+  local rules want
+  rules="$(netsh_rules)"
+  want="$(printf 'tovrikservice_%s 1\n' 7001_IN 7001_OUT 7002_IN 7002_OUT)"
+  [ "$rules" = "$want" ] || fail "after the second start the rules are:
+$rules
+calls:
+$(cat "$netsh_calls")"
+  note "second start: one rule per name"
+
+  w sc stop tovrikservice >/dev/null
+  wait_stopped
+  wait_no_service_process
+  wait_netsh_calls delete 3 7001 7002
+  rules="$(netsh_rules)"
+  want="$(printf 'tovrikservice_%s 0\n' 7001_IN 7001_OUT 7002_IN 7002_OUT)"
+  [ "$rules" = "$want" ] || fail "after the stop the rules are: $rules"
+  note "stop: no rule left"
 }
 
 "scenario_$scenario"

@@ -8,6 +8,7 @@
 #include "link/LinkTestSupport.h"
 #include "link/PPPService_v2.h"
 #include "link/varnok_api_v2.h"
+#include "platform/SymbolicLink.h"
 #include "platform/exception.h"
 
 using namespace linktest;
@@ -19,6 +20,9 @@ TEST(TNetworkLibraryBinding, MissingLibraryIsLoggedAndRaisedAndALaterStartTriesA
   const fs::path source = ExecutableFolder().parent_path() / "varnok.dll";
   fs::remove(dll);
   ASSERT_TRUE(fs::exists(source));
+  // Where the system lets us, the name is a link to nothing: that is no file either.
+  const bool dangling = MakeSymbolicLink(ExecutableFolder() / "gone.dll", dll);
+  SCOPED_TRACE(dangling ? "varnok.dll is a dangling link" : "no varnok.dll");
   SetLinkPauses({100, 10, 50, 50});
   TLogCapture log;
   const String path = GetNetworkLibraryPath();
@@ -50,6 +54,7 @@ TEST(TNetworkLibraryBinding, MissingLibraryIsLoggedAndRaisedAndALaterStartTriesA
   worker->Stop();
   EXPECT_EQ(log.Lines().size(), 4u);
 
+  fs::remove(dll);  // the link itself, not what it names
   fs::copy_file(source, dll, fs::copy_options::overwrite_existing);
   TSimLibrary sim;
   ASSERT_TRUE(sim.Loaded());

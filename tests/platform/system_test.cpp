@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <regex>
 #include <thread>
 
 #include "diagnostics/LogResources.h"
+#include "platform/SymbolicLink.h"
 #include "platform/clock.h"
+#include "platform/library.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
 #include "platform/version_resource.h"
@@ -50,4 +55,28 @@ TEST(PlatformSystem, OsVersionHasANameAndAMajorVersion) {
   if (platform::QueryNativeMachine(machine) && platform::NativeProcessorIsAmd64()) {
     EXPECT_EQ(machine, 0x8664);
   }
+}
+
+// The library's "file exists" line: a file, seen through symbolic links.
+TEST(PlatformLibrary, FileExistsFollowsSymbolicLinks) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tovrik_links_" + std::to_string(std::random_device()()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  std::ofstream(dir / "file.dll") << "x";
+  EXPECT_TRUE(platform::LibraryFileExists((dir / "file.dll").u16string()));
+  EXPECT_FALSE(platform::LibraryFileExists((dir / "folder").u16string()));
+  EXPECT_FALSE(platform::LibraryFileExists((dir / "missing.dll").u16string()));
+
+  const bool links = MakeSymbolicLink(dir / "file.dll", dir / "to_file.dll") &&
+                     MakeSymbolicLink(dir / "gone.dll", dir / "dangling.dll") &&
+                     MakeSymbolicLink(dir / "folder", dir / "to_folder", true);
+  if (links) {
+    EXPECT_TRUE(platform::LibraryFileExists((dir / "to_file.dll").u16string()));
+    EXPECT_FALSE(platform::LibraryFileExists((dir / "dangling.dll").u16string()));
+    EXPECT_FALSE(platform::LibraryFileExists((dir / "to_folder").u16string()));
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (!links) GTEST_SKIP() << "no symbolic links can be made here";
 }

@@ -23,3 +23,25 @@ TEST(Text, AnsiRoundTripOfAscii) {
   EXPECT_EQ(platform::ToAnsi(u"tovrikservice.log"), "tovrikservice.log");
   EXPECT_EQ(platform::FromAnsi("abc"), u"abc");
 }
+
+// Characters a code page lacks become its default character, never a best-fit
+// look-alike, whatever code page is active.
+TEST(Text, NoLookAlikesInACodePage) {
+  const struct {
+    unsigned codePage;
+    std::string expected;
+  } cases[] = {
+      {1252, "a?b?c?d"},
+      {1251, "a?b?c?d"},
+      {65001, "a\xEF\xBC\x82" "b\xEF\xBC\xBC" "c\xCE\xB1" "d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    EXPECT_EQ(platform::ToCodePage(u"a\uFF02b\uFF3Cc\u03B1d", c.codePage), c.expected);
+  }
+  // What the code page has is converted.
+  EXPECT_EQ(platform::ToCodePage(u"Ж\u00E9", 1251), "\xC6?");
+  EXPECT_EQ(platform::ToCodePage(u"Ж\u00E9", 1252), "?\xE9");
+  // A code page that cannot be converted to keeps ASCII only.
+  EXPECT_EQ(platform::ToCodePage(u"ab\u00E9", 12345), "ab?");
+}

@@ -109,9 +109,12 @@ TEST_F(ServiceModuleTest, FirewallCommandsAreTheNetshParameterStrings) {
   ASSERT_TRUE(Stop());
   EXPECT_EQ(Commands.Parameters,
             (std::vector<String>{
-                u"/C netsh advfirewall firewall add rule name=tovrikservice_7777_IN protocol=TCP localport=7777 "
+                // Each add deletes a rule of its name left by a run that ended without its stop.
+                u"/C netsh advfirewall firewall delete rule name=tovrikservice_7777_IN & "
+                u"netsh advfirewall firewall add rule name=tovrikservice_7777_IN protocol=TCP localport=7777 "
                 u"action=allow dir=IN",
-                u"/C netsh advfirewall firewall add rule name=tovrikservice_7777_OUT protocol=TCP localport=7777 "
+                u"/C netsh advfirewall firewall delete rule name=tovrikservice_7777_OUT & "
+                u"netsh advfirewall firewall add rule name=tovrikservice_7777_OUT protocol=TCP localport=7777 "
                 u"action=allow dir=OUT",
                 u"/C netsh advfirewall firewall delete rule name=tovrikservice_7777_IN",
                 u"/C netsh advfirewall firewall delete rule name=tovrikservice_7777_OUT"}));

@@ -1,6 +1,7 @@
 #pragma once
-// A folder of its own for each test, under the test's working folder, removed
-// afterwards; files are written and read back as raw bytes.
+// A folder of its own for each test, beside the test executable, removed
+// afterwards; files are written and read back as raw bytes. Nothing depends on
+// the working folder, so the tests run from any folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,13 +9,19 @@
 #include <iterator>
 #include <string>
 
+#include "platform/process.h"
 #include "platform/text.h"
+
+// The folder of the running test executable, where the build puts the fixtures.
+inline std::filesystem::path TestExecutableFolder() {
+  return std::filesystem::path(platform::ExecutablePath()).parent_path();
+}
 
 class ScratchFolder {
  public:
   ScratchFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = std::filesystem::current_path() / ("scratch_" + std::string(info->test_suite_name()) + "_" + info->name());
+    path_ = TestExecutableFolder() / ("scratch_" + std::string(info->test_suite_name()) + "_" + info->name());
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -49,7 +56,7 @@ class ScratchFolder {
 
 // Bytes of a fixture file (copied next to the test executable at build time).
 inline std::string Fixture(const std::string& name) {
-  std::ifstream in(std::filesystem::current_path() / "fixtures" / name, std::ios::binary);
+  std::ifstream in(TestExecutableFolder() / "fixtures" / name, std::ios::binary);
   EXPECT_TRUE(in.good()) << "missing fixture " << name;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

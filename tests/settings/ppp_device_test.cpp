@@ -72,6 +72,40 @@ TEST(PPPDevice, DocumentInTheAnsiCodePage) {
   EXPECT_EQ(PeerIp(text), expected);
 }
 
+// A character the code page lacks becomes its default character, never a
+// look-alike: a full-width quotation mark must not close the string and let a
+// register's text rewrite the document.
+TEST(PPPDevice, NoLookAlikesInTheDocument) {
+  const unsigned acp = platform::AnsiCodePage();
+  ASSERT_TRUE(acp == 1251 || acp == 1252 || acp == 65001) << acp;
+  const bool ansi = acp != 65001;
+  // Each text, and its bytes where the code page is UTF-8 and so has it.
+  const std::pair<const char16_t*, std::string> cases[] = {
+      {u"\uFF02", "\xEF\xBC\x82"},  // full-width quotation mark, best fit '"'
+      {u"\uFF3C", "\xEF\xBC\xBC"},  // full-width reverse solidus, best fit '\'
+      {u"\u03B1", "\xCE\xB1"},       // Greek alpha, best fit 'a' in 1252
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.first));
+    TPPPDevice d = Com3();
+    d.DNS = String(u"8.8.8.8") + c.first;
+    const std::string json = d.ToJsonString();
+    const std::string tail = "\"peer_dns\":\"8.8.8.8" + (ansi ? "?" : c.second) + "\"}}";
+    ASSERT_GE(json.size(), tail.size());
+    EXPECT_EQ(json.substr(json.size() - tail.size()), tail);
+  }
+
+  // The whole attack: the document keeps COM3 as its only transport.
+  TPPPDevice d = Com3();
+  d.DNS = u"8.8.8.8\uFF02},\uFF02transport\uFF02:{\uFF02type\uFF02:\uFF02serial\uFF02,\uFF02path\uFF02:\uFF02COM9";
+  const std::string json = d.ToJsonString();
+  EXPECT_EQ(json.find("\"transport\""), json.rfind("\"transport\""));
+  EXPECT_EQ(json.find("\"path\":\"COM9\""), std::string::npos);
+  if (ansi) {
+    EXPECT_NE(json.find("\"peer_dns\":\"8.8.8.8?},?transport?:{?type?:?serial?,?path?:?COM9\"}}"), std::string::npos);
+  }
+}
+
 struct NameCase {
   const char16_t* name;
   bool accepted;

@@ -284,6 +284,20 @@ TEST(PPPServiceSettings, FileWithoutMarkInTheAnsiCodePage) {
   EXPECT_EQ(utf8.LogFile(), utf8Read);
 }
 
+// Saved as ANSI text, a character the code page lacks is its default character,
+// not a look-alike that would read back as something else.
+TEST(PPPServiceSettings, FileWithoutMarkHasNoLookAlikes) {
+  const unsigned acp = platform::AnsiCodePage();
+  ASSERT_TRUE(acp == 1251 || acp == 1252 || acp == 65001) << acp;
+  ScratchFolder dir;
+  TPPPServiceSettings s;
+  s.SetLogFile(u"a\uFF02b\uFF3Cc\u03B1.log");
+  s.SaveToFile(dir.File("s.ini"));
+  const std::string bytes = dir.Read("s.ini");
+  const std::string expected = acp == 65001 ? "a\xEF\xBC\x82" "b\xEF\xBC\xBC" "c\xCE\xB1.log" : "a?b?c?.log";
+  EXPECT_NE(bytes.find("LogFile=" + expected + "\r\n"), std::string::npos) << bytes;
+}
+
 TEST(PPPServiceSettings, UnreadableFileRaisesAfterEmptyingTheList) {
   ScratchFolder dir;
   dir.Write("s.ini", "[settings]\r\nLog=1\r\nLogFile=kept.log\r\nAddFirewallRule=0\r\n" + kRegister3);

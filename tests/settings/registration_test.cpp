@@ -132,6 +132,34 @@ TEST(Registration, ExhaustedAddressRange) {
   EXPECT_EQ(s.Devices().size(), count + 1);
 }
 
+// The last pair is .254 and .255; there is no host .256 to pair .255 with.
+TEST(Registration, AddressRangeEndsAtHost255) {
+  const struct {
+    int32_t lastHostInUse;
+    const char16_t* ip;     // empty: refused
+    const char16_t* ipkkt;
+  } cases[] = {
+      {253, u"192.168.1.254", u"192.168.1.255"},
+      {254, u"", u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lastHostInUse);
+    TPPPServiceSettings s;
+    for (int32_t i = 1; i <= c.lastHostInUse; ++i)
+      s.AddSafe(100 + i, 1000 + i, 0, 0, u"192.168.1." + IntToString(i), u"10.1.0." + IntToString(i), u"");
+    const size_t count = s.Devices().size();
+    const String message = Refusal([&] { s.AddAuto(1, 7777, 7778); });
+    if (*c.ip == u'\0') {
+      EXPECT_EQ(message, kSameAddresses);
+      EXPECT_EQ(s.Devices().size(), count);
+    } else {
+      EXPECT_EQ(message, u"");
+      ASSERT_EQ(s.Devices().size(), count + 1);
+      EXPECT_EQ(s.Devices().back(), Device(1, 7777, 7778, 1080, c.ip, c.ipkkt, u"8.8.8.8"));
+    }
+  }
+}
+
 TEST(Registration, ExhaustedPortRange) {
   TPPPServiceSettings s;
   s.AddSafe(1, 65534, 0, 0, u"10.0.0.1", u"10.0.0.2", u"");

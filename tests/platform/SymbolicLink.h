@@ -1,0 +1,28 @@
+#pragma once
+// Symbolic links for tests, where the system lets a test make them: Windows
+// needs the right or developer mode, and Wine makes none at all.
+#include <filesystem>
+#include <system_error>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+// True when Link now is a symbolic link to Target, which need not exist.
+inline bool MakeSymbolicLink(const std::filesystem::path& Target, const std::filesystem::path& Link,
+                             bool Folder = false) {
+#ifdef _WIN32
+  const DWORD allowUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+  const DWORD flags = (Folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | allowUnprivileged;
+  if (!CreateSymbolicLinkW(Link.c_str(), Target.c_str(), flags)) return false;
+  // Wine reports success without making anything.
+  const DWORD attributes = GetFileAttributesW(Link.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+  std::error_code ec;
+  if (Folder)
+    std::filesystem::create_directory_symlink(Target, Link, ec);
+  else
+    std::filesystem::create_symlink(Target, Link, ec);
+  return !ec;
+#endif
+}
