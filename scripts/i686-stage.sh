@@ -50,8 +50,8 @@ status=0
 wine_prefix_up x86_64 "$prefix"
 # Test executables of the i686 build; tovrikcfg's cases and the end-to-end
 # helpers are not test executables. diagnostics_tests is left out: its tests of
-# several threads writing one log bring the emulator down (guest SIGSEGV in
-# Wine's thread start) and run natively, under TSan and in the x86_64 build.
+# several threads writing one log end the emulated process with SIGSEGV (qemu
+# 7.2); they run natively, under TSan and in the x86_64 build.
 mapfile -t tests < <(find "$build32/tests" -name '*.exe' -not -path '*/CMakeFiles/*' -not -path '*/e2e/*' \
   -not -name diagnostics_tests.exe | sort)
 [ ${#tests[@]} -gt 0 ] || { echo "error: no i686 test executables under $build32/tests"; exit 1; }

@@ -142,7 +142,7 @@ header="$(tr -d '\r' <"$log_file" | head -8)"
 echo "$header" | grep -qE '[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+ 32-bit$' || fail "header lacks the 32-bit build: $header"
 echo "$header" | grep -qF '64-bit Edition)' || fail "header lacks \"64-bit Edition\": $header"
 echo "$header" | grep -qx '\[.*\] Intel X64' || fail "header lacks \"Intel X64\": $header"
-note "header: $(echo "$header" | grep -E ' 32-bit$' | sed 's/^\[[^]]*\] \[[^]]*\] //')"
+note "header: the 32-bit build, \"64-bit Edition\", \"Intel X64\""
 
 # Stop: every context is stopped, its run returns, and only then is it released.
 w sc stop tovrikservice >/dev/null
