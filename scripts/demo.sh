@@ -129,6 +129,12 @@ IP=192.168.138.1
 IPKKT=192.168.138.2
 DNS=8.8.8.8
 INI
+if [ "$emulated" = 1 ]; then
+  # Each firewall command would be a 32-bit cmd.exe and netsh.exe under the
+  # emulator, where the service's stop was seen to wait on them without end;
+  # the x86_64 demo shows the commands.
+  sed -i 's/^AddFirewallRule=1$/AddFirewallRule=0/' "$app_dir/tovriksvc.ini"
+fi
 sed -i 's/$/\r/' "$app_dir/tovriksvc.ini"
 echo "== settings ($app_win\\tovriksvc.ini)"
 tr -d '\r' <"$app_dir/tovriksvc.ini" | sed 's/^/   /'
