@@ -2,8 +2,12 @@
 # The test command: installs what is missing, builds every preset and runs every
 # suite (native, ASan/UBSan, TSan, the Windows build under Wine with ANSI code
 # pages 1252 and 1251, and the fuzz targets). Exits non-zero on any failure.
+# Where the kernel runs no 32-bit programs, the Windows suite runs the x86_64
+# build under wine64 and an i686 stage then runs the product build through
+# qemu-user (scripts/i686-stage.sh).
 #   TOVRIK_FORCE_WIN64=1  test the x86_64 Windows build under wine64 even where
 #                         32-bit programs run
+#   TOVRIK_SKIP_I686=1    leave out the emulated i686 stage
 #   TOVRIK_FUZZ_SECONDS   time per fuzz target (default 60)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -55,6 +59,14 @@ echo "== Windows tests again under ANSI code page 1251"
 LC_ALL=ru_RU.UTF-8 run_ctest "$winpreset" -L codepage
 cleanup
 trap - EXIT
+
+if [ "$winpreset" = mingw64 ] && ! ia32_native; then
+  if [ "${TOVRIK_SKIP_I686:-0}" = 1 ]; then
+    echo "== i686 stage left out (TOVRIK_SKIP_I686=1)"
+  else
+    bash scripts/i686-stage.sh || status=1
+  fi
+fi
 
 # Fuzz targets: each for a fixed time; a crash, leak or hang fails the run.
 secs="${TOVRIK_FUZZ_SECONDS:-60}"

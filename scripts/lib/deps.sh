@@ -5,7 +5,7 @@ TOVRIK_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  wine wine32:i386 wine64
+  wine wine32:i386 wine64 qemu-user
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev libspdlog-dev libinih-dev libsimpleini-dev libicu-dev
 )
@@ -29,8 +29,9 @@ ensure_deps() {
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# choose_windows_preset: mingw (i686, the product) where 32-bit programs run,
-# otherwise mingw64 under wine64. TOVRIK_FORCE_WIN64=1 forces the second path.
+# choose_windows_preset: mingw (i686, the product) where the kernel runs 32-bit
+# programs itself (an emulator registered for them does not count), otherwise
+# mingw64 under wine64. TOVRIK_FORCE_WIN64=1 forces the second path.
 choose_windows_preset() {
   if [ "${TOVRIK_FORCE_WIN64:-0}" = "1" ]; then
     echo mingw64

@@ -1,5 +1,6 @@
 # Shared Wine helpers for scripts/test.sh, scripts/demo.sh and scripts/wine-run.sh.
 # Source it; every function works on WINEPREFIX and the loader of one bitness.
+. "$(dirname "${BASH_SOURCE[0]}")/ia32.sh"
 
 # Wine headless, quiet and without Mono/Gecko lookups in new prefixes.
 wine_env() {
@@ -32,10 +33,11 @@ wine_server() {
   echo wineserver-not-found
 }
 
-# Does this kernel run 32-bit programs? Wine's 32-bit loader fails with
-# "Exec format error" where it does not.
+# Does Wine run 32-bit programs natively here? The kernel must run them itself
+# (where it does not, Wine's 32-bit loader fails with "Exec format error", or
+# runs only through an emulator registered in binfmt_misc).
 wine_can_run_32bit() {
-  [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
+  ia32_native && [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
 }
 
 # wine_prefix_up ARCH PREFIX: creates the prefix once (under a lock, tests may

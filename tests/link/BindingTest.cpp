@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 
 #include "link/LinkPauses.h"
 #include "link/LinkTestSupport.h"
@@ -10,6 +11,23 @@
 #include "link/varnok_api_v2.h"
 
 using namespace linktest;
+
+// The library's entry points are cdecl. In the i686 build a caller that keeps a
+// frame pointer survives a wrong convention without a visible fault, so the
+// declared types are checked here.
+#if defined(__i386__)
+#define EXPECTED_CONVENTION __attribute__((cdecl))
+#else
+#define EXPECTED_CONVENTION
+#endif
+static_assert(std::is_same<Tvarnok_api_init, void*(EXPECTED_CONVENTION*)(const char*)>::value,
+              "varnok_api_init is cdecl");
+static_assert(std::is_same<Tvarnok_api_deinit, int32_t(EXPECTED_CONVENTION*)(void*)>::value,
+              "varnok_api_deinit is cdecl");
+static_assert(std::is_same<Tvarnok_api_run, int32_t(EXPECTED_CONVENTION*)(void*)>::value,
+              "varnok_api_run is cdecl");
+static_assert(std::is_same<Tvarnok_api_stop, int32_t(EXPECTED_CONVENTION*)(void*)>::value,
+              "varnok_api_stop is cdecl");
 
 TEST(TNetworkLibraryPath, IsVarnokDllInTheExecutablesFolder) {
   EXPECT_EQ(std::filesystem::path(GetNetworkLibraryPath()), ExecutableFolder() / "varnok.dll");
