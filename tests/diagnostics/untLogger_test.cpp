@@ -20,7 +20,10 @@ struct LoggerFixture : ::testing::Test {
     GlobalLog().SetEnabled(true);
   }
   void TearDown() override { FreeGlobalLog(); }
-  std::string Last() { return AfterLineHeader(ReadLines(dir.PathOf("svc.log")).back()); }
+  std::string Last() {
+    const auto lines = ReadLines(dir.PathOf("svc.log"));
+    return lines.empty() ? std::string("(the log file holds no line)") : AfterLineHeader(lines.back());
+  }
 };
 
 }  // namespace
