@@ -1,5 +1,7 @@
 #include "JsonText.h"
 
+#include "CfgText.h"
+
 void AppendJsonString(String& Out, const String& Text) {
   static const char16_t kHex[] = u"0123456789abcdef";
   Out += u'"';
@@ -13,10 +15,10 @@ void AppendJsonString(String& Out, const String& Text) {
       case u'\r': Out += u"\\r"; break;
       case u'\t': Out += u"\\t"; break;
       default:
-        if (c < 0x20) {
-          Out += u"\\u00";
-          Out += kHex[c >> 4];
-          Out += kHex[c & 15];
+        // Beyond what JSON demands, what would act on a console is escaped too.
+        if (c < 0x20 || ActsOnConsole(c)) {
+          Out += u"\\u";
+          for (int shift = 12; shift >= 0; shift -= 4) Out += kHex[(c >> shift) & 15];
         } else {
           Out += c;
         }

@@ -2,6 +2,6 @@
 // JSON strings in standard escaping, for the program's --json outputs.
 #include "platform/text.h"
 
-// Appends Text as a JSON string: quotes, the two-character escapes, \u00XX
-// for other control characters; everything else as it is.
+// Appends Text as a JSON string: quotes, the two-character escapes, \uXXXX
+// for other control characters and for what would act on a console.
 void AppendJsonString(String& Out, const String& Text);
