@@ -2,25 +2,11 @@
 
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
+#include "platform/service_handle_win.h"
 
 namespace platform {
 
 namespace {
-
-struct ServiceHandleCloser {
-  void operator()(SC_HANDLE h) const { CloseServiceHandle(h); }
-};
-using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
-
-ServiceQueryStatus StatusOfLastError() {
-  switch (GetLastError()) {
-    case ERROR_ACCESS_DENIED: return ServiceQueryStatus::AccessDenied;
-    case ERROR_SERVICE_DOES_NOT_EXIST: return ServiceQueryStatus::NotInstalled;
-    default: return ServiceQueryStatus::Unavailable;
-  }
-}
 
 ServiceRunState StateOf(DWORD State) {
   switch (State) {
@@ -38,21 +24,15 @@ ServiceRunState StateOf(DWORD State) {
 
 ServiceStateResult QueryServiceState(const String& serviceName) {
   ServiceStateResult result;
-  const ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-  if (!manager) {
-    result.Status = StatusOfLastError();
-    return result;
-  }
-  const ServiceHandle service(
-      OpenServiceW(manager.get(), reinterpret_cast<const wchar_t*>(serviceName.c_str()), SERVICE_QUERY_STATUS));
-  if (!service) {
-    result.Status = StatusOfLastError();
+  const OpenedService opened = OpenInstalledService(serviceName, SERVICE_QUERY_STATUS);
+  if (!opened.Service) {
+    result.Status = opened.Status;
     return result;
   }
   SERVICE_STATUS_PROCESS status = {};
   DWORD needed = 0;
-  if (!QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof status,
-                            &needed)) {
+  if (!QueryServiceStatusEx(opened.Service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                            sizeof status, &needed)) {
     result.Status = StatusOfLastError();
     return result;
   }
