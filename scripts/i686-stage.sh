@@ -59,7 +59,12 @@ for exe in "${tests[@]}"; do
   name="${exe#"$build32/tests/"}"
   out="$(mktemp)"
   t=$(date +%s)
-  (cd "$(dirname "$exe")" && LC_ALL=C.UTF-8 timeout 600 "$(wine_loader i686)" "$exe" --gtest_brief=1 </dev/null >"$out" 2>&1)
+  # The symbolic-link test ends the emulated process with "stack smashing
+  # detected" while Wine's link stub runs; it runs natively and in the x86_64 build.
+  filter='*'
+  [ "$name" = platform/platform_system_tests.exe ] && filter='-PlatformLibrary.FileExistsFollowsSymbolicLinks'
+  (cd "$(dirname "$exe")" && LC_ALL=C.UTF-8 timeout 600 "$(wine_loader i686)" "$exe" --gtest_brief=1 \
+    "--gtest_filter=$filter" </dev/null >"$out" 2>&1)
   rc=$?
   summary="$(grep -a -E '^\[  PASSED  \]|^\[  FAILED  \] [0-9]+ test' "$out" | tr -d '\r' | tr '\n' ' ')"
   if [ "$rc" -eq 0 ] && grep -qa '^\[  PASSED  \]' "$out"; then
