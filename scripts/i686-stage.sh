@@ -60,7 +60,7 @@ for exe in "${tests[@]}"; do
   out="$(mktemp)"
   t=$(date +%s)
   # The symbolic-link test ends the emulated process with "stack smashing
-  # detected" while Wine's link stub runs; it runs natively and in the x86_64 build.
+  # detected" (cause not yet found); it runs natively and in the x86_64 build.
   filter='*'
   [ "$name" = platform/platform_system_tests.exe ] && filter='-PlatformLibrary.FileExistsFollowsSymbolicLinks'
   (cd "$(dirname "$exe")" && LC_ALL=C.UTF-8 timeout 600 "$(wine_loader i686)" "$exe" --gtest_brief=1 \
