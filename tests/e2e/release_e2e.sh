@@ -87,8 +87,9 @@ cleanup() {
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
     WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
-    "$server" -w >/dev/null 2>&1 </dev/null 9>&-
   fi
+  WINEDEBUG=-all wine_service_start_timeout "$loader" "$prefix"
+  "$server" -w >/dev/null 2>&1 </dev/null 9>&-
 ) 9>"$prefix.lock"
 "$server" -k >/dev/null 2>&1 </dev/null
 "$server" -w >/dev/null 2>&1 </dev/null

@@ -92,8 +92,9 @@ cleanup() {
   flock 9
   if [ ! -f "$prefix/system.reg" ]; then
     WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
-    "$server" -w >/dev/null 2>&1 </dev/null 9>&-
   fi
+  WINEDEBUG=-all wine_service_start_timeout "$loader" "$prefix"
+  "$server" -w >/dev/null 2>&1 </dev/null 9>&-
 ) 9>"$prefix.lock"
 "$server" -k >/dev/null 2>&1 </dev/null
 "$server" -w >/dev/null 2>&1 </dev/null
@@ -310,15 +311,29 @@ scenario_bare() {
   note "bare run ended after $((end - start)) s with its error entry"
 }
 
+# The client's own start: it prints the service manager's error code when the start fails.
+start_client() {
+  WINEDEBUG=-all "$loader" "$work/svcclient.exe" start tovrikservice 30000 </dev/null >"$work/start.txt" 2>&1
+}
+
 scenario_repeat() {
   cp "$varnok_dll" "$app_dir/varnok.dll"
   write_settings 7001 7002
   install_service
-  local n
+  local n created
   for n in $(seq 1 20); do
     echo "-- round $n"
-    w sc start tovrikservice >/dev/null
-    wait_running
+    created="$(count_in "$log_file" "Service Create")"
+    # Under load Wine's service manager now and then refuses a start (1359, 1053)
+    # before the service process runs at all: that start is tried once more. A
+    # start that ran the service and failed fails the test.
+    if ! start_client; then
+      [ "$(count_in "$log_file" "Service Create")" = "$created" ] ||
+        fail "round $n: the service ran and did not reach running: $(tr -d '\r' <"$work/start.txt")"
+      note "round $n: the service manager refused the start before the service ran ($(tr -d '\r' <"$work/start.txt" | head -1)); once more"
+      sleep 1
+      start_client || fail "round $n: the service did not reach running: $(tr -d '\r' <"$work/start.txt")"
+    fi
     w sc stop tovrikservice >/dev/null
     wait_stopped
     wait_no_service_process
