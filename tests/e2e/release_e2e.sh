@@ -53,6 +53,19 @@ wait_no_service_process() {
   done
   fail "the service process did not end: $(service_pids)"
 }
+# sc start, once more when Wine's service manager refused the start before the
+# service process ran (seen under load: error 1359); the wait that follows
+# judges a start that ran the service.
+sc_start() {
+  local created
+  created="$(grep -ac "Service Create" "$log_file" 2>/dev/null)"
+  w sc start tovrikservice >/dev/null && return 0
+  [ "$(grep -ac "Service Create" "$log_file" 2>/dev/null)" = "$created" ] || return 0
+  note "the service manager refused the start before the service ran; once more"
+  sleep 1
+  w sc start tovrikservice >/dev/null
+  return 0
+}
 wait_state() {  # STATE(number) NAME
   client wait tovrikservice "$1" 30000 >"$work/wait.txt" || fail "service did not reach $2: $(cat "$work/wait.txt")"
 }
@@ -149,7 +162,7 @@ scenario_status() {
   expect_status "Журнал: $app_win\\tovrikservice.log (включён)"
   note "installed and stopped: exit 1, with executable, settings and registers"
 
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_state 4 running
   status_until "  COM4: библиотека отказала в инициализации связи"
   [ "$status_rc" = 1 ] || fail "status with a refused register exited $status_rc"
@@ -177,7 +190,7 @@ scenario_status() {
   expect_status "Служба остановлена после этого запуска в "
 
   rm -f "$app_dir/varnok_sim.ctl"
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_state 4 running
   status_until "Итог: служба работает, все устройства запущены"
   [ "$status_rc" = 0 ] || fail "status with every register up exited $status_rc"
@@ -208,7 +221,7 @@ scenario_package() {
     "$work/add.txt" || fail "add-auto printed: $(cat "$work/add.txt")"
   note "installed; add-auto --com 5 on the sample file"
 
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_state 4 running
   status_until "Итог: служба работает, все устройства запущены"
   [ "$status_rc" = 0 ] || fail "status exited $status_rc"

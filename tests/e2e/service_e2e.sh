@@ -154,6 +154,20 @@ install_service() {
   sc_exists || fail "service not there after install"
 }
 
+# sc start, once more when Wine's service manager refused the start before the
+# service process ran (seen under load: error 1359). A start that ran the
+# service is judged by the wait that follows.
+sc_start() {
+  local created
+  created="$(count_in "$log_file" "Service Create")"
+  w sc start tovrikservice >/dev/null && return 0
+  [ "$(count_in "$log_file" "Service Create")" = "$created" ] || return 0
+  note "the service manager refused the start before the service ran; once more"
+  sleep 1
+  w sc start tovrikservice >/dev/null
+  return 0
+}
+
 wait_running() {
   client wait tovrikservice 4 30000 >"$work/wait.txt" || fail "service did not reach running: $(cat "$work/wait.txt")"
 }
@@ -220,7 +234,7 @@ scenario_run() {
   cp "$varnok_dll" "$app_dir/varnok.dll"
   write_settings 7001 7002
   install_service
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   expect_event trace "Служба запущена"
   # Each register's exact document reached the library, each link on its own thread.
@@ -262,7 +276,7 @@ scenario_run() {
   note "sc stop: both links stopped, every delete command issued"
 
   # Pause, then stop: the stop is handled although the service thread waits paused.
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   client control tovrikservice 2 >"$work/pause.txt" || fail "pause refused"
   grep -q '^state=7 ' "$work/pause.txt" || fail "not paused: $(cat "$work/pause.txt")"
@@ -311,29 +325,15 @@ scenario_bare() {
   note "bare run ended after $((end - start)) s with its error entry"
 }
 
-# The client's own start: it prints the service manager's error code when the start fails.
-start_client() {
-  WINEDEBUG=-all "$loader" "$work/svcclient.exe" start tovrikservice 30000 </dev/null >"$work/start.txt" 2>&1
-}
-
 scenario_repeat() {
   cp "$varnok_dll" "$app_dir/varnok.dll"
   write_settings 7001 7002
   install_service
-  local n created
+  local n
   for n in $(seq 1 20); do
     echo "-- round $n"
-    created="$(count_in "$log_file" "Service Create")"
-    # Under load Wine's service manager now and then refuses a start (1359, 1053)
-    # before the service process runs at all: that start is tried once more. A
-    # start that ran the service and failed fails the test.
-    if ! start_client; then
-      [ "$(count_in "$log_file" "Service Create")" = "$created" ] ||
-        fail "round $n: the service ran and did not reach running: $(tr -d '\r' <"$work/start.txt")"
-      note "round $n: the service manager refused the start before the service ran ($(tr -d '\r' <"$work/start.txt" | head -1)); once more"
-      sleep 1
-      start_client || fail "round $n: the service did not reach running: $(tr -d '\r' <"$work/start.txt")"
-    fi
+    sc_start
+    wait_running
     w sc stop tovrikservice >/dev/null
     wait_stopped
     wait_no_service_process
@@ -357,7 +357,7 @@ scenario_cfg() {
   where="$(w "$work/tovrikcfg.exe" where | tr -d '\r')"
   [ "$where" = "$app_win\\tovriksvc.ini" ] || fail "where printed \"$where\""
   note "where: $where"
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   w "$work/tovrikcfg.exe" add-auto --com 5 >"$work/cfg.txt" || fail "add-auto failed: $(cat "$work/cfg.txt")"
   grep -qF 'COM5 TCPPort=7777 TCPPortKKT=7778 SocksPort=1080 IP=192.168.1.1 IPKKT=192.168.1.2 DNS=8.8.8.8' \
@@ -365,7 +365,7 @@ scenario_cfg() {
   w sc stop tovrikservice >/dev/null
   wait_stopped
   wait_no_service_process
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   local doc='{"handle_signals":false,"resender":{"host":"localhost","port":7777,"remote_port":7778,"socks_port":1080},"transport":{"type":"serial","path":"COM5"},"ppp":{"our_ip":"192.168.1.2","peer_ip":"192.168.1.1","peer_dns":"8.8.8.8"}}'
   grep -aF "doc=$doc" "$trace_file" | grep -qa '^varnok_api_init ' || fail "COM5 not started: $(cat "$trace_file")"
@@ -399,7 +399,7 @@ scenario_lookalike() {
   printf '\xEF\xBB\xBF[settings]\r\nLog=1\r\n[COM3]\r\nTCPPort=7001\r\nTCPPortKKT=7101\r\nSocksPort=7201\r\nIP=10.1.3.1\r\nIPKKT=10.1.3.2\r\nDNS=%s\r\n' \
     "$dns" >"$app_dir/tovriksvc.ini"
   install_service
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   local cp expected
   cp="$(service_code_page)"
@@ -455,7 +455,7 @@ scenario_firewall() {
   cp "$varnok_dll" "$app_dir/varnok.dll"
   write_settings 7001 7002
   install_service
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   wait_netsh_calls add 1 7001 7002
   # The service ends without its stop, as at a shutdown or a crash.
@@ -469,7 +469,7 @@ scenario_firewall() {
 
   # Wine's service manager may still report the dead process as running; a
   # start finds it gone and starts a new one.
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_netsh_calls add 2 7001 7002
   wait_running
   local rules want
