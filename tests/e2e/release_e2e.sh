@@ -27,45 +27,13 @@ else
 fi
 log_file="$app_dir/tovrikservice.log"
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-note() { echo "-- $*"; }
-
 w() { "$loader" "$@" </dev/null 2>>"$work/wine-stderr.txt"; }
 client() { w "$work/svcclient.exe" "$@"; }
 svc() { w "$app_win\\tovriksvc.exe" "$@"; }
 cfg() { w "$app_win\\tovrikcfg.exe" "$@"; }
 sc_exists() { w sc query tovrikservice >/dev/null; }
 
-service_pids() {
-  local p
-  for p in $(pgrep -f '\\tovriksvc\.exe' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$p"
-  done
-}
-wait_no_service_process() {
-  local i
-  for i in $(seq 1 150); do
-    [ -z "$(service_pids)" ] && return 0
-    sleep 0.1
-  done
-  fail "the service process did not end: $(service_pids)"
-}
-# sc start, once more when Wine's service manager refused the start before the
-# service process ran (seen under load: error 1359); the wait that follows
-# judges a start that ran the service.
-sc_start() {
-  local created
-  created="$(grep -ac "Service Create" "$log_file" 2>/dev/null)"
-  w sc start tovrikservice >/dev/null && return 0
-  [ "$(grep -ac "Service Create" "$log_file" 2>/dev/null)" = "$created" ] || return 0
-  note "the service manager refused the start before the service ran; once more"
-  sleep 1
-  w sc start tovrikservice >/dev/null
-  return 0
-}
+. "$src/tests/e2e/lib/e2e.sh"
 wait_state() {  # STATE(number) NAME
   client wait tovrikservice "$1" 30000 >"$work/wait.txt" || fail "service did not reach $2: $(cat "$work/wait.txt")"
 }
@@ -96,14 +64,7 @@ cleanup() {
 }
 
 # The prefix is shared with the service's own end-to-end tests (one at a time).
-(
-  flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
-  fi
-  WINEDEBUG=-all wine_service_start_timeout "$loader" "$prefix"
-  "$server" -w >/dev/null 2>&1 </dev/null 9>&-
-) 9>"$prefix.lock"
+e2e_prefix_made "$loader" "$server"
 "$server" -k >/dev/null 2>&1 </dev/null
 "$server" -w >/dev/null 2>&1 </dev/null
 trap cleanup EXIT

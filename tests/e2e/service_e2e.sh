@@ -31,34 +31,13 @@ netsh_calls="$sys_dir/netsh-calls.txt"
 log_file="$app_dir/tovrikservice.log"
 trace_file="$app_dir/varnok_sim.trace"
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-note() { echo "-- $*"; }
+. "$src/tests/e2e/lib/e2e.sh"
 
 # Wine commands: standard input closed, their traces into the event file.
 w() { WINEDEBUG=-all,+eventlog "$loader" "$@" </dev/null 2>>"$events"; }
 client() { w "$work/svcclient.exe" "$@"; }
 svc() { w "$app_win\\tovriksvc.exe" "$@"; }
 sc_exists() { w sc query tovrikservice >/dev/null; }
-
-# Linux ids of this prefix's service processes.
-service_pids() {
-  local p
-  for p in $(pgrep -f '\\tovriksvc\.exe' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$p"
-  done
-}
-# Waits until the service process has ended (it holds the log file open).
-wait_no_service_process() {
-  local i
-  for i in $(seq 1 150); do
-    [ -z "$(service_pids)" ] && return 0
-    sleep 0.1
-  done
-  fail "the service process did not end: $(service_pids)"
-}
 
 stop_and_uninstall() {
   if sc_exists; then
@@ -88,14 +67,7 @@ cleanup() {
 
 # The prefix is made once and reused; this scenario's server starts fresh
 # with the event-log trace on, its output away from any pipe of ctest.
-(
-  flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
-  fi
-  WINEDEBUG=-all wine_service_start_timeout "$loader" "$prefix"
-  "$server" -w >/dev/null 2>&1 </dev/null 9>&-
-) 9>"$prefix.lock"
+e2e_prefix_made "$loader" "$server"
 "$server" -k >/dev/null 2>&1 </dev/null
 "$server" -w >/dev/null 2>&1 </dev/null
 trap cleanup EXIT
@@ -152,20 +124,6 @@ expect_event() {  # KIND(trace|err) TEXT
 install_service() {
   svc /install /silent || fail "install failed"
   sc_exists || fail "service not there after install"
-}
-
-# sc start, once more when Wine's service manager refused the start before the
-# service process ran (seen under load: error 1359). A start that ran the
-# service is judged by the wait that follows.
-sc_start() {
-  local created
-  created="$(count_in "$log_file" "Service Create")"
-  w sc start tovrikservice >/dev/null && return 0
-  [ "$(count_in "$log_file" "Service Create")" = "$created" ] || return 0
-  note "the service manager refused the start before the service ran; once more"
-  sleep 1
-  w sc start tovrikservice >/dev/null
-  return 0
 }
 
 wait_running() {
