@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/event_log.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
@@ -22,10 +23,9 @@ TEventSource::~TEventSource() {
 
 void TEventSource::Report(const String& AMessage, uint16_t AEventType, uint16_t ACategory, uint32_t AEventID) {
   std::lock_guard<std::mutex> lock(impl_->Lock);
-  if (!impl_->Handle)
-    impl_->Handle = RegisterEventSourceW(nullptr, reinterpret_cast<const wchar_t*>(impl_->Name.c_str()));
+  if (!impl_->Handle) impl_->Handle = RegisterEventSourceW(nullptr, Wide(impl_->Name));
   if (!impl_->Handle) return;
-  const wchar_t* strings[1] = {reinterpret_cast<const wchar_t*>(AMessage.c_str())};
+  const wchar_t* strings[1] = {Wide(AMessage)};
   ReportEventW(impl_->Handle, AEventType, ACategory, AEventID, nullptr, 1, 0, strings, nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include "diagnostics/LogFile.h"
 #include "diagnostics/VersionInfo.h"
 #include "platform/exception.h"
+#include "platform/path_split.h"
 #include "platform/registry.h"
 
 namespace {
@@ -25,14 +26,6 @@ void SetData(bool AWritten, const String& AName) {
 }
 }  // namespace
 
-TPathParts SplitPath(const String& APath) {
-  const size_t i = APath.find_last_of(u"\\:");
-  if (i == String::npos) return {String(), APath};
-  size_t folderEnd = i;
-  if (APath[i] == u'\\' && i > 0 && (APath[i - 1] == u':' || APath[i - 1] == u'\\')) folderEnd = i + 1;
-  return {APath.substr(0, folderEnd), APath.substr(i + 1)};
-}
-
 Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACommands,
                                TWorkerFactory& AWorkers, TServiceFiles& AFiles)
     : TServiceModule(kServiceName, kDisplayName, AEventLog),
@@ -43,7 +36,7 @@ Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACo
 Ttovrikservice::~Ttovrikservice() { ClearServices(false); }
 
 String Ttovrikservice::ExecutableFolder() {
-  String folder = SplitPath(FFiles.ExecutableName()).Folder;
+  String folder = platform::SplitPath(FFiles.ExecutableName()).Folder;
   if (folder.empty() || folder.back() != u'\\') folder += u'\\';
   return folder;
 }
@@ -58,7 +51,7 @@ std::exception_ptr Ttovrikservice::LoadSettings() {
     readError = std::current_exception();
   }
   const String& logFile = FParams->LogFile();
-  const TPathParts parts = SplitPath(logFile);
+  const platform::TPathParts parts = platform::SplitPath(logFile);
   if (!parts.Folder.empty()) {
     FFiles.ForceDirectories(parts.Folder);
     GlobalLog().SetFileName(logFile);
