@@ -1,18 +1,75 @@
 // ReadFromFile against two well-known INI readers on the same files, and the
-// floor: one read of the file and one pass over its bytes.
+// floor: one read of the file and one pass over its bytes. Every read starts
+// from a cold heap, as the one read of a starting service or tool does, and
+// the peak of heap memory that one read takes is measured beside its time.
 #define SI_CONVERT_ICU
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <benchmark/benchmark.h>
 #include <ini.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <string>
 
 #include "platform/file_io.h"
 #include "settings/PPPServiceSettings.h"
+
+// Heap bytes in use, counted by the operators below while Counting is set:
+// what was taken less what was given back since counting began, and its peak.
+namespace heap {
+
+std::atomic<bool> Counting{false};
+std::atomic<long long> InUse{0}, Peak{0};
+
+void Taken(void* p) {
+  if (p == nullptr || !Counting.load(std::memory_order_relaxed)) return;
+  const long long now = InUse.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                        static_cast<long long>(malloc_usable_size(p));
+  long long peak = Peak.load();
+  while (now > peak && !Peak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void GivenBack(void* p) {
+  if (p != nullptr && Counting.load(std::memory_order_relaxed))
+    InUse.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+}
+
+void* Allocate(size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  Taken(p);
+  return p;
+}
+
+void Free(void* p) {
+  GivenBack(p);
+  std::free(p);
+}
+
+}  // namespace heap
+
+void* operator new(size_t size) { return heap::Allocate(size); }
+void* operator new[](size_t size) { return heap::Allocate(size); }
+void operator delete(void* p) noexcept { heap::Free(p); }
+void operator delete[](void* p) noexcept { heap::Free(p); }
+void operator delete(void* p, size_t) noexcept { heap::Free(p); }
+void operator delete[](void* p, size_t) noexcept { heap::Free(p); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  heap::Taken(p);
+  return p;
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { heap::Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { heap::Free(p); }
 
 namespace {
 
@@ -32,9 +89,38 @@ const std::string& SettingsFile(int Count) {
   return files.emplace(Count, path.string()).first->second;
 }
 
+// Hands the heap's free pages back to the system, so that the next read
+// touches fresh pages as the first read of a process does. Not timed.
+void ColdHeap(benchmark::State& state) {
+  state.PauseTiming();
+  malloc_trim(0);
+  state.ResumeTiming();
+}
+
+// The heap memory one read takes at its peak, above what was in use before,
+// as a multiple of the file's size. The registers read, the result, count.
+double PeakPerFileSize(const std::string& path) {
+  const String name = Utf8ToUtf16(path);
+  TPPPServiceSettings settings;
+  heap::InUse = 0;
+  heap::Peak = 0;
+  heap::Counting = true;
+  settings.ReadFromFile(name);
+  heap::Counting = false;
+  fprintf(stderr, "peak %lld final %lld size %lld\n", heap::Peak.load(), heap::InUse.load(), (long long)std::filesystem::file_size(path));
+  return static_cast<double>(heap::Peak.load()) / static_cast<double>(std::filesystem::file_size(path));
+}
+
 void ReadFromFile(benchmark::State& state) {
-  const String path = Utf8ToUtf16(SettingsFile(static_cast<int>(state.range(0))));
+  const std::string& file = SettingsFile(static_cast<int>(state.range(0)));
+  const String path = Utf8ToUtf16(file);
+  // Measured once, on the first read of this file: the benchmark calls this
+  // function several times, and a read must not find a warm heap anyway.
+  static std::map<std::string, double> peaks;
+  if (peaks.count(file) == 0) peaks[file] = PeakPerFileSize(file);
+  state.counters["peak/file"] = peaks[file];
   for (auto _ : state) {
+    ColdHeap(state);
     TPPPServiceSettings settings;
     settings.ReadFromFile(path);
     if (settings.Devices().size() != static_cast<size_t>(state.range(0))) state.SkipWithError("registers lost");
@@ -50,6 +136,7 @@ int CountValue(void* user, const char*, const char*, const char*) {
 void Inih(benchmark::State& state) {
   const std::string& path = SettingsFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    ColdHeap(state);
     long values = 0;
     if (ini_parse(path.c_str(), CountValue, &values) != 0) state.SkipWithError("inih failed");
     benchmark::DoNotOptimize(values);
@@ -59,6 +146,7 @@ void Inih(benchmark::State& state) {
 void SimpleIniW(benchmark::State& state) {
   const std::string& path = SettingsFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    ColdHeap(state);
     CSimpleIniW ini;
     if (ini.LoadFile(path.c_str()) < 0) state.SkipWithError("SimpleIni failed");
     benchmark::DoNotOptimize(&ini);
@@ -68,6 +156,7 @@ void SimpleIniW(benchmark::State& state) {
 void Floor(benchmark::State& state) {
   const String path = Utf8ToUtf16(SettingsFile(static_cast<int>(state.range(0))));
   for (auto _ : state) {
+    ColdHeap(state);
     std::string bytes;
     platform::ReadWholeFile(path, bytes);
     size_t lines = 0;
@@ -76,10 +165,57 @@ void Floor(benchmark::State& state) {
   }
 }
 
+// Shows the runs as usual and keeps, for each name, the CPU time of the run
+// (or of the median of repeated runs) and the peak memory ratio.
+class TKeepingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
+      const std::string name = run.run_name.str();
+      CpuTime[name] = run.GetAdjustedCPUTime();
+      auto peak = run.counters.find("peak/file");
+      if (peak != run.counters.end()) PeakRatio[name] = peak->second.value;
+    }
+  }
+  std::map<std::string, double> CpuTime, PeakRatio;
+};
+
+void PrintRatios(const TKeepingReporter& reporter) {
+  std::printf("\n%9s  %19s  %22s  %16s\n", "registers", "ReadFromFile / inih", "ReadFromFile / SimpleIniW",
+              "peak / file size");
+  for (int count : {16, 256, 4096}) {
+    const std::string arg = "/" + std::to_string(count);
+    const auto ours = reporter.CpuTime.find("ReadFromFile" + arg);
+    const auto inih = reporter.CpuTime.find("Inih" + arg);
+    const auto simple = reporter.CpuTime.find("SimpleIniW" + arg);
+    const auto peak = reporter.PeakRatio.find("ReadFromFile" + arg);
+    if (ours == reporter.CpuTime.end()) continue;
+    auto ratio = [&](std::map<std::string, double>::const_iterator other) {
+      return other == reporter.CpuTime.end() ? 0.0 : ours->second / other->second;
+    };
+    std::printf("%9d  %19.2f  %22.2f  %16.2f\n", count, ratio(inih), ratio(simple),
+                peak == reporter.PeakRatio.end() ? 0.0 : peak->second);
+  }
+  std::printf("targets: ReadFromFile / inih <= 1.0 at 256 and <= 1.5 at 4096; peak / file size <= 4\n");
+}
+
 }  // namespace
 
 BENCHMARK(ReadFromFile)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(Inih)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(SimpleIniW)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(Floor)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TKeepingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(reporter);
+  benchmark::Shutdown();
+  return 0;
+}

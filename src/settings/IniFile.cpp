@@ -61,10 +61,20 @@ std::vector<TIniEntry> TIniSection::Entries() const {
 }
 
 void TIniFile::LoadFromBytes(const std::string& Bytes) {
+  Decode(Bytes);
+  Parse();
+}
+
+void TIniFile::LoadFromBytes(std::string&& Bytes) {
+  Decode(Bytes);
+  std::string().swap(Bytes);
+  Parse();
+}
+
+void TIniFile::Decode(const std::string& Bytes) {
   Clear();  // before the text changes: entries point into it
   FEncoding = DetectEncoding(Bytes);
   DecodeTextInto(Bytes, FEncoding, FText);
-  Parse();
 }
 
 void TIniFile::LoadFromText(String Text) {
