@@ -98,8 +98,13 @@ void ColdHeap(benchmark::State& state) {
 }
 
 // The heap memory one read takes at its peak, above what was in use before,
-// as a multiple of the file's size. The registers read, the result, count.
-double PeakPerFileSize(const std::string& path) {
+// and what it leaves behind (its result, the registers), as multiples of the
+// file's size.
+struct TReadMemory {
+  double Peak = 0, Left = 0;
+};
+
+TReadMemory MemoryOfRead(const std::string& path) {
   const String name = Utf8ToUtf16(path);
   TPPPServiceSettings settings;
   heap::InUse = 0;
@@ -107,18 +112,19 @@ double PeakPerFileSize(const std::string& path) {
   heap::Counting = true;
   settings.ReadFromFile(name);
   heap::Counting = false;
-  fprintf(stderr, "peak %lld final %lld size %lld\n", heap::Peak.load(), heap::InUse.load(), (long long)std::filesystem::file_size(path));
-  return static_cast<double>(heap::Peak.load()) / static_cast<double>(std::filesystem::file_size(path));
+  const auto size = static_cast<double>(std::filesystem::file_size(path));
+  return {static_cast<double>(heap::Peak.load()) / size, static_cast<double>(heap::InUse.load()) / size};
 }
 
 void ReadFromFile(benchmark::State& state) {
   const std::string& file = SettingsFile(static_cast<int>(state.range(0)));
   const String path = Utf8ToUtf16(file);
   // Measured once, on the first read of this file: the benchmark calls this
-  // function several times, and a read must not find a warm heap anyway.
-  static std::map<std::string, double> peaks;
-  if (peaks.count(file) == 0) peaks[file] = PeakPerFileSize(file);
-  state.counters["peak/file"] = peaks[file];
+  // function several times.
+  static std::map<std::string, TReadMemory> memory;
+  if (memory.count(file) == 0) memory[file] = MemoryOfRead(file);
+  state.counters["peak/file"] = memory[file].Peak;
+  state.counters["result/file"] = memory[file].Left;
   for (auto _ : state) {
     ColdHeap(state);
     TPPPServiceSettings settings;
@@ -177,30 +183,30 @@ class TKeepingReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
       const std::string name = run.run_name.str();
       CpuTime[name] = run.GetAdjustedCPUTime();
-      auto peak = run.counters.find("peak/file");
-      if (peak != run.counters.end()) PeakRatio[name] = peak->second.value;
+      auto peak = run.counters.find("peak/file"), left = run.counters.find("result/file");
+      if (peak != run.counters.end()) Memory[name] = {peak->second.value, left->second.value};
     }
   }
-  std::map<std::string, double> CpuTime, PeakRatio;
+  std::map<std::string, double> CpuTime;
+  std::map<std::string, TReadMemory> Memory;
 };
 
 void PrintRatios(const TKeepingReporter& reporter) {
-  std::printf("\n%9s  %19s  %22s  %16s\n", "registers", "ReadFromFile / inih", "ReadFromFile / SimpleIniW",
-              "peak / file size");
+  std::printf("\n%9s  %11s  %17s  %11s  %13s\n", "registers", "ours / inih", "ours / SimpleIniW", "peak / file",
+              "result / file");
   for (int count : {16, 256, 4096}) {
     const std::string arg = "/" + std::to_string(count);
     const auto ours = reporter.CpuTime.find("ReadFromFile" + arg);
-    const auto inih = reporter.CpuTime.find("Inih" + arg);
-    const auto simple = reporter.CpuTime.find("SimpleIniW" + arg);
-    const auto peak = reporter.PeakRatio.find("ReadFromFile" + arg);
     if (ours == reporter.CpuTime.end()) continue;
-    auto ratio = [&](std::map<std::string, double>::const_iterator other) {
-      return other == reporter.CpuTime.end() ? 0.0 : ours->second / other->second;
+    auto ratio = [&](const char* other) {
+      const auto theirs = reporter.CpuTime.find(other + arg);
+      return theirs == reporter.CpuTime.end() ? 0.0 : ours->second / theirs->second;
     };
-    std::printf("%9d  %19.2f  %22.2f  %16.2f\n", count, ratio(inih), ratio(simple),
-                peak == reporter.PeakRatio.end() ? 0.0 : peak->second);
+    const auto memory = reporter.Memory.find("ReadFromFile" + arg);
+    const TReadMemory m = memory == reporter.Memory.end() ? TReadMemory() : memory->second;
+    std::printf("%9d  %11.2f  %17.2f  %11.2f  %13.2f\n", count, ratio("Inih"), ratio("SimpleIniW"), m.Peak, m.Left);
   }
-  std::printf("targets: ReadFromFile / inih <= 1.0 at 256 and <= 1.5 at 4096; peak / file size <= 4\n");
+  std::printf("targets: ours / inih <= 1.0 at 256 and <= 1.5 at 4096 (CPU time, cold); peak / file <= 4\n");
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ class TIniFile {
   friend class TIniSection;
   void Decode(const std::string& Bytes);
   void Parse();
+  void Reserve(std::u16string_view Text);
   uint32_t FindSection(std::u16string_view Section, size_t Hash) const;  // position or kNone
   TIniSection& AddSection(std::u16string_view Name, size_t Hash);
   TIniSection& SectionForWriting(const String& Section);
