@@ -17,6 +17,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "settings/PPPServiceSettings.h"
@@ -171,6 +172,27 @@ void Floor(benchmark::State& state) {
   }
 }
 
+// What any read that hands back the registers pays at least: the records
+// themselves, built from a cold heap, with the texts the file gives them.
+void Records(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    ColdHeap(state);
+    std::vector<TPPPDevice> devices;
+    devices.reserve(static_cast<size_t>(count) + 1);
+    for (int i = 1; i <= count; ++i) {
+      const String net = u"10." + IntToString((i >> 8) & 255) + u"." + IntToString(i & 255);
+      TPPPDevice d;
+      d.ComNumber = i;
+      d.IP = net + u".1";
+      d.IPKKT = net + u".2";
+      d.DNS = u"8.8.8.8";
+      devices.push_back(std::move(d));
+    }
+    benchmark::DoNotOptimize(devices.data());
+  }
+}
+
 // Shows the runs as usual and keeps, for each name, the CPU time of the run
 // (or of the median of repeated runs) and the peak memory ratio.
 class TKeepingReporter : public benchmark::ConsoleReporter {
@@ -192,19 +214,19 @@ class TKeepingReporter : public benchmark::ConsoleReporter {
 };
 
 void PrintRatios(const TKeepingReporter& reporter) {
-  std::printf("\n%9s  %11s  %17s  %11s  %13s\n", "registers", "ours / inih", "ours / SimpleIniW", "peak / file",
-              "result / file");
+  std::printf("\n%9s  %11s  %17s  %14s  %11s  %13s\n", "registers", "ours / inih", "ours / SimpleIniW",
+              "records / inih", "peak / file", "result / file");
   for (int count : {16, 256, 4096}) {
     const std::string arg = "/" + std::to_string(count);
-    const auto ours = reporter.CpuTime.find("ReadFromFile" + arg);
-    if (ours == reporter.CpuTime.end()) continue;
-    auto ratio = [&](const char* other) {
-      const auto theirs = reporter.CpuTime.find(other + arg);
-      return theirs == reporter.CpuTime.end() ? 0.0 : ours->second / theirs->second;
+    if (reporter.CpuTime.count("ReadFromFile" + arg) == 0) continue;
+    auto ratio = [&](const std::string& one, const std::string& other) {
+      const auto a = reporter.CpuTime.find(one + arg), b = reporter.CpuTime.find(other + arg);
+      return a == reporter.CpuTime.end() || b == reporter.CpuTime.end() ? 0.0 : a->second / b->second;
     };
     const auto memory = reporter.Memory.find("ReadFromFile" + arg);
     const TReadMemory m = memory == reporter.Memory.end() ? TReadMemory() : memory->second;
-    std::printf("%9d  %11.2f  %17.2f  %11.2f  %13.2f\n", count, ratio("Inih"), ratio("SimpleIniW"), m.Peak, m.Left);
+    std::printf("%9d  %11.2f  %17.2f  %14.2f  %11.2f  %13.2f\n", count, ratio("ReadFromFile", "Inih"),
+                ratio("ReadFromFile", "SimpleIniW"), ratio("Records", "Inih"), m.Peak, m.Left);
   }
   std::printf("targets: ours / inih <= 1.0 at 256 and <= 1.5 at 4096 (CPU time, cold); peak / file <= 4\n");
 }
@@ -215,6 +237,7 @@ BENCHMARK(ReadFromFile)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(Inih)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(SimpleIniW)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(Floor)->Arg(16)->Arg(256)->Arg(4096);
+BENCHMARK(Records)->Arg(16)->Arg(256)->Arg(4096);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
