@@ -1,18 +1,76 @@
 // ReadFromFile against two well-known INI readers on the same files, and the
-// floor: one read of the file and one pass over its bytes.
+// floor: one read of the file and one pass over its bytes. Every read starts
+// from a cold heap, as the one read of a starting service or tool does, and
+// the peak of heap memory that one read takes is measured beside its time.
 #define SI_CONVERT_ICU
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 #include <benchmark/benchmark.h>
 #include <ini.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "settings/PPPServiceSettings.h"
+
+// Heap bytes in use, counted by the operators below while Counting is set:
+// what was taken less what was given back since counting began, and its peak.
+namespace heap {
+
+std::atomic<bool> Counting{false};
+std::atomic<long long> InUse{0}, Peak{0};
+
+void Taken(void* p) {
+  if (p == nullptr || !Counting.load(std::memory_order_relaxed)) return;
+  const long long now = InUse.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                        static_cast<long long>(malloc_usable_size(p));
+  long long peak = Peak.load();
+  while (now > peak && !Peak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void GivenBack(void* p) {
+  if (p != nullptr && Counting.load(std::memory_order_relaxed))
+    InUse.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+}
+
+void* Allocate(size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  Taken(p);
+  return p;
+}
+
+void Free(void* p) {
+  GivenBack(p);
+  std::free(p);
+}
+
+}  // namespace heap
+
+void* operator new(size_t size) { return heap::Allocate(size); }
+void* operator new[](size_t size) { return heap::Allocate(size); }
+void operator delete(void* p) noexcept { heap::Free(p); }
+void operator delete[](void* p) noexcept { heap::Free(p); }
+void operator delete(void* p, size_t) noexcept { heap::Free(p); }
+void operator delete[](void* p, size_t) noexcept { heap::Free(p); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  heap::Taken(p);
+  return p;
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { heap::Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { heap::Free(p); }
 
 namespace {
 
@@ -32,9 +90,44 @@ const std::string& SettingsFile(int Count) {
   return files.emplace(Count, path.string()).first->second;
 }
 
+// Hands the heap's free pages back to the system, so that the next read
+// touches fresh pages as the first read of a process does. Not timed.
+void ColdHeap(benchmark::State& state) {
+  state.PauseTiming();
+  malloc_trim(0);
+  state.ResumeTiming();
+}
+
+// The heap memory one read takes at its peak, above what was in use before,
+// and what it leaves behind (its result, the registers), as multiples of the
+// file's size.
+struct TReadMemory {
+  double Peak = 0, Left = 0;
+};
+
+TReadMemory MemoryOfRead(const std::string& path) {
+  const String name = Utf8ToUtf16(path);
+  TPPPServiceSettings settings;
+  heap::InUse = 0;
+  heap::Peak = 0;
+  heap::Counting = true;
+  settings.ReadFromFile(name);
+  heap::Counting = false;
+  const auto size = static_cast<double>(std::filesystem::file_size(path));
+  return {static_cast<double>(heap::Peak.load()) / size, static_cast<double>(heap::InUse.load()) / size};
+}
+
 void ReadFromFile(benchmark::State& state) {
-  const String path = Utf8ToUtf16(SettingsFile(static_cast<int>(state.range(0))));
+  const std::string& file = SettingsFile(static_cast<int>(state.range(0)));
+  const String path = Utf8ToUtf16(file);
+  // Measured once, on the first read of this file: the benchmark calls this
+  // function several times.
+  static std::map<std::string, TReadMemory> memory;
+  if (memory.count(file) == 0) memory[file] = MemoryOfRead(file);
+  state.counters["peak/file"] = memory[file].Peak;
+  state.counters["result/file"] = memory[file].Left;
   for (auto _ : state) {
+    ColdHeap(state);
     TPPPServiceSettings settings;
     settings.ReadFromFile(path);
     if (settings.Devices().size() != static_cast<size_t>(state.range(0))) state.SkipWithError("registers lost");
@@ -50,6 +143,7 @@ int CountValue(void* user, const char*, const char*, const char*) {
 void Inih(benchmark::State& state) {
   const std::string& path = SettingsFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    ColdHeap(state);
     long values = 0;
     if (ini_parse(path.c_str(), CountValue, &values) != 0) state.SkipWithError("inih failed");
     benchmark::DoNotOptimize(values);
@@ -59,6 +153,7 @@ void Inih(benchmark::State& state) {
 void SimpleIniW(benchmark::State& state) {
   const std::string& path = SettingsFile(static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    ColdHeap(state);
     CSimpleIniW ini;
     if (ini.LoadFile(path.c_str()) < 0) state.SkipWithError("SimpleIni failed");
     benchmark::DoNotOptimize(&ini);
@@ -68,6 +163,7 @@ void SimpleIniW(benchmark::State& state) {
 void Floor(benchmark::State& state) {
   const String path = Utf8ToUtf16(SettingsFile(static_cast<int>(state.range(0))));
   for (auto _ : state) {
+    ColdHeap(state);
     std::string bytes;
     platform::ReadWholeFile(path, bytes);
     size_t lines = 0;
@@ -76,10 +172,79 @@ void Floor(benchmark::State& state) {
   }
 }
 
+// What any read that hands back the registers pays at least: the records
+// themselves, built from a cold heap, with the texts the file gives them.
+void Records(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    ColdHeap(state);
+    std::vector<TPPPDevice> devices;
+    devices.reserve(static_cast<size_t>(count) + 1);
+    for (int i = 1; i <= count; ++i) {
+      const String net = u"10." + IntToString((i >> 8) & 255) + u"." + IntToString(i & 255);
+      TPPPDevice d;
+      d.ComNumber = i;
+      d.IP = net + u".1";
+      d.IPKKT = net + u".2";
+      d.DNS = u"8.8.8.8";
+      devices.push_back(std::move(d));
+    }
+    benchmark::DoNotOptimize(devices.data());
+  }
+}
+
+// Shows the runs as usual and keeps, for each name, the CPU time of the run
+// (or of the median of repeated runs) and the peak memory ratio.
+class TKeepingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
+      const std::string name = run.run_name.str();
+      CpuTime[name] = run.GetAdjustedCPUTime();
+      auto peak = run.counters.find("peak/file"), left = run.counters.find("result/file");
+      if (peak != run.counters.end()) Memory[name] = {peak->second.value, left->second.value};
+    }
+  }
+  std::map<std::string, double> CpuTime;
+  std::map<std::string, TReadMemory> Memory;
+};
+
+void PrintRatios(const TKeepingReporter& reporter) {
+  std::printf("\n%9s  %11s  %17s  %14s  %11s  %13s\n", "registers", "ours / inih", "ours / SimpleIniW",
+              "records / inih", "peak / file", "result / file");
+  for (int count : {16, 256, 4096}) {
+    const std::string arg = "/" + std::to_string(count);
+    if (reporter.CpuTime.count("ReadFromFile" + arg) == 0) continue;
+    auto ratio = [&](const std::string& one, const std::string& other) {
+      const auto a = reporter.CpuTime.find(one + arg), b = reporter.CpuTime.find(other + arg);
+      return a == reporter.CpuTime.end() || b == reporter.CpuTime.end() ? 0.0 : a->second / b->second;
+    };
+    const auto memory = reporter.Memory.find("ReadFromFile" + arg);
+    const TReadMemory m = memory == reporter.Memory.end() ? TReadMemory() : memory->second;
+    std::printf("%9d  %11.2f  %17.2f  %14.2f  %11.2f  %13.2f\n", count, ratio("ReadFromFile", "Inih"),
+                ratio("ReadFromFile", "SimpleIniW"), ratio("Records", "Inih"), m.Peak, m.Left);
+  }
+  std::printf("targets: ours / inih <= 1.0 at 256 and <= 1.5 at 4096 (CPU time, cold); peak / file <= 4\n");
+}
+
 }  // namespace
 
 BENCHMARK(ReadFromFile)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(Inih)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(SimpleIniW)->Arg(16)->Arg(256)->Arg(4096);
 BENCHMARK(Floor)->Arg(16)->Arg(256)->Arg(4096);
-BENCHMARK_MAIN();
+BENCHMARK(Records)->Arg(16)->Arg(256)->Arg(4096);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TKeepingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(reporter);
+  benchmark::Shutdown();
+  return 0;
+}

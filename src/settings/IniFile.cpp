@@ -30,6 +30,22 @@ size_t FoldedHash(std::u16string_view name) {
 
 const uint32_t kNone = UINT32_MAX;
 
+// The line that starts at Pos, without its line break (CR LF, a lone CR or a
+// lone LF), trimmed; Pos moves past the break.
+std::u16string_view NextLine(std::u16string_view text, size_t& pos) {
+  size_t end = pos;
+  while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+  const std::u16string_view line = Trim(text.substr(pos, end - pos));
+  pos = end + ((end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') ? 2 : 1);
+  return line;
+}
+
+bool IsIgnored(std::u16string_view line) { return line.empty() || line.front() == u';'; }
+
+bool IsSectionLine(std::u16string_view line) {
+  return line.size() >= 2 && line.front() == u'[' && line.back() == u']';
+}
+
 }  // namespace
 
 
@@ -61,10 +77,20 @@ std::vector<TIniEntry> TIniSection::Entries() const {
 }
 
 void TIniFile::LoadFromBytes(const std::string& Bytes) {
+  Decode(Bytes);
+  Parse();
+}
+
+void TIniFile::LoadFromBytes(std::string&& Bytes) {
+  Decode(Bytes);
+  std::string().swap(Bytes);
+  Parse();
+}
+
+void TIniFile::Decode(const std::string& Bytes) {
   Clear();  // before the text changes: entries point into it
   FEncoding = DetectEncoding(Bytes);
   DecodeTextInto(Bytes, FEncoding, FText);
-  Parse();
 }
 
 void TIniFile::LoadFromText(String Text) {
@@ -76,17 +102,12 @@ void TIniFile::LoadFromText(String Text) {
 // One pass over the lines, the rules in the order a reader checks them.
 void TIniFile::Parse() {
   const std::u16string_view text(FText);
+  Reserve(text);
   TIniSection* current = nullptr;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    // Lines end at CR LF, a lone CR or a lone LF.
-    size_t end = pos;
-    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-    const std::u16string_view line = Trim(text.substr(pos, end - pos));
-    pos = end + ((end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') ? 2 : 1);
-
-    if (line.empty() || line.front() == u';') continue;
-    if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+  for (size_t pos = 0; pos < text.size();) {
+    const std::u16string_view line = NextLine(text, pos);
+    if (IsIgnored(line)) continue;
+    if (IsSectionLine(line)) {
       // A name seen before continues that section, keeping its first spelling and place.
       const std::u16string_view name = Trim(line.substr(1, line.size() - 2));
       const size_t hash = FoldedHash(name);
@@ -110,6 +131,20 @@ void TIniFile::Parse() {
       entry.HasValue = true;
     }
   }
+}
+
+// Room for every section and key line before the first is read: lists grown
+// line by line would take their memory several times over, each time fresh.
+void TIniFile::Reserve(std::u16string_view Text) {
+  size_t sections = 0, entries = 0;
+  for (size_t pos = 0; pos < Text.size();) {
+    const std::u16string_view line = NextLine(Text, pos);
+    if (IsIgnored(line)) continue;
+    ++(IsSectionLine(line) ? sections : entries);
+  }
+  FSections.reserve(sections);
+  FEntries.reserve(entries);
+  FIndex.Reset(sections);
 }
 
 TIniSection& TIniFile::AddSection(std::u16string_view Name, size_t Hash) {

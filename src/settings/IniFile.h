@@ -51,9 +51,11 @@ class TIniFile {
   TIniFile& operator=(const TIniFile&) = delete;
 
   // Replaces the content by the file's bytes: encoding by the byte-order mark,
-  // then the line rules. Never fails on content. The storage of the content
-  // before is reused, so one object reading file after file seldom allocates.
+  // then the line rules. Never fails on content.
   void LoadFromBytes(const std::string& Bytes);
+  // The same, letting go of the bytes once they are decoded, before the lines
+  // are read: a read then never holds the file twice over.
+  void LoadFromBytes(std::string&& Bytes);
   // Replaces the content by already decoded text (the encoding stays).
   void LoadFromText(String Text);
   // The whole file in the encoding found, with its mark, CR LF after each line.
@@ -85,12 +87,14 @@ class TIniFile {
   void WriteBool(const String& Section, const String& Ident, bool Value);
 
   void EraseSection(const String& Section);
-  // Removes every section; the encoding stays, and so does the storage.
+  // Removes every section; the encoding stays.
   void Clear();
 
  private:
   friend class TIniSection;
+  void Decode(const std::string& Bytes);
   void Parse();
+  void Reserve(std::u16string_view Text);
   uint32_t FindSection(std::u16string_view Section, size_t Hash) const;  // position or kNone
   TIniSection& AddSection(std::u16string_view Name, size_t Hash);
   TIniSection& SectionForWriting(const String& Section);

@@ -2,9 +2,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/IntegerSyntax.h"
-
-const char16_t* const TPPPDevice::RegisterKeys[6] = {u"TCPPort", u"TCPPortKKT", u"SocksPort",
-                                                     u"IP",      u"IPKKT",      u"DNS"};
+#include "settings/RegisterKeys.h"
 
 bool TPPPDevice::ParseSectionName(std::u16string_view Section, int32_t& AComNumber) {
   // "COM" must stand somewhere in the name; the number is read from the fourth
@@ -17,54 +15,65 @@ bool TPPPDevice::ReadFromSection(const TIniFile& F, const String& Section) {
   try {
     if (!ParseSectionName(Section, ComNumber)) return false;
     const TIniSection* section = F.FindSection(Section);
-    return section != nullptr && ReadKeys(*section);
+    return section != nullptr && ReadKeys(*section) == nullptr;
   } catch (...) {
     return false;
   }
 }
 
-bool TPPPDevice::ReadFromSection(const TIniSection& Section) {
+bool TPPPDevice::ReadFromSection(const TIniSection& Section, TSectionSkip* Refusal) {
   try {
-    return ParseSectionName(Section.Name(), ComNumber) && ReadKeys(Section);
+    TSkipReason reason = TSkipReason::NotRegisterSection;
+    const char16_t* missing = nullptr;
+    if (ParseSectionName(Section.Name(), ComNumber)) {
+      missing = ReadKeys(Section);
+      if (missing == nullptr) return true;
+      reason = TSkipReason::MissingKey;
+    }
+    if (Refusal != nullptr) {
+      Refusal->Reason = reason;
+      Refusal->Key = missing != nullptr ? missing : u"";
+      Refusal->OtherSection.clear();
+    }
+    return false;
   } catch (...) {
     return false;
   }
 }
 
-bool TPPPDevice::ReadKeys(const TIniSection& Section) {
-  static const std::u16string_view keys[6] = {RegisterKeys[0], RegisterKeys[1], RegisterKeys[2],
-                                              RegisterKeys[3], RegisterKeys[4], RegisterKeys[5]};
+const char16_t* TPPPDevice::ReadKeys(const TIniSection& Section) {
+  static const std::u16string_view keys[6] = {register_key::All[0], register_key::All[1], register_key::All[2],
+                                              register_key::All[3], register_key::All[4], register_key::All[5]};
   const TIniEntry* entries[6];
   Section.FindEach(keys, 6, entries);
-  for (const TIniEntry* entry : entries)
-    if (entry == nullptr) return false;
+  for (int i = 0; i < 6; ++i)
+    if (entries[i] == nullptr) return register_key::All[i];
   auto integer = [&](const TIniEntry* e, int32_t def) {
     int32_t value = def;
     return e->HasValue && TryStrToInt32(e->Value, value) ? value : def;
   };
-  // Assigned in place, so a record read again keeps its strings' storage.
   auto text = [&](String& to, const TIniEntry* e, const char16_t* def) {
     if (e->HasValue)
       to.assign(e->Value.data(), e->Value.size());
     else
       to = def;
   };
-  TCPPort = integer(entries[0], 7777);
-  TCPPortKKT = integer(entries[1], 7778);
-  SocksPort = integer(entries[2], 1080);
+  TCPPort = integer(entries[0], register_default::TCPPort);
+  TCPPortKKT = integer(entries[1], register_default::TCPPortKKT);
+  SocksPort = integer(entries[2], register_default::SocksPort);
   text(IP, entries[3], u"");
   text(IPKKT, entries[4], u"");
-  text(DNS, entries[5], u"8.8.8.8");
-  return true;
+  text(DNS, entries[5], register_default::DNS);
+  return nullptr;
 }
 
 void TPPPDevice::SaveToSection(TIniFile& F, const String& Section) const {
-  F.WriteInteger(Section, RegisterKeys[0], TCPPort);
-  F.WriteInteger(Section, RegisterKeys[1], TCPPortKKT);
-  F.WriteInteger(Section, RegisterKeys[2], SocksPort);
-  F.WriteString(Section, RegisterKeys[3], IP);
-  F.WriteString(Section, RegisterKeys[4], IPKKT);
-  F.WriteString(Section, RegisterKeys[5], DNS);
+  F.WriteInteger(Section, register_key::TCPPort, TCPPort);
+  F.WriteInteger(Section, register_key::TCPPortKKT, TCPPortKKT);
+  F.WriteInteger(Section, register_key::SocksPort, SocksPort);
+  F.WriteString(Section, register_key::IP, IP);
+  F.WriteString(Section, register_key::IPKKT, IPKKT);
+  F.WriteString(Section, register_key::DNS, DNS);
 }
 
 namespace {

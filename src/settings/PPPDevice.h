@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "settings/SectionSkip.h"
 
 class TIniFile;
 class TIniSection;
@@ -22,14 +23,14 @@ struct TPPPDevice {
   // and the record was filled from it. Never raises.
   bool ReadFromSection(const TIniFile& F, const String& Section);
   // The same for a section already found, by the name it was first written with.
-  bool ReadFromSection(const TIniSection& Section);
+  // On false, Refusal (when not null) says why: NotRegisterSection, or
+  // MissingKey with the first register key missing.
+  bool ReadFromSection(const TIniSection& Section, TSectionSkip* Refusal = nullptr);
   // Writes the six register keys into Section.
   void SaveToSection(TIniFile& F, const String& Section) const;
   // The link configuration document: compact JSON in the active ANSI code page.
   std::string ToJsonString() const;
 
-  // The six keys every register section holds, in the order they are checked.
-  static const char16_t* const RegisterKeys[6];
   // True when Section names a register section ("COM" + integer); sets AComNumber.
   static bool ParseSectionName(std::u16string_view Section, int32_t& AComNumber);
 
@@ -40,6 +41,7 @@ struct TPPPDevice {
   bool operator!=(const TPPPDevice& o) const { return !(*this == o); }
 
  private:
-  // The six keys of a register section into the record; false when one is missing.
-  bool ReadKeys(const TIniSection& Section);
+  // The six keys of a register section into the record; the first key
+  // missing (nothing read then), or null.
+  const char16_t* ReadKeys(const TIniSection& Section);
 };

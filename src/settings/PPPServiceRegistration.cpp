@@ -3,17 +3,8 @@
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "settings/PPPServiceSettings.h"
+#include "settings/RegisterKeys.h"
 #include "settings/ServiceManager.h"
-
-namespace {
-
-const int32_t kHighestTCPPort = 65535;
-const int32_t kSocksPort = 1080;
-const char16_t kDNS[] = u"8.8.8.8";
-const char16_t kAddressPrefix[] = u"192.168.1.";
-const int32_t kHighestHost = 255;
-
-}  // namespace
 
 void TPPPServiceSettings::AddSafe(int32_t AComNumber, int32_t ATCPPort, int32_t ATCPPortKKT, int32_t ASocksPort,
                                   const String& AIP, const String& AIPKKT, const String& ADNS) {
@@ -36,21 +27,22 @@ void TPPPServiceSettings::AddSafe(int32_t AComNumber, int32_t ATCPPort, int32_t 
 void TPPPServiceSettings::AddAuto(int32_t AComNumber, int32_t AStartTCPPortNumber, int32_t ATCPPortKKT) {
   // Only the forwarding ports of the registers count; a start above the
   // highest port is used unchanged.
+  const int32_t highest = register_limit::HighestTCPPort;
   int32_t port = AStartTCPPortNumber;
-  while (port <= kHighestTCPPort && TCPPortExists(port)) ++port;
-  const bool noFreePort = AStartTCPPortNumber <= kHighestTCPPort && port > kHighestTCPPort;
+  while (port <= highest && TCPPortExists(port)) ++port;
+  const bool noFreePort = AStartTCPPortNumber <= highest && port > highest;
 
   String ip, ipkkt;
-  for (int32_t i = 1; i + 1 <= kHighestHost; ++i) {
-    const String a = kAddressPrefix + IntToString(i);
-    const String b = kAddressPrefix + IntToString(i + 1);
+  for (int32_t i = register_limit::LowestHost; i + 1 <= register_limit::HighestHost; ++i) {
+    const String a = register_limit::AddressPrefix + IntToString(i);
+    const String b = register_limit::AddressPrefix + IntToString(i + 1);
     if (IPExists(a) || IPKKTExists(a) || IPExists(b) || IPKKTExists(b)) continue;
     ip = a;
     ipkkt = b;
     break;
   }
 
-  AddSafe(AComNumber, port, ATCPPortKKT, kSocksPort, ip, ipkkt, kDNS);
+  AddSafe(AComNumber, port, ATCPPortKKT, register_default::SocksPort, ip, ipkkt, register_default::DNS);
   if (noFreePort) {
     // Every refusal of AddSafe keeps its precedence; only a register that it
     // would have accepted is refused here, and taken out again.

@@ -1,36 +1,18 @@
 #include "settings/PPPServiceSettings.h"
 
-
-#include <atomic>
-#include <memory>
+#include <string>
 
 #include "platform/file_io.h"
 #include "settings/CaseFold.h"
 #include "settings/IniFile.h"
 #include "settings/IntegerSyntax.h"
 #include "settings/PositionIndex.h"
+#include "settings/RegisterKeys.h"
 #include "settings/SettingsReadObserver.h"
 
 namespace {
 
 const String kSettings = u"settings";
-
-// Why ReadFromSection refused a section: not a register name, or the first
-// register key that is missing.
-TSectionSkip RefusalOf(const TIniFile& ini, const String& section) {
-  TSectionSkip skip;
-  int32_t comNumber = 0;
-  const TIniSection* found = ini.FindSection(section);
-  if (!TPPPDevice::ParseSectionName(section, comNumber) || found == nullptr) return skip;
-  for (const char16_t* key : TPPPDevice::RegisterKeys) {
-    if (found->Find(key) == nullptr) {
-      skip.Reason = TSkipReason::MissingKey;
-      skip.Key = key;
-      break;
-    }
-  }
-  return skip;
-}
 
 // Passes the verdicts on and adds, after each, the warnings of a program that
 // checks the file: values taken as their defaults and repeated sections. Only
@@ -55,7 +37,7 @@ class TWarningObserver : public TSettingsReadObserver {
     if (section == nullptr) return;
     if (section->Occurrences() > 1) FNext->SectionRepeated(Section, section->Occurrences());
     if (ReadAsRegister) {
-      for (int i = 0; i < 6; ++i) Check(Section, *section, TPPPDevice::RegisterKeys[i], i < 3);
+      for (int i = 0; i < 6; ++i) Check(Section, *section, register_key::All[i], i < 3);
     } else if (SameTextFolded(Section, kSettings)) {
       Check(Section, *section, u"Log", true);
       Check(Section, *section, u"LogFile", false);
@@ -74,52 +56,6 @@ class TWarningObserver : public TSettingsReadObserver {
   TSettingsReadObserver* FNext;
 };
 
-// What one read needs beyond its result. The last read's storage is kept for
-// the next (the service's restart, the configuring program's read-back), so a
-// large file is not paid for in fresh memory each time.
-struct TReadScratch {
-  std::string Bytes;
-  TIniFile Ini;
-  TPositionIndex ComNumbers, TCPPorts, Addresses;
-};
-
-// Files larger than this leave no storage behind them.
-const size_t kKeepForFilesUpTo = 1 << 20;
-
-// Lends the kept storage to one read at a time; a read on another thread, or
-// from within an observer, meanwhile gets storage of its own.
-class TScratchLoan {
- public:
-  TScratchLoan() : FShared(!Busy().exchange(true)) {
-    if (!FShared) FOwn.reset(new TReadScratch);
-  }
-  ~TScratchLoan() {
-    if (!FShared) return;
-    if (Kept()->Bytes.capacity() > kKeepForFilesUpTo) {
-      delete Kept();
-      Kept() = new TReadScratch;
-    }
-    Busy().store(false);
-  }
-  TScratchLoan(const TScratchLoan&) = delete;
-  TScratchLoan& operator=(const TScratchLoan&) = delete;
-  TReadScratch& operator*() const { return FShared ? *Kept() : *FOwn; }
-
- private:
-  static std::atomic<bool>& Busy() {
-    static std::atomic<bool> busy{false};
-    return busy;
-  }
-  // Never destroyed, so a read running while the process ends finds it still there.
-  static TReadScratch*& Kept() {
-    static TReadScratch* kept = new TReadScratch;
-    return kept;
-  }
-
-  bool FShared;
-  std::unique_ptr<TReadScratch> FOwn;
-};
-
 }  // namespace
 
 TPPPServiceSettings::TPPPServiceSettings() = default;
@@ -129,13 +65,13 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName) { ReadFromFile(A
 
 void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObserver* AObserver) {
   FDevices.clear();
-  TScratchLoan loan;
-  TReadScratch& scratch = *loan;
-  TIniFile& ini = scratch.Ini;
-  if (platform::ReadWholeFile(AFileName, scratch.Bytes))
-    ini.LoadFromBytes(scratch.Bytes);
-  else
-    ini.Clear();
+  // The service and the configuring program read once per process: the
+  // storage of a read is its own and goes with it.
+  TIniFile ini;
+  {
+    std::string bytes;
+    if (platform::ReadWholeFile(AFileName, bytes)) ini.LoadFromBytes(std::move(bytes));
+  }
   FLog = ini.ReadBool(kSettings, u"Log", false);
   FLogFile = ini.ReadString(kSettings, u"LogFile", u"tovrikservice.log");
   FAddFirewallRule = ini.ReadBool(kSettings, u"AddFirewallRule", true);
@@ -149,21 +85,14 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObs
   // addresses serves both IP and IPKKT (entry = 2 * position + 1 for IPKKT).
   const std::vector<TIniSection>& sections = ini.Sections();
   FDevices.reserve(sections.size());
-  TPositionIndex& comNumbers = scratch.ComNumbers;
-  TPositionIndex& tcpPorts = scratch.TCPPorts;
-  TPositionIndex& addresses = scratch.Addresses;
-  comNumbers.Reset(sections.size());
-  tcpPorts.Reset(sections.size());
-  addresses.Reset(2 * sections.size());
+  TPositionIndex comNumbers(sections.size()), tcpPorts(sections.size()), addresses(2 * sections.size());
   std::vector<String> owners;  // section of each accepted register, for the observer only
 
   TPPPDevice device;
+  TSectionSkip refusal;
   for (const TIniSection& section : sections) {
-    if (!device.ReadFromSection(section)) {
-      if (AObserver != nullptr) {
-        const String name(section.Name());
-        AObserver->SectionSkipped(name, RefusalOf(ini, name));
-      }
+    if (!device.ReadFromSection(section, AObserver != nullptr ? &refusal : nullptr)) {
+      if (AObserver != nullptr) AObserver->SectionSkipped(String(section.Name()), refusal);
       continue;
     }
     auto skip = [&](TSkipReason reason, uint32_t owner) {

@@ -184,4 +184,60 @@ TEST(PPPDevice, SaveToSectionKeepsOtherKeys) {
   EXPECT_EQ(back, Com3());
 }
 
+// The reason a section is refused comes from the read itself, which the
+// configuring program's check then shows: the name, or the first key missing
+// in the order the keys are checked.
+TEST(PPPDevice, RefusalReasonOfEachRefusal) {
+  const String all = u"TCPPort=1\r\nTCPPortKKT=2\r\nSocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c\r\n";
+  // The section's keys but one.
+  auto without = [&](const char16_t* key) {
+    String out;
+    for (size_t pos = 0; pos < all.size();) {
+      const size_t end = all.find(u"\r\n", pos) + 2;
+      const String line = all.substr(pos, end - pos);
+      if (line.compare(0, line.find(u'='), key) != 0) out += line;
+      pos = end;
+    }
+    return out;
+  };
+  const auto missing = TSkipReason::MissingKey, name = TSkipReason::NotRegisterSection;
+  const String cases[][2] = {
+      {u"[COM3]\r\n" + all, u"read"},
+      {u"[COM3]\r\nTCPPort\r\nTCPPortKKT\r\nSocksPort\r\nIP\r\nIPKKT\r\nDNS\r\n", u"read"},
+      {u"[settings]\r\n" + all, u"name"},
+      {u"[com3]\r\n" + all, u"name"},
+      {u"[COM3a]\r\n" + all, u"name"},
+      {u"[COM]\r\n" + all, u"name"},
+      {u"[XCOM3]\r\n", u"name"},
+      // Each key in turn, and of several the first in the order of the checks.
+      {u"[COM3]\r\n", u"TCPPort"},
+      {u"[COM3]\r\nDNS=1\r\nIP=2\r\n", u"TCPPort"},
+      {u"[COM3]\r\n" + without(u"TCPPort"), u"TCPPort"},
+      {u"[COM3]\r\n" + without(u"TCPPortKKT"), u"TCPPortKKT"},
+      {u"[COM3]\r\n" + without(u"SocksPort"), u"SocksPort"},
+      {u"[COM3]\r\n" + without(u"IP"), u"IP"},
+      {u"[COM3]\r\n" + without(u"IPKKT"), u"IPKKT"},
+      {u"[COM3]\r\n" + without(u"DNS"), u"DNS"},
+      {u"[COM3]\r\nTCPPort=1\r\nTCPPortKKT=2\r\nSocksPort=3\r\nDNS=c\r\n", u"IP"},
+      {u"[COM3]\r\nTCPPortKKT=2\r\nIPKKT=b\r\n[other]\r\nTCPPort=1\r\n", u"TCPPort"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c[0]));
+    TIniFile ini;
+    ini.LoadFromText(c[0]);
+    ASSERT_FALSE(ini.Sections().empty());
+    TPPPDevice d;
+    TSectionSkip refusal;
+    refusal.Key = u"left over";
+    const bool read = d.ReadFromSection(ini.Sections().front(), &refusal);
+    EXPECT_EQ(read, c[1] == u"read");
+    if (read) continue;
+    EXPECT_EQ(refusal.Reason, c[1] == u"name" ? name : missing);
+    EXPECT_EQ(Utf16ToUtf8(refusal.Key), c[1] == u"name" ? "" : Utf16ToUtf8(c[1]));
+    // The quiet read refuses the same sections.
+    TPPPDevice quiet;
+    EXPECT_FALSE(quiet.ReadFromSection(ini.Sections().front()));
+  }
+}
+
 }  // namespace

@@ -138,8 +138,8 @@ TEST(PPPServiceSettings, RepeatedRegisterSectionIsMergedAndReadTwiceGivesTheSame
   EXPECT_EQ(s.GetTCPPortByComNumber(6), -1);
 }
 
-// A read lends its storage to the next; a read that starts meanwhile, from an
-// observer or on another thread, must get storage of its own.
+// A read shares no storage with another: one started from an observer, or on
+// another thread, reads its own file undisturbed.
 TEST(PPPServiceSettings, ReadsWithinAnObserverAndOnTwoThreads) {
   ScratchFolder dir;
   std::string many;

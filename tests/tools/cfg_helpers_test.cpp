@@ -7,6 +7,7 @@
 #include "CfgNames.h"
 #include "CfgText.h"
 #include "settings/PPPDevice.h"
+#include "settings/RegisterKeys.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ const KeyCase kKeys[] = {
 TEST(CfgNames, NearestKnownKey) {
   for (const KeyCase& c : kKeys) {
     const char16_t* got =
-        c.settings ? NearestKey(c.key, kSettingsKeys, 3) : NearestKey(c.key, TPPPDevice::RegisterKeys, 6);
+        c.settings ? NearestKey(c.key, kSettingsKeys, 3) : NearestKey(c.key, register_key::All, 6);
     const auto text = [](const char16_t* key) { return key == nullptr ? String(u"(none)") : String(key); };
     EXPECT_EQ(text(got), text(c.nearest)) << Utf16ToUtf8(c.key);
   }

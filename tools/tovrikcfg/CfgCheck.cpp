@@ -6,6 +6,7 @@
 #include "CfgNames.h"
 #include "settings/CaseFold.h"
 #include "settings/IniFile.h"
+#include "settings/RegisterKeys.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ String ValueInUse(const char16_t* Key, const TReadRecord::TVerdict& V, const TPP
   }
   if (!V.Accepted) return String();
   const TPPPDevice& d = V.Device;
-  if (key == u"TCPPort") return IntToString(d.TCPPort);
-  if (key == u"TCPPortKKT") return IntToString(d.TCPPortKKT);
-  if (key == u"SocksPort") return IntToString(d.SocksPort);
-  if (key == u"IP") return d.IP;
-  if (key == u"IPKKT") return d.IPKKT;
+  if (key == register_key::TCPPort) return IntToString(d.TCPPort);
+  if (key == register_key::TCPPortKKT) return IntToString(d.TCPPortKKT);
+  if (key == register_key::SocksPort) return IntToString(d.SocksPort);
+  if (key == register_key::IP) return d.IP;
+  if (key == register_key::IPKKT) return d.IPKKT;
   return d.DNS;
 }
 
@@ -37,7 +38,7 @@ String ValueInUse(const char16_t* Key, const TReadRecord::TVerdict& V, const TPP
 void UnknownKeys(const TIniSection& Section, const TReadRecord::TVerdict& V, const TPPPServiceSettings& S,
                  std::vector<String>& Warnings) {
   const bool settings = IsSettingsSection(V.Section);
-  const char16_t* const* known = settings ? kSettingsKeys : TPPPDevice::RegisterKeys;
+  const char16_t* const* known = settings ? kSettingsKeys : register_key::All;
   const size_t count = settings ? 3 : 6;
   std::set<String> told;
   for (const TIniEntry& e : Section.Entries()) {

@@ -15,6 +15,7 @@
 #include "platform/exception.h"
 #include "platform/file_io.h"
 #include "settings/PPPServiceSettings.h"
+#include "settings/RegisterKeys.h"
 
 namespace {
 
@@ -148,8 +149,8 @@ class TProgram {
       d.IPKKT = Text(u"--ip-kkt", u"");
       return d;
     }
-    d.TCPPort = Number(u"--start-port", 7777);
-    for (bool taken = true; taken && d.TCPPort <= 65535;) {
+    d.TCPPort = Number(u"--start-port", register_default::TCPPort);
+    for (bool taken = true; taken && d.TCPPort <= register_limit::HighestTCPPort;) {
       taken = false;
       for (const TPPPDevice& other : settings.Devices()) taken = taken || other.TCPPort == d.TCPPort;
       if (taken) ++d.TCPPort;
@@ -191,10 +192,12 @@ class TProgram {
     const int32_t com = Number(u"--com", 0);
     try {
       if (cl.Command == u"add") {
-        settings.AddSafe(com, Number(u"--tcp-port", 0), Number(u"--tcp-port-kkt", 7778), Number(u"--socks-port", 1080),
-                         Text(u"--ip", u""), Text(u"--ip-kkt", u""), Text(u"--dns", u"8.8.8.8"));
+        settings.AddSafe(com, Number(u"--tcp-port", 0), Number(u"--tcp-port-kkt", register_default::TCPPortKKT),
+                         Number(u"--socks-port", register_default::SocksPort), Text(u"--ip", u""),
+                         Text(u"--ip-kkt", u""), Text(u"--dns", register_default::DNS));
       } else if (cl.Command == u"add-auto") {
-        settings.AddAuto(com, Number(u"--start-port", 7777), Number(u"--tcp-port-kkt", 7778));
+        settings.AddAuto(com, Number(u"--start-port", register_default::TCPPort),
+                         Number(u"--tcp-port-kkt", register_default::TCPPortKKT));
       } else {
         said = RemoveRegister(com, removed);
       }

@@ -2,6 +2,7 @@
 
 #include "settings/CaseFold.h"
 #include "settings/IniFile.h"
+#include "settings/RegisterKeys.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ bool IsKnownKey(std::u16string_view Key, bool Settings) {
       if (SameTextFolded(Key, k)) return true;
     return false;
   }
-  for (const char16_t* k : TPPPDevice::RegisterKeys)
+  for (const char16_t* k : register_key::All)
     if (SameTextFolded(Key, k)) return true;
   return false;
 }
@@ -76,7 +77,9 @@ String CheckTextValue(const String& Option, const String& Value, TTextEncoding E
 }
 
 String CheckPort(const String& Option, int32_t Value) {
-  if (Value < 1 || Value > 65535) return u"Номер порта " + Option + u" должен быть от 1 до 65535";
+  const int32_t highest = register_limit::HighestTCPPort;
+  if (Value < 1 || Value > highest)
+    return u"Номер порта " + Option + u" должен быть от 1 до " + IntToString(highest);
   return String();
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// A register section's keys, the values a register takes when none is given,
+// and the bounds of the automatic choice of port and addresses: the one home
+// for the record, the registration and the configuring program.
+#include <cstdint>
+
+namespace register_key {
+inline constexpr char16_t TCPPort[] = u"TCPPort";
+inline constexpr char16_t TCPPortKKT[] = u"TCPPortKKT";
+inline constexpr char16_t SocksPort[] = u"SocksPort";
+inline constexpr char16_t IP[] = u"IP";
+inline constexpr char16_t IPKKT[] = u"IPKKT";
+inline constexpr char16_t DNS[] = u"DNS";
+// All six, in the order a read checks that they are present.
+inline constexpr const char16_t* All[6] = {TCPPort, TCPPortKKT, SocksPort, IP, IPKKT, DNS};
+}  // namespace register_key
+
+// Taken by a read for a value that does not convert or a key line without
+// "=" (IP and IPKKT: the empty text), and by AddAuto for what it is not given.
+namespace register_default {
+inline constexpr int32_t TCPPort = 7777;
+inline constexpr int32_t TCPPortKKT = 7778;
+inline constexpr int32_t SocksPort = 1080;
+inline constexpr char16_t DNS[] = u"8.8.8.8";
+}  // namespace register_default
+
+// Where AddAuto looks for a free forwarding port and a free address pair.
+namespace register_limit {
+inline constexpr int32_t HighestTCPPort = 65535;
+inline constexpr char16_t AddressPrefix[] = u"192.168.1.";  // the host number follows
+inline constexpr int32_t LowestHost = 1;
+inline constexpr int32_t HighestHost = 255;
+}  // namespace register_limit
