@@ -10,7 +10,7 @@
 
 #include "diagnostics/LogFile.h"
 #include "diagnostics/VersionInfo.h"
-#include "link/MainThreadQueue.h"
+#include "platform/main_thread_queue.h"
 #include "platform/library.h"
 
 namespace fs = std::filesystem;

@@ -7,9 +7,9 @@
 #include <system_error>
 #include <thread>
 
-#include "link/MainThreadQueue.h"
+#include "platform/main_thread_queue.h"
 #include "link/NotifyThread.h"
-#include "link/ThreadLaunchFaults.h"
+#include "platform/ThreadLaunchFaults.h"
 
 namespace {
 

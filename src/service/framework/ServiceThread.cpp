@@ -1,8 +1,8 @@
-#include "service/ServiceThread.h"
+#include "service/framework/ServiceThread.h"
 
 #include <thread>
 
-#include "link/ThreadLaunch.h"
+#include "platform/thread_launch.h"
 #include "platform/exception.h"
 
 namespace {

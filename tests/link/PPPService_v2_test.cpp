@@ -8,9 +8,9 @@
 
 #include "link/LinkPauses.h"
 #include "link/LinkTestSupport.h"
-#include "link/MainThreadQueue.h"
+#include "platform/main_thread_queue.h"
 #include "link/PPPService_v2.h"
-#include "link/ThreadLaunchFaults.h"
+#include "platform/ThreadLaunchFaults.h"
 #include "link/varnok_api_v2.h"
 #include "platform/exception.h"
 
