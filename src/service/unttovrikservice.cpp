@@ -3,6 +3,7 @@
 #include "diagnostics/LogFile.h"
 #include "diagnostics/VersionInfo.h"
 #include "platform/exception.h"
+#include "platform/path.h"
 #include "platform/registry.h"
 
 namespace {
@@ -24,14 +25,6 @@ void SetData(bool AWritten, const String& AName) {
   if (!AWritten) throw Exception(u"Failed to set data for '" + AName + u"'");
 }
 }  // namespace
-
-TPathParts SplitPath(const String& APath) {
-  const size_t i = APath.find_last_of(u"\\:");
-  if (i == String::npos) return {String(), APath};
-  size_t folderEnd = i;
-  if (APath[i] == u'\\' && i > 0 && (APath[i - 1] == u':' || APath[i - 1] == u'\\')) folderEnd = i + 1;
-  return {APath.substr(0, folderEnd), APath.substr(i + 1)};
-}
 
 Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACommands,
                                TWorkerFactory& AWorkers, TServiceFiles& AFiles)

@@ -44,11 +44,3 @@ class Ttovrikservice : public TServiceModule {
   std::unique_ptr<TPPPServiceSettings> FParams;
   std::vector<std::unique_ptr<TLinkWorker>> FServices;
 };
-
-// The folder and file-name parts of a path as the log settings use them: split
-// at the last "\" or ":", keeping a "\" that follows ":" or "\" (a drive root).
-struct TPathParts {
-  String Folder;
-  String Name;
-};
-TPathParts SplitPath(const String& APath);

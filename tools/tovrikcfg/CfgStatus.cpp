@@ -3,7 +3,7 @@
 #include "JsonText.h"
 #include "platform/exception.h"
 #include "platform/file_io.h"
-#include "service/unttovrikservice.h"
+#include "platform/path.h"
 #include "settings/PPPServiceSettings.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "diagnostics/VersionInfo.h"
-#include "platform/main_thread_queue.h"
 #include "platform/event_log.h"
 #include "platform/exception.h"
+#include "platform/main_thread_queue.h"
 #include "platform/system_error.h"
 #include "service/framework/ServiceApplication.h"
 #include "service/framework/ServiceCommandLine.h"

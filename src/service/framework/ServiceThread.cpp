@@ -2,8 +2,8 @@
 
 #include <thread>
 
-#include "platform/thread_launch.h"
 #include "platform/exception.h"
+#include "platform/thread_launch.h"
 
 namespace {
 const char16_t kUnknownError[] = u"unknown error";
