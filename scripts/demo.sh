@@ -94,8 +94,9 @@ if [ "$emulated" = 1 ]; then
 fi
 if [ ! -f "$prefix/system.reg" ]; then
   WINEDEBUG=-all "$tools" wineboot -i >/dev/null 2>&1 </dev/null
-  "$server" -w >/dev/null 2>&1 </dev/null || true
 fi
+wine_service_start_timeout "$tools" "$prefix"
+"$server" -w >/dev/null 2>&1 </dev/null || true
 : >"$events"
 # One server for the whole demo; the service manager started by the first
 # command keeps the event-log trace on and writes it to $events.

@@ -45,6 +45,8 @@ if [ ! -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ]; then
   [ -f "$prefix/drive_c/windows/syswow64/kernel32.dll" ] || { echo "error: no 32-bit half in $prefix"; exit 1; }
   echo "== WoW64 prefix made in $(($(date +%s) - t)) s: $prefix"
 fi
+wine_service_start_timeout "$(wine_loader x86_64)" "$prefix"
+"$(wine_server)" -w >/dev/null 2>&1 </dev/null
 
 status=0
 wine_prefix_up x86_64 "$prefix"

@@ -40,6 +40,16 @@ wine_can_run_32bit() {
   ia32_native && [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
 }
 
+# wine_service_start_timeout LOADER PREFIX: services.exe waits a minute, not
+# Wine's 10 s, for a starting service process to connect before it kills it (a
+# Wine process on a loaded 2-core machine sometimes takes longer to come up).
+# services.exe reads the value when it starts; Wine takes it as text.
+wine_service_start_timeout() {
+  grep -qF '"ServicesPipeTimeout"="60000"' "$2/system.reg" 2>/dev/null && return 0
+  "$1" reg add 'HKLM\System\CurrentControlSet\Control' /v ServicesPipeTimeout /t REG_SZ /d 60000 /f \
+    >/dev/null 2>&1 </dev/null 9>&-
+}
+
 # wine_prefix_up ARCH PREFIX: creates the prefix once (under a lock, tests may
 # run in parallel) and keeps one wineserver alive for it, with its output
 # redirected away so that no test's pipe is held open by the server.

@@ -3,6 +3,7 @@
 #include "diagnostics/LogFile.h"
 #include "diagnostics/VersionInfo.h"
 #include "platform/library.h"
+#include "platform/path_split.h"
 
 #include <atomic>
 
@@ -29,12 +30,6 @@ String Trim(const String& s) {
   return s.substr(first, last - first);
 }
 
-// Folder part of a file name, with its trailing separator.
-String ExtractFilePath(const String& FileName) {
-  const size_t pos = FileName.find_last_of(u"\\/");
-  return pos == String::npos ? String() : FileName.substr(0, pos + 1);
-}
-
 template <typename T>
 bool FindEntry(void* Library, const char* Name, T& Entry) {
   void* address = platform::FindLibraryEntry(Library, Name);
@@ -51,7 +46,8 @@ bool FindEntry(void* Library, const char* Name, T& Entry) {
 bool LibraryLoaded() { return gLibraryLoaded.load(); }
 
 String GetNetworkLibraryPath() {
-  String folder = Trim(platform::LongFolderName(ExtractFilePath(GetExecutableName())));
+  String folder = Trim(platform::LongFolderName(
+      platform::FolderWithSeparator(GetExecutableName(), platform::PathSeparators::BackslashOrSlash)));
   const char16_t delimiter = platform::LibraryPathDelimiter();
   if (folder.empty() || folder.back() != delimiter) folder += delimiter;
   return folder + u"varnok.dll";

@@ -1,18 +1,21 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
+
 #include "platform/command_line.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
 // The wide command line: argv holds ANSI text, which loses what the code page lacks.
 std::vector<String> CommandLineArguments(int, char**) {
   std::vector<String> args;
-  int n = 0;
-  wchar_t** w = CommandLineToArgvW(GetCommandLineW(), &n);
-  if (!w) return args;
-  for (int i = 1; i < n; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(w[i]));
-  LocalFree(w);
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) return args;
+  const std::unique_ptr<wchar_t*, decltype(&LocalFree)> owned(wide, &LocalFree);
+  for (int i = 1; i < count; ++i) args.push_back(FromWide(wide[i]));
   return args;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/system_error.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
@@ -30,7 +31,7 @@ String LocalTimeText(DWORD SecondsSince1970) {
 }
 
 bool SameSource(const wchar_t* Name, const String& Source) {
-  return CompareStringOrdinal(Name, -1, reinterpret_cast<const wchar_t*>(Source.c_str()), -1, TRUE) == CSTR_EQUAL;
+  return CompareStringOrdinal(Name, -1, Wide(Source), -1, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -70,8 +71,7 @@ EventLogReadResult ReadNewestEvent(const String& Source, uint16_t EventCode) {
         result.Entry.EventID = record->EventID;
         result.Entry.Time = LocalTimeText(record->TimeGenerated);
         if (record->NumStrings > 0 && record->StringOffset < record->Length)
-          result.Entry.Text =
-              reinterpret_cast<const char16_t*>(buffer.data() + at + record->StringOffset);
+          result.Entry.Text = FromWide(reinterpret_cast<const wchar_t*>(buffer.data() + at + record->StringOffset));
         return result;
       }
       at += record->Length;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/event_log.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
@@ -22,10 +23,9 @@ TEventSource::~TEventSource() {
 
 void TEventSource::Report(const String& AMessage, uint16_t AEventType, uint16_t ACategory, uint32_t AEventID) {
   std::lock_guard<std::mutex> lock(FImpl->Lock);
-  if (!FImpl->Handle)
-    FImpl->Handle = RegisterEventSourceW(nullptr, reinterpret_cast<const wchar_t*>(FImpl->Name.c_str()));
+  if (!FImpl->Handle) FImpl->Handle = RegisterEventSourceW(nullptr, Wide(FImpl->Name));
   if (!FImpl->Handle) return;
-  const wchar_t* strings[1] = {reinterpret_cast<const wchar_t*>(AMessage.c_str())};
+  const wchar_t* strings[1] = {Wide(AMessage)};
   ReportEventW(FImpl->Handle, AEventType, ACategory, AEventID, nullptr, 1, 0, strings, nullptr);
 }
 

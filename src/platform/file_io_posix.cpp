@@ -4,32 +4,25 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 
 #include "platform/exception.h"
 #include "platform/file_io.h"
 #include "platform/file_io_seam.h"
+#include "platform/system_error.h"
 
 namespace platform {
 namespace {
 
-String Reason(int error) {
-  char buf[256];
-  // GNU strerror_r returns the text, which need not be in buf.
-  const char* text = strerror_r(error, buf, sizeof buf);
-  return Utf8ToUtf16(text);
-}
-
 EFileError OpenError(const String& path, int error) {
-  return EFileError(u"Cannot open file \"" + path + u"\". " + Reason(error));
+  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
 }
 
 EFileError CreateError(const String& path, int error) {
-  return EFileError(u"Cannot create file \"" + path + u"\". " + Reason(error));
+  return EFileError(u"Cannot create file \"" + path + u"\". " + SystemErrorMessage(error));
 }
 
 EFileError WriteError(const String& path, int error) {
-  return EFileError(u"Cannot write file \"" + path + u"\". " + Reason(error));
+  return EFileError(u"Cannot write file \"" + path + u"\". " + SystemErrorMessage(error));
 }
 
 // Closes the descriptor on every path out of a scope.

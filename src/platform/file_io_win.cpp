@@ -6,37 +6,23 @@
 #include "platform/exception.h"
 #include "platform/file_io.h"
 #include "platform/file_io_seam.h"
+#include "platform/system_error.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
 
-String Reason(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD size = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                        FORMAT_MESSAGE_IGNORE_INSERTS,
-                                    nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  String reason;
-  if (size > 0 && text != nullptr) reason.assign(reinterpret_cast<const char16_t*>(text), size);
-  if (text != nullptr) LocalFree(text);
-  while (!reason.empty() && (reason.back() == u'\r' || reason.back() == u'\n' || reason.back() == u' '))
-    reason.pop_back();
-  if (reason.empty()) reason = u"System error " + IntToString(error) + u".";
-  return reason;
-}
-
 EFileError OpenError(const String& path, DWORD error) {
-  return EFileError(u"Cannot open file \"" + path + u"\". " + Reason(error));
+  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
 }
 
 EFileError CreateError(const String& path, DWORD error) {
-  return EFileError(u"Cannot create file \"" + path + u"\". " + Reason(error));
+  return EFileError(u"Cannot create file \"" + path + u"\". " + SystemErrorMessage(error));
 }
 
 EFileError WriteError(const String& path, DWORD error) {
-  return EFileError(u"Cannot write file \"" + path + u"\". " + Reason(error));
+  return EFileError(u"Cannot write file \"" + path + u"\". " + SystemErrorMessage(error));
 }
-
-const wchar_t* Wide(const String& text) { return reinterpret_cast<const wchar_t*>(text.c_str()); }
 
 // The absolute form of a file name, with "\" separators. Wine's ReplaceFileW
 // fails on relative names such as "x.ini" or "a/x.ini".
@@ -46,7 +32,7 @@ String FullPath(const String& path) {
   std::wstring full(size, L'\0');
   const DWORD length = GetFullPathNameW(Wide(path), size, &full[0], nullptr);
   if (length == 0 || length >= size) return path;
-  return String(reinterpret_cast<const char16_t*>(full.c_str()), length);
+  return FromWide(full.c_str(), length);
 }
 
 // Closes the handle on every path out of a scope.

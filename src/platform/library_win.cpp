@@ -2,12 +2,11 @@
 
 #include "platform/library.h"
 #include "platform/system_error.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
 namespace {
-
-const wchar_t* Wide(const String& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
 
 // The system's text for the last error, full stops removed as well.
 String SystemMessage(DWORD Code) { return TrimSystemMessage(SystemErrorMessage(Code)); }
@@ -23,7 +22,7 @@ String LongFolderName(const String& Folder) {
   // 0 is a failure and a length of the buffer or more means it did not fit:
   // the buffer then holds nothing to read.
   if (len == 0 || len >= kBufferSize) return Folder;
-  return String(reinterpret_cast<const char16_t*>(buffer), len);
+  return FromWide(buffer, len);
 }
 
 bool LibraryFileExists(const String& Path) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
@@ -12,7 +13,7 @@ String ExecutablePath() {
   for (;;) {
     const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
     if (n == 0) return String();
-    if (n < buf.size()) return String(reinterpret_cast<const char16_t*>(buf.data()), n);
+    if (n < buf.size()) return FromWide(buf.data(), n);
     if (buf.size() >= 32768) return String();
     buf.resize(buf.size() * 2);
   }

@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
-const wchar_t* W(const String& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-
 // Deletes every subkey of Key below Parent first, then Key itself.
 bool DeleteTree(HKEY Parent, const std::wstring& Key) {
   HKEY k = nullptr;
@@ -41,10 +40,10 @@ bool TLocalMachineRegistry::OpenKey(const String& AKey, bool ACanCreate) {
   HKEY k = nullptr;
   LONG rc;
   if (ACanCreate)
-    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, W(AKey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(AKey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                          nullptr, &k, nullptr);
   else
-    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, W(AKey), 0, KEY_ALL_ACCESS, &k);
+    rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(AKey), 0, KEY_ALL_ACCESS, &k);
   if (rc != ERROR_SUCCESS) return false;
   CloseKey();
   FImpl->Current = k;
@@ -61,19 +60,19 @@ void TLocalMachineRegistry::CloseKey() {
 bool TLocalMachineRegistry::WriteString(const String& AName, const String& AValue) {
   if (!FImpl->Current) return false;
   const DWORD bytes = static_cast<DWORD>((AValue.size() + 1) * sizeof(char16_t));
-  return RegSetValueExW(FImpl->Current, W(AName), 0, REG_SZ, reinterpret_cast<const BYTE*>(AValue.c_str()),
+  return RegSetValueExW(FImpl->Current, Wide(AName), 0, REG_SZ, reinterpret_cast<const BYTE*>(AValue.c_str()),
                         bytes) == ERROR_SUCCESS;
 }
 
 bool TLocalMachineRegistry::WriteInteger(const String& AName, uint32_t AValue) {
   if (!FImpl->Current) return false;
   const DWORD v = AValue;
-  return RegSetValueExW(FImpl->Current, W(AName), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) ==
+  return RegSetValueExW(FImpl->Current, Wide(AName), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) ==
          ERROR_SUCCESS;
 }
 
 bool TLocalMachineRegistry::DeleteKeyTree(const String& AKey) {
-  return DeleteTree(HKEY_LOCAL_MACHINE, std::wstring(W(AKey)));
+  return DeleteTree(HKEY_LOCAL_MACHINE, std::wstring(Wide(AKey)));
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include "platform/service_query.h"
 #include "platform/text.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
@@ -38,8 +39,7 @@ inline OpenedService OpenInstalledService(const String& serviceName, DWORD Acces
     opened.Status = StatusOfLastError();
     return opened;
   }
-  opened.Service.reset(
-      OpenServiceW(opened.Manager.get(), reinterpret_cast<const wchar_t*>(serviceName.c_str()), Access));
+  opened.Service.reset(OpenServiceW(opened.Manager.get(), Wide(serviceName), Access));
   if (!opened.Service) opened.Status = StatusOfLastError();
   return opened;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/service_handle_win.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
@@ -30,8 +31,7 @@ ServiceQueryResult QueryServiceBinaryPath(const String& serviceName) {
     return result;
   }
   result.Status = ServiceQueryStatus::Found;
-  if (config->lpBinaryPathName != nullptr)
-    result.BinaryPath = reinterpret_cast<const char16_t*>(config->lpBinaryPathName);
+  result.BinaryPath = FromWide(config->lpBinaryPathName);
   return result;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/shell_command.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
@@ -20,8 +21,7 @@ void LaunchCommandInterpreter(const String& AParameters) {
   std::wstring cmd(dir.data(), n);
   if (cmd.back() != L'\\') cmd += L'\\';
   cmd += L"cmd.exe";
-  ShellExecuteW(nullptr, nullptr, cmd.c_str(), reinterpret_cast<const wchar_t*>(AParameters.c_str()), nullptr,
-                SW_HIDE);
+  ShellExecuteW(nullptr, nullptr, cmd.c_str(), Wide(AParameters), nullptr, SW_HIDE);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/system_error.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
@@ -13,7 +14,7 @@ String SystemErrorMessage(uint32_t ACode) {
           FORMAT_MESSAGE_ARGUMENT_ARRAY,
       nullptr, ACode, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
   String text;
-  if (n && buf) text.assign(reinterpret_cast<const char16_t*>(buf), n);
+  if (n && buf) text = FromWide(buf, n);
   if (buf) LocalFree(buf);
   while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' ')) text.pop_back();
   if (text.empty()) text = u"System error " + IntToString(ACode);

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/text.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
@@ -23,7 +24,7 @@ unsigned AnsiCodePage() { return GetACP(); }
 
 std::string ToCodePage(const String& text, unsigned codePage) {
   if (text.empty()) return {};
-  const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
+  const wchar_t* wide = Wide(text);
   const int len = static_cast<int>(text.size());
   const DWORD flags = NoBestFitFlags(codePage);
   const int size = WideCharToMultiByte(codePage, flags, wide, len, nullptr, 0, nullptr, nullptr);
@@ -46,7 +47,7 @@ String FromAnsi(const std::string& bytes) {
   const int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), len, nullptr, 0);
   if (size <= 0) return AsciiToString(bytes);
   String out(static_cast<size_t>(size), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), len, reinterpret_cast<wchar_t*>(&out[0]), size);
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), len, WideBuffer(out), size);
   return out;
 }
 

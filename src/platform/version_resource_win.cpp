@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "platform/version_resource.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 
 bool ReadFileVersionResource(const String& fileName, uint16_t parts[4]) {
-  const auto* name = reinterpret_cast<const wchar_t*>(fileName.c_str());
+  const wchar_t* name = Wide(fileName);
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(name, &ignored);
   if (size == 0) return false;
@@ -30,7 +31,7 @@ String LoadExecutableString(unsigned id) {
   const wchar_t* text = nullptr;
   const int len = LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<LPWSTR>(&text), 0);
   if (len <= 0 || text == nullptr) return String();
-  return String(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(len));
+  return FromWide(text, static_cast<size_t>(len));
 }
 
 }  // namespace platform

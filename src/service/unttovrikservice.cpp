@@ -3,7 +3,7 @@
 #include "diagnostics/LogFile.h"
 #include "diagnostics/VersionInfo.h"
 #include "platform/exception.h"
-#include "platform/path.h"
+#include "platform/path_split.h"
 #include "platform/registry.h"
 
 namespace {
@@ -36,7 +36,7 @@ Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACo
 Ttovrikservice::~Ttovrikservice() { ClearServices(false); }
 
 String Ttovrikservice::ExecutableFolder() {
-  String folder = SplitPath(FFiles.ExecutableName()).Folder;
+  String folder = platform::SplitPath(FFiles.ExecutableName()).Folder;
   if (folder.empty() || folder.back() != u'\\') folder += u'\\';
   return folder;
 }
@@ -51,7 +51,7 @@ std::exception_ptr Ttovrikservice::LoadSettings() {
     readError = std::current_exception();
   }
   const String& logFile = FParams->LogFile();
-  const TPathParts parts = SplitPath(logFile);
+  const platform::TPathParts parts = platform::SplitPath(logFile);
   if (!parts.Folder.empty()) {
     FFiles.ForceDirectories(parts.Folder);
     GlobalLog().SetFileName(logFile);

@@ -1,6 +1,7 @@
 // Registration of registers by a configuring program, and where the installed
 // service keeps its settings file.
 #include "platform/exception.h"
+#include "platform/path_split.h"
 #include "settings/PPPServiceSettings.h"
 #include "settings/ServiceManager.h"
 
@@ -77,8 +78,7 @@ String TPPPServiceSettings::GetPPPServiceConfigFileName(const TServiceControlMan
   if (path.empty()) return String();
   // The recorded text is a Windows command line: the folder ends at the last
   // "\" or ":", even when arguments follow the executable.
-  const size_t last = path.find_last_of(u"\\:");
-  String folder = last == String::npos ? String() : path.substr(0, last + 1);
+  String folder = platform::FolderWithSeparator(path, platform::PathSeparators::BackslashOrColon);
   if (folder.empty() || folder.back() != u'\\') folder += u'\\';
   return folder + u"tovriksvc.ini";
 }

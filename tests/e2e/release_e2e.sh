@@ -27,32 +27,13 @@ else
 fi
 log_file="$app_dir/tovrikservice.log"
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-note() { echo "-- $*"; }
-
 w() { "$loader" "$@" </dev/null 2>>"$work/wine-stderr.txt"; }
 client() { w "$work/svcclient.exe" "$@"; }
 svc() { w "$app_win\\tovriksvc.exe" "$@"; }
 cfg() { w "$app_win\\tovrikcfg.exe" "$@"; }
 sc_exists() { w sc query tovrikservice >/dev/null; }
 
-service_pids() {
-  local p
-  for p in $(pgrep -f '\\tovriksvc\.exe' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$p"
-  done
-}
-wait_no_service_process() {
-  local i
-  for i in $(seq 1 150); do
-    [ -z "$(service_pids)" ] && return 0
-    sleep 0.1
-  done
-  fail "the service process did not end: $(service_pids)"
-}
+. "$src/tests/e2e/lib/e2e.sh"
 wait_state() {  # STATE(number) NAME
   client wait tovrikservice "$1" 30000 >"$work/wait.txt" || fail "service did not reach $2: $(cat "$work/wait.txt")"
 }
@@ -83,13 +64,7 @@ cleanup() {
 }
 
 # The prefix is shared with the service's own end-to-end tests (one at a time).
-(
-  flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
-    "$server" -w >/dev/null 2>&1 </dev/null 9>&-
-  fi
-) 9>"$prefix.lock"
+e2e_prefix_made "$loader" "$server"
 "$server" -k >/dev/null 2>&1 </dev/null
 "$server" -w >/dev/null 2>&1 </dev/null
 trap cleanup EXIT
@@ -148,7 +123,7 @@ scenario_status() {
   expect_status "Журнал: $app_win\\tovrikservice.log (включён)"
   note "installed and stopped: exit 1, with executable, settings and registers"
 
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_state 4 running
   status_until "  COM4: библиотека отказала в инициализации связи"
   [ "$status_rc" = 1 ] || fail "status with a refused register exited $status_rc"
@@ -176,7 +151,7 @@ scenario_status() {
   expect_status "Служба остановлена после этого запуска в "
 
   rm -f "$app_dir/varnok_sim.ctl"
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_state 4 running
   status_until "Итог: служба работает, все устройства запущены"
   [ "$status_rc" = 0 ] || fail "status with every register up exited $status_rc"
@@ -207,7 +182,7 @@ scenario_package() {
     "$work/add.txt" || fail "add-auto printed: $(cat "$work/add.txt")"
   note "installed; add-auto --com 5 on the sample file"
 
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_state 4 running
   status_until "Итог: служба работает, все устройства запущены"
   [ "$status_rc" = 0 ] || fail "status exited $status_rc"

@@ -31,34 +31,13 @@ netsh_calls="$sys_dir/netsh-calls.txt"
 log_file="$app_dir/tovrikservice.log"
 trace_file="$app_dir/varnok_sim.trace"
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-note() { echo "-- $*"; }
+. "$src/tests/e2e/lib/e2e.sh"
 
 # Wine commands: standard input closed, their traces into the event file.
 w() { WINEDEBUG=-all,+eventlog "$loader" "$@" </dev/null 2>>"$events"; }
 client() { w "$work/svcclient.exe" "$@"; }
 svc() { w "$app_win\\tovriksvc.exe" "$@"; }
 sc_exists() { w sc query tovrikservice >/dev/null; }
-
-# Linux ids of this prefix's service processes.
-service_pids() {
-  local p
-  for p in $(pgrep -f '\\tovriksvc\.exe' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$p"
-  done
-}
-# Waits until the service process has ended (it holds the log file open).
-wait_no_service_process() {
-  local i
-  for i in $(seq 1 150); do
-    [ -z "$(service_pids)" ] && return 0
-    sleep 0.1
-  done
-  fail "the service process did not end: $(service_pids)"
-}
 
 stop_and_uninstall() {
   if sc_exists; then
@@ -88,13 +67,7 @@ cleanup() {
 
 # The prefix is made once and reused; this scenario's server starts fresh
 # with the event-log trace on, its output away from any pipe of ctest.
-(
-  flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
-    "$server" -w >/dev/null 2>&1 </dev/null 9>&-
-  fi
-) 9>"$prefix.lock"
+e2e_prefix_made "$loader" "$server"
 "$server" -k >/dev/null 2>&1 </dev/null
 "$server" -w >/dev/null 2>&1 </dev/null
 trap cleanup EXIT
@@ -219,7 +192,7 @@ scenario_run() {
   cp "$varnok_dll" "$app_dir/varnok.dll"
   write_settings 7001 7002
   install_service
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   expect_event trace "Служба запущена"
   # Each register's exact document reached the library, each link on its own thread.
@@ -261,7 +234,7 @@ scenario_run() {
   note "sc stop: both links stopped, every delete command issued"
 
   # Pause, then stop: the stop is handled although the service thread waits paused.
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   client control tovrikservice 2 >"$work/pause.txt" || fail "pause refused"
   grep -q '^state=7 ' "$work/pause.txt" || fail "not paused: $(cat "$work/pause.txt")"
@@ -317,7 +290,7 @@ scenario_repeat() {
   local n
   for n in $(seq 1 20); do
     echo "-- round $n"
-    w sc start tovrikservice >/dev/null
+    sc_start
     wait_running
     w sc stop tovrikservice >/dev/null
     wait_stopped
@@ -342,7 +315,7 @@ scenario_cfg() {
   where="$(w "$work/tovrikcfg.exe" where | tr -d '\r')"
   [ "$where" = "$app_win\\tovriksvc.ini" ] || fail "where printed \"$where\""
   note "where: $where"
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   w "$work/tovrikcfg.exe" add-auto --com 5 >"$work/cfg.txt" || fail "add-auto failed: $(cat "$work/cfg.txt")"
   grep -qF 'COM5 TCPPort=7777 TCPPortKKT=7778 SocksPort=1080 IP=192.168.1.1 IPKKT=192.168.1.2 DNS=8.8.8.8' \
@@ -350,7 +323,7 @@ scenario_cfg() {
   w sc stop tovrikservice >/dev/null
   wait_stopped
   wait_no_service_process
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   local doc='{"handle_signals":false,"resender":{"host":"localhost","port":7777,"remote_port":7778,"socks_port":1080},"transport":{"type":"serial","path":"COM5"},"ppp":{"our_ip":"192.168.1.2","peer_ip":"192.168.1.1","peer_dns":"8.8.8.8"}}'
   grep -aF "doc=$doc" "$trace_file" | grep -qa '^varnok_api_init ' || fail "COM5 not started: $(cat "$trace_file")"
@@ -384,7 +357,7 @@ scenario_lookalike() {
   printf '\xEF\xBB\xBF[settings]\r\nLog=1\r\n[COM3]\r\nTCPPort=7001\r\nTCPPortKKT=7101\r\nSocksPort=7201\r\nIP=10.1.3.1\r\nIPKKT=10.1.3.2\r\nDNS=%s\r\n' \
     "$dns" >"$app_dir/tovriksvc.ini"
   install_service
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   local cp expected
   cp="$(service_code_page)"
@@ -440,7 +413,7 @@ scenario_firewall() {
   cp "$varnok_dll" "$app_dir/varnok.dll"
   write_settings 7001 7002
   install_service
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_running
   wait_netsh_calls add 1 7001 7002
   # The service ends without its stop, as at a shutdown or a crash.
@@ -454,7 +427,7 @@ scenario_firewall() {
 
   # Wine's service manager may still report the dead process as running; a
   # start finds it gone and starts a new one.
-  w sc start tovrikservice >/dev/null
+  sc_start
   wait_netsh_calls add 2 7001 7002
   wait_running
   local rules want

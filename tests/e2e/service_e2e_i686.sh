@@ -30,32 +30,13 @@ trace_file="$app_dir/varnok_sim.trace"
 key='HKLM\SYSTEM\CurrentControlSet\Services\tovrikservice'
 event_key='HKLM\SYSTEM\CurrentControlSet\Services\Eventlog\Application\tovrikservice'
 
-fail() {
-  echo "FAIL: $*"
-  exit 1
-}
-note() { echo "-- $*"; }
-
 # 64-bit tools (no emulation) and the 32-bit service executable.
 w() { WINEDEBUG=-all,+eventlog "$loader64" "$@" </dev/null 2>>"$events"; }
 client() { w "$work/svcclient.exe" "$@"; }
 svc() { WINEDEBUG=-all,+eventlog "$loader32" "$app_win\\tovriksvc.exe" "$@" </dev/null 2>>"$events"; }
 sc_exists() { w sc query tovrikservice >/dev/null; }
 
-service_pids() {
-  local p
-  for p in $(pgrep -f '\\tovriksvc\.exe' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$p"
-  done
-}
-wait_no_service_process() {
-  local i
-  for i in $(seq 1 300); do
-    [ -z "$(service_pids)" ] && return 0
-    sleep 0.1
-  done
-  fail "the service process did not end: $(service_pids)"
-}
+. "$src/tests/e2e/lib/e2e.sh"
 
 cleanup() {
   local rc=$?
@@ -126,7 +107,7 @@ w reg query "$event_key" >/dev/null || fail "no event-log key after install"
 note "installed from \"$app_win\""
 
 # Start: two links, each with its exact document on a thread of its own.
-w sc start tovrikservice >/dev/null
+sc_start
 client wait tovrikservice 4 120000 >"$work/wait.txt" || fail "not running: $(cat "$work/wait.txt")"
 grep -a 'trace:eventlog' "$events" | grep -qiF -- "$(traced 'Служба запущена')" || fail "no started entry"
 for com in 3 4; do
@@ -147,7 +128,7 @@ note "header: the 32-bit build, \"64-bit Edition\", \"Intel X64\""
 # Stop: every context is stopped, its run returns, and only then is it released.
 w sc stop tovrikservice >/dev/null
 client wait tovrikservice 1 120000 >"$work/wait.txt" || fail "not stopped: $(cat "$work/wait.txt")"
-wait_no_service_process
+wait_no_service_process 300
 [ "$(trace_lines varnok_api_deinit | wc -l)" = 2 ] || fail "not two deinits"
 for ctx in $(trace_lines varnok_api_init | field result); do
   order="$(grep -an -E "^varnok_api_(run|stop|deinit) .* ctx=$ctx " "$trace_file" |

@@ -3,7 +3,7 @@
 #include "JsonText.h"
 #include "platform/exception.h"
 #include "platform/file_io.h"
-#include "platform/path.h"
+#include "platform/path_split.h"
 #include "settings/PPPServiceSettings.h"
 
 namespace {
@@ -181,9 +181,9 @@ String JsonTextOrNull(const String& Value) { return Value.empty() ? String(u"nul
 }  // namespace
 
 String ServiceLogPath(const String& Executable, const String& LogFile) {
-  const TPathParts parts = SplitPath(LogFile);
+  const platform::TPathParts parts = platform::SplitPath(LogFile);
   if (!parts.Folder.empty()) return LogFile;
-  String folder = SplitPath(Executable).Folder;
+  String folder = platform::SplitPath(Executable).Folder;
   if (folder.empty() || folder.back() != u'\\') folder += u'\\';
   return folder + parts.Name;
 }
@@ -197,7 +197,7 @@ TServiceStatus GatherStatus(const TStatusSources& Sources) {
   if (binary.Status != platform::ServiceQueryStatus::Found) return S;
   S.Executable = Dequote(binary.BinaryPath, u"\"");
   // The service reads the file beside its executable.
-  String folder = SplitPath(S.Executable).Folder;
+  String folder = platform::SplitPath(S.Executable).Folder;
   if (folder.empty() || folder.back() != u'\\') folder += u'\\';
   S.SettingsFile = folder + u"tovriksvc.ini";
   TPPPServiceSettings settings;
@@ -212,7 +212,8 @@ TServiceStatus GatherStatus(const TStatusSources& Sources) {
   S.Devices.assign(settings.Devices().begin(), settings.Devices().end());
   // A folder given relative is taken by the service from its working folder,
   // which is not ours: reading it here could show another file.
-  const bool relative = !SplitPath(settings.LogFile()).Folder.empty() && S.LogFile.compare(0, 1, u"\\") != 0 &&
+  const bool relative = !platform::SplitPath(settings.LogFile()).Folder.empty() &&
+                        S.LogFile.compare(0, 1, u"\\") != 0 &&
                         (S.LogFile.size() < 3 || S.LogFile[1] != u':' || S.LogFile[2] != u'\\');
   if (S.Log && relative) {
     S.LogError = u"путь журнала относительный, служба отсчитывает его от своей рабочей папки; укажите в LogFile полный путь";

@@ -2,12 +2,6 @@
 
 #include "console.h"
 
-std::vector<String> ProgramArguments(int argc, char** argv) {
-  std::vector<String> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Utf8ToUtf16(argv[i]));
-  return args;
-}
-
 namespace {
 
 void WriteTo(FILE* stream, const String& Text) {

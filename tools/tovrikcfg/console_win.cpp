@@ -1,20 +1,7 @@
 #include <windows.h>
-#include <shellapi.h>
-
-#include <memory>
 
 #include "console.h"
-
-std::vector<String> ProgramArguments(int, char**) {
-  // The ANSI argv would lose what the code page cannot hold: take the wide command line.
-  std::vector<String> args;
-  int count = 0;
-  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  if (wide == nullptr) return args;
-  const std::unique_ptr<wchar_t*, decltype(&LocalFree)> owned(wide, &LocalFree);
-  for (int i = 1; i < count; ++i) args.emplace_back(reinterpret_cast<const char16_t*>(wide[i]));
-  return args;
-}
+#include "platform/wide_text_win.h"
 
 namespace {
 
@@ -24,7 +11,7 @@ void WriteTo(DWORD Which, const String& Text) {
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
     // A console shows the text as it is, whatever its code page.
-    const wchar_t* data = reinterpret_cast<const wchar_t*>(Text.data());
+    const wchar_t* data = platform::Wide(Text);
     size_t left = Text.size();
     while (left > 0) {
       const DWORD chunk = static_cast<DWORD>(left < 8192 ? left : 8192);

@@ -1,6 +1,7 @@
 // tovrikcfg: the configuring program of the service's settings file.
 #include "CfgProgram.h"
 #include "console.h"
+#include "platform/command_line.h"
 
 namespace {
 
@@ -14,5 +15,5 @@ class TConsoleOutput : public TCfgOutput {
 
 int main(int argc, char** argv) {
   TConsoleOutput output;
-  return RunTovrikCfg(ProgramArguments(argc, argv), output, SystemServiceControlManager());
+  return RunTovrikCfg(platform::CommandLineArguments(argc, argv), output, SystemServiceControlManager());
 }

@@ -10,7 +10,9 @@
 #include "platform/event_log.h"
 #include "platform/exception.h"
 #include "platform/main_thread_queue.h"
+#include "platform/path_split.h"
 #include "platform/system_error.h"
+#include "platform/wide_text_win.h"
 #include "service/framework/ServiceApplication.h"
 #include "service/framework/ServiceCommandLine.h"
 #include "service/framework/ServiceInstaller.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-const wchar_t* W(const String& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+using platform::Wide;
 
 // The static entry points below reach the one running module through these.
 TServiceModule* g_module = nullptr;  // set before the dispatcher starts, cleared after it returns
@@ -85,7 +87,7 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
     TWin32StatusSink sink;
     TServiceThread serviceThread(*g_module, sink);
     TPublishedServiceThread published(serviceThread);
-    sink.Handle = RegisterServiceCtrlHandlerW(W(g_module->Name()), ServiceController);
+    sink.Handle = RegisterServiceCtrlHandlerW(Wide(g_module->Name()), ServiceController);
     if (sink.Handle) {
       serviceThread.Run();
     } else {
@@ -100,11 +102,6 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
   }
 }
 
-String FileNameOf(const String& APath) {
-  const size_t i = APath.find_last_of(u"\\:/");
-  return i == String::npos ? APath : APath.substr(i + 1);
-}
-
 SC_HANDLE Sc(TServiceManagerCalls::THandle h) { return reinterpret_cast<SC_HANDLE>(h); }
 TServiceManagerCalls::THandle ToHandle(SC_HANDLE h) { return reinterpret_cast<TServiceManagerCalls::THandle>(h); }
 
@@ -113,12 +110,12 @@ class TWin32ServiceManager : public TServiceManagerCalls {
   THandle OpenManager() override { return ToHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)); }
   THandle CreateOwnService(THandle AManager, const String& AName, const String& ADisplayName,
                            const String& ABinaryPath) override {
-    return ToHandle(CreateServiceW(Sc(AManager), W(AName), W(ADisplayName), SERVICE_ALL_ACCESS,
-                                 SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
-                                 W(ABinaryPath), nullptr, nullptr, nullptr, nullptr, L""));
+    return ToHandle(CreateServiceW(Sc(AManager), Wide(AName), Wide(ADisplayName), SERVICE_ALL_ACCESS,
+                                   SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
+                                   Wide(ABinaryPath), nullptr, nullptr, nullptr, nullptr, L""));
   }
   THandle OpenOwnService(THandle AManager, const String& AName) override {
-    return ToHandle(OpenServiceW(Sc(AManager), W(AName), SERVICE_ALL_ACCESS));
+    return ToHandle(OpenServiceW(Sc(AManager), Wide(AName), SERVICE_ALL_ACCESS));
   }
   bool DeleteOwnService(THandle AService) override { return DeleteService(Sc(AService)) != 0; }
   void CloseHandle(THandle AHandle) override { CloseServiceHandle(Sc(AHandle)); }
@@ -129,7 +126,7 @@ class TMessageBoxes : public TMessageDisplay {
  public:
   explicit TMessageBoxes(const String& ATitle) : FTitle(ATitle) {}
   void Show(const String& AText, bool AError) override {
-    MessageBoxW(nullptr, W(AText), W(FTitle), MB_OK | (AError ? MB_ICONERROR : MB_ICONINFORMATION));
+    MessageBoxW(nullptr, Wide(AText), Wide(FTitle), MB_OK | (AError ? MB_ICONERROR : MB_ICONINFORMATION));
   }
 
  private:
@@ -170,7 +167,7 @@ int TServiceApplication::RunService() {
   // The name is copied here: nothing that can raise runs on the dispatcher thread.
   String name = FModule->Name();
   std::thread dispatcher([&] {
-    SERVICE_TABLE_ENTRYW table[2] = {{const_cast<wchar_t*>(W(name)), ServiceMain}, {nullptr, nullptr}};
+    SERVICE_TABLE_ENTRYW table[2] = {{platform::WideBuffer(name), ServiceMain}, {nullptr, nullptr}};
     if (!StartServiceCtrlDispatcherW(table)) error = GetLastError();
     done = true;
   });
@@ -180,7 +177,8 @@ int TServiceApplication::RunService() {
   g_module = nullptr;
   if (error != 0) {
     // Not started by the service manager: say so under the executable's own name.
-    platform::TEventSource source(FileNameOf(GetExecutableName()));
+    platform::TEventSource source(
+        platform::FileNamePart(GetExecutableName(), platform::PathSeparators::BackslashSlashOrColon));
     source.Report(platform::SystemErrorMessage(error), EVENTLOG_ERROR_TYPE, 0, 0);
     return 1;
   }

@@ -1,0 +1,28 @@
+#pragma once
+// Internal to the Windows sources: String and the API's wchar_t text are both
+// UTF-16 there, so they pass to each other by a cast, without a copy.
+#include <cstddef>
+
+#include "platform/text.h"
+
+namespace platform {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
+
+// The text as the W functions take it; valid while Text lives unchanged.
+inline const wchar_t* Wide(const String& Text) { return reinterpret_cast<const wchar_t*>(Text.c_str()); }
+
+// Storage of Text for the W functions to write into (Text keeps its size).
+inline wchar_t* WideBuffer(String& Text) { return reinterpret_cast<wchar_t*>(&Text[0]); }
+
+// Text the system handed out, up to its terminating zero; empty for null.
+inline String FromWide(const wchar_t* Text) {
+  return Text == nullptr ? String() : String(reinterpret_cast<const char16_t*>(Text));
+}
+
+// Count characters of text the system handed out.
+inline String FromWide(const wchar_t* Text, size_t Count) {
+  return String(reinterpret_cast<const char16_t*>(Text), Count);
+}
+
+}  // namespace platform
