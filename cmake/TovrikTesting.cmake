@@ -20,11 +20,12 @@ else()
 endif()
 
 # tovrik_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [NO_MAIN])
-# One test executable; every GoogleTest case becomes a ctest test.
+# One test executable; every GoogleTest case becomes a ctest test. It links the
+# layer its folder tests (tovrik_test_layer, set by the folder) and LIBS.
 function(tovrik_add_test)
   cmake_parse_arguments(T "NO_MAIN" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE tovrik_core tovrik_options GTest::gtest ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE ${tovrik_test_layer} tovrik_options GTest::gtest ${T_LIBS})
   if(NOT T_NO_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()

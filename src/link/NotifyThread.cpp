@@ -1,7 +1,7 @@
 #include "link/NotifyThread.h"
 
-#include "link/MainThreadQueue.h"
-#include "link/ThreadLaunch.h"
+#include "platform/main_thread_queue.h"
+#include "platform/thread_launch.h"
 
 TNotifyThread::TNotifyThread(TNotifyEvent AOnExecute) : FOnExecute(std::move(AOnExecute)) {}
 

@@ -21,7 +21,7 @@ class TEventSource {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Impl> FImpl;
 };
 
 }  // namespace platform

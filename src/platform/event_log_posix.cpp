@@ -9,13 +9,13 @@ struct TEventSource::Impl {
   String Name;
 };
 
-TEventSource::TEventSource(String ASourceName) : impl_(std::make_unique<Impl>()) {
-  impl_->Name = std::move(ASourceName);
+TEventSource::TEventSource(String ASourceName) : FImpl(std::make_unique<Impl>()) {
+  FImpl->Name = std::move(ASourceName);
 }
 TEventSource::~TEventSource() = default;
 
 void TEventSource::Report(const String& AMessage, uint16_t AEventType, uint16_t, uint32_t AEventID) {
-  std::fprintf(stderr, "%s [%u/%u] %s\n", Utf16ToUtf8(impl_->Name).c_str(), unsigned(AEventType),
+  std::fprintf(stderr, "%s [%u/%u] %s\n", Utf16ToUtf8(FImpl->Name).c_str(), unsigned(AEventType),
                unsigned(AEventID), Utf16ToUtf8(AMessage).c_str());
 }
 

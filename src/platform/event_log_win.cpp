@@ -13,20 +13,20 @@ struct TEventSource::Impl {
   HANDLE Handle = nullptr;
 };
 
-TEventSource::TEventSource(String ASourceName) : impl_(std::make_unique<Impl>()) {
-  impl_->Name = std::move(ASourceName);
+TEventSource::TEventSource(String ASourceName) : FImpl(std::make_unique<Impl>()) {
+  FImpl->Name = std::move(ASourceName);
 }
 
 TEventSource::~TEventSource() {
-  if (impl_->Handle) DeregisterEventSource(impl_->Handle);
+  if (FImpl->Handle) DeregisterEventSource(FImpl->Handle);
 }
 
 void TEventSource::Report(const String& AMessage, uint16_t AEventType, uint16_t ACategory, uint32_t AEventID) {
-  std::lock_guard<std::mutex> lock(impl_->Lock);
-  if (!impl_->Handle) impl_->Handle = RegisterEventSourceW(nullptr, Wide(impl_->Name));
-  if (!impl_->Handle) return;
+  std::lock_guard<std::mutex> lock(FImpl->Lock);
+  if (!FImpl->Handle) FImpl->Handle = RegisterEventSourceW(nullptr, Wide(FImpl->Name));
+  if (!FImpl->Handle) return;
   const wchar_t* strings[1] = {Wide(AMessage)};
-  ReportEventW(impl_->Handle, AEventType, ACategory, AEventID, nullptr, 1, 0, strings, nullptr);
+  ReportEventW(FImpl->Handle, AEventType, ACategory, AEventID, nullptr, 1, 0, strings, nullptr);
 }
 
 }  // namespace platform

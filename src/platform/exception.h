@@ -7,13 +7,13 @@
 
 class Exception : public std::exception {
  public:
-  explicit Exception(String message) : message_(std::move(message)), utf8_(Utf16ToUtf8(message_)) {}
-  const String& Message() const noexcept { return message_; }
-  const char* what() const noexcept override { return utf8_.c_str(); }
+  explicit Exception(String message) : FMessage(std::move(message)), FUtf8(Utf16ToUtf8(FMessage)) {}
+  const String& Message() const noexcept { return FMessage; }
+  const char* what() const noexcept override { return FUtf8.c_str(); }
 
  private:
-  String message_;
-  std::string utf8_;
+  String FMessage;
+  std::string FUtf8;
 };
 
 // A file could not be opened, read, created or written; the text names the

@@ -27,9 +27,9 @@ EFileError WriteError(const String& path, int error) {
 
 // Closes the descriptor on every path out of a scope.
 struct Fd {
-  int fd = -1;
+  int Value = -1;
   ~Fd() {
-    if (fd >= 0) close(fd);
+    if (Value >= 0) close(Value);
   }
 };
 
@@ -51,8 +51,8 @@ std::string TemporaryName(const std::string& path) {
 bool ReadWholeFile(const String& Path, std::string& Bytes) {
   const std::string path = Utf16ToUtf8(Path);
   Fd file;
-  file.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file.fd < 0) {
+  file.Value = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file.Value < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
     throw OpenError(Path, errno);
   }
@@ -61,12 +61,12 @@ bool ReadWholeFile(const String& Path, std::string& Bytes) {
   // one byte more than the size, so the end is seen without another block.
   struct stat st;
   size_t expected = 0;
-  if (fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)) expected = static_cast<size_t>(st.st_size);
+  if (fstat(file.Value, &st) == 0 && S_ISREG(st.st_mode)) expected = static_cast<size_t>(st.st_size);
   Bytes.resize(expected + 1 > 4096 ? expected + 1 : 4096);
   size_t used = 0;
   for (;;) {
     if (used == Bytes.size()) Bytes.resize(2 * Bytes.size());
-    const ssize_t n = read(file.fd, &Bytes[used], Bytes.size() - used);
+    const ssize_t n = read(file.Value, &Bytes[used], Bytes.size() - used);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -89,22 +89,22 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
   if (hadOld) mode = old.st_mode & 07777;
 
   Fd file;
-  file.fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, hadOld ? 0600 : mode);
-  if (file.fd < 0) throw CreateError(Path, errno);
+  file.Value = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, hadOld ? 0600 : mode);
+  if (file.Value < 0) throw CreateError(Path, errno);
   auto fail = [&](EFileError error) {
-    close(file.fd);
-    file.fd = -1;
+    close(file.Value);
+    file.Value = -1;
     unlink(temp.c_str());
     throw error;
   };
-  if (hadOld && fchmod(file.fd, mode) != 0) {
+  if (hadOld && fchmod(file.Value, mode) != 0) {
     // Not fatal: the content matters more than the permissions.
   }
   size_t done = 0;
   while (done < Bytes.size()) {
     bool simulated = false;
     const size_t allowed = AllowedWrite(Bytes.size() - done, simulated);
-    ssize_t n = allowed > 0 ? write(file.fd, Bytes.data() + done, allowed) : 0;
+    ssize_t n = allowed > 0 ? write(file.Value, Bytes.data() + done, allowed) : 0;
     if (n < 0) {
       if (errno == EINTR) continue;
       fail(WriteError(Path, errno));
@@ -112,9 +112,9 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
     done += static_cast<size_t>(n);
     if (simulated) fail(WriteError(Path, ENOSPC));
   }
-  if (fsync(file.fd) != 0) fail(WriteError(Path, errno));
-  const int closed = close(file.fd);
-  file.fd = -1;
+  if (fsync(file.Value) != 0) fail(WriteError(Path, errno));
+  const int closed = close(file.Value);
+  file.Value = -1;
   if (closed != 0) {
     const int error = errno;
     unlink(temp.c_str());
@@ -127,8 +127,8 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
   }
   // The rename itself reaches the disk only with its folder.
   Fd folder;
-  folder.fd = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder.fd >= 0) fsync(folder.fd);
+  folder.Value = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder.Value >= 0) fsync(folder.Value);
 }
 
 }  // namespace platform

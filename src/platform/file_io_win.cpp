@@ -37,9 +37,9 @@ String FullPath(const String& path) {
 
 // Closes the handle on every path out of a scope.
 struct Handle {
-  HANDLE h = INVALID_HANDLE_VALUE;
+  HANDLE Value = INVALID_HANDLE_VALUE;
   ~Handle() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (Value != INVALID_HANDLE_VALUE) CloseHandle(Value);
   }
 };
 
@@ -47,9 +47,9 @@ struct Handle {
 
 bool ReadWholeFile(const String& Path, std::string& Bytes) {
   Handle file;
-  file.h = CreateFileW(Wide(Path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  file.Value = CreateFileW(Wide(Path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file.h == INVALID_HANDLE_VALUE) {
+  if (file.Value == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
     throw OpenError(Path, error);  // a folder fails here with access denied
@@ -59,14 +59,14 @@ bool ReadWholeFile(const String& Path, std::string& Bytes) {
   // one byte more than the size, so the end is seen without another block.
   LARGE_INTEGER size;
   size_t expected = 0;
-  if (GetFileSizeEx(file.h, &size) && size.QuadPart > 0) expected = static_cast<size_t>(size.QuadPart);
+  if (GetFileSizeEx(file.Value, &size) && size.QuadPart > 0) expected = static_cast<size_t>(size.QuadPart);
   Bytes.resize(expected + 1 > 4096 ? expected + 1 : 4096);
   size_t used = 0;
   for (;;) {
     if (used == Bytes.size()) Bytes.resize(2 * Bytes.size());
     const DWORD want = static_cast<DWORD>(std::min<size_t>(Bytes.size() - used, 1u << 30));
     DWORD n = 0;
-    if (!ReadFile(file.h, &Bytes[used], want, &n, nullptr)) {
+    if (!ReadFile(file.Value, &Bytes[used], want, &n, nullptr)) {
       const DWORD error = GetLastError();
       Bytes.clear();
       throw OpenError(Path, error);
@@ -88,11 +88,11 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
   const String temp = target + u"." + IntToString(GetCurrentProcessId()) + u"-" + IntToString(counter.fetch_add(1)) +
                       u".tmp";
   Handle file;
-  file.h = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file.h == INVALID_HANDLE_VALUE) throw CreateError(Path, GetLastError());
+  file.Value = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file.Value == INVALID_HANDLE_VALUE) throw CreateError(Path, GetLastError());
   auto fail = [&](EFileError error) {
-    CloseHandle(file.h);
-    file.h = INVALID_HANDLE_VALUE;
+    CloseHandle(file.Value);
+    file.Value = INVALID_HANDLE_VALUE;
     DeleteFileW(Wide(temp));
     throw error;
   };
@@ -102,14 +102,14 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
     size_t allowed = AllowedWrite(Bytes.size() - done, simulated);
     if (allowed > 0x10000000) allowed = 0x10000000;
     DWORD n = 0;
-    if (allowed > 0 && !WriteFile(file.h, Bytes.data() + done, static_cast<DWORD>(allowed), &n, nullptr))
+    if (allowed > 0 && !WriteFile(file.Value, Bytes.data() + done, static_cast<DWORD>(allowed), &n, nullptr))
       fail(WriteError(Path, GetLastError()));
     done += n;
     if (simulated) fail(WriteError(Path, ERROR_DISK_FULL));
   }
-  if (!FlushFileBuffers(file.h)) fail(WriteError(Path, GetLastError()));
-  CloseHandle(file.h);
-  file.h = INVALID_HANDLE_VALUE;
+  if (!FlushFileBuffers(file.Value)) fail(WriteError(Path, GetLastError()));
+  CloseHandle(file.Value);
+  file.Value = INVALID_HANDLE_VALUE;
 
   // ReplaceFileW keeps the old file's security descriptor and attributes.
   if (ReplaceFileW(Wide(target), Wide(temp), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return;

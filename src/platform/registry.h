@@ -28,7 +28,7 @@ class TLocalMachineRegistry {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Impl> FImpl;
 };
 
 }  // namespace platform

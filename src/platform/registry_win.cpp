@@ -33,7 +33,7 @@ struct TLocalMachineRegistry::Impl {
   HKEY Current = nullptr;
 };
 
-TLocalMachineRegistry::TLocalMachineRegistry() : impl_(std::make_unique<Impl>()) {}
+TLocalMachineRegistry::TLocalMachineRegistry() : FImpl(std::make_unique<Impl>()) {}
 TLocalMachineRegistry::~TLocalMachineRegistry() { CloseKey(); }
 
 bool TLocalMachineRegistry::OpenKey(const String& AKey, bool ACanCreate) {
@@ -46,28 +46,28 @@ bool TLocalMachineRegistry::OpenKey(const String& AKey, bool ACanCreate) {
     rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(AKey), 0, KEY_ALL_ACCESS, &k);
   if (rc != ERROR_SUCCESS) return false;
   CloseKey();
-  impl_->Current = k;
+  FImpl->Current = k;
   return true;
 }
 
-bool TLocalMachineRegistry::HasCurrentKey() const { return impl_->Current != nullptr; }
+bool TLocalMachineRegistry::HasCurrentKey() const { return FImpl->Current != nullptr; }
 
 void TLocalMachineRegistry::CloseKey() {
-  if (impl_->Current) RegCloseKey(impl_->Current);
-  impl_->Current = nullptr;
+  if (FImpl->Current) RegCloseKey(FImpl->Current);
+  FImpl->Current = nullptr;
 }
 
 bool TLocalMachineRegistry::WriteString(const String& AName, const String& AValue) {
-  if (!impl_->Current) return false;
+  if (!FImpl->Current) return false;
   const DWORD bytes = static_cast<DWORD>((AValue.size() + 1) * sizeof(char16_t));
-  return RegSetValueExW(impl_->Current, Wide(AName), 0, REG_SZ, reinterpret_cast<const BYTE*>(AValue.c_str()),
+  return RegSetValueExW(FImpl->Current, Wide(AName), 0, REG_SZ, reinterpret_cast<const BYTE*>(AValue.c_str()),
                         bytes) == ERROR_SUCCESS;
 }
 
 bool TLocalMachineRegistry::WriteInteger(const String& AName, uint32_t AValue) {
-  if (!impl_->Current) return false;
+  if (!FImpl->Current) return false;
   const DWORD v = AValue;
-  return RegSetValueExW(impl_->Current, Wide(AName), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) ==
+  return RegSetValueExW(FImpl->Current, Wide(AName), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v) ==
          ERROR_SUCCESS;
 }
 

@@ -6,19 +6,8 @@
 #include <memory>
 
 #include "platform/text.h"
+#include "service/framework/EventLogWriter.h"
 #include "settings/PPPDevice.h"
-
-// Writes one entry to the Windows event log under the service's source.
-class TEventLogWriter {
- public:
-  virtual ~TEventLogWriter() = default;
-  virtual void WriteEvent(const String& AMessage, uint16_t AEventType, uint16_t ACategory,
-                          uint32_t AEventID) = 0;
-};
-
-// Event types of the Windows event log.
-constexpr uint16_t EVENTLOG_TYPE_ERROR = 1;
-constexpr uint16_t EVENTLOG_TYPE_INFORMATION = 4;
 
 // Starts the command interpreter with a parameter string, hidden, and does not
 // wait for it; failures go unnoticed by design.

@@ -4,8 +4,8 @@
 
 #include "diagnostics/LogFile.h"
 #include "platform/command_line.h"
-#include "service/ServiceApplication.h"
 #include "service/SystemServiceHost.h"
+#include "service/framework/ServiceApplication.h"
 #include "service/unttovrikservice.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "service/ServiceHost.h"
-#include "service/ServiceModule.h"
+#include "service/framework/ServiceModule.h"
 #include "settings/PPPServiceSettings.h"
 
 class Ttovrikservice : public TServiceModule {

@@ -10,8 +10,8 @@
 
 #include "diagnostics/LogFile.h"
 #include "diagnostics/VersionInfo.h"
-#include "link/MainThreadQueue.h"
 #include "platform/library.h"
+#include "platform/main_thread_queue.h"
 
 namespace fs = std::filesystem;
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/exception.h"
 #include "platform/text.h"
 
 struct TCfgCommandLine {
@@ -25,13 +26,9 @@ struct TCfgCommandLine {
 // Parses Args (without the program name). Raises EUsageError with the reason.
 TCfgCommandLine ParseCommandLine(const std::vector<String>& Args);
 
-class EUsageError {
+class EUsageError : public Exception {
  public:
-  explicit EUsageError(String Message) : FMessage(std::move(Message)) {}
-  const String& Message() const { return FMessage; }
-
- private:
-  String FMessage;
+  using Exception::Exception;
 };
 
 // The text of --help.

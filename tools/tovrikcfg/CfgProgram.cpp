@@ -24,13 +24,9 @@ const int kRefused = 1;
 const int kUsage = 2;
 
 // A refusal or failure: the message goes to standard error, the status is 1.
-class ERefusal {
+class ERefusal : public Exception {
  public:
-  explicit ERefusal(String Message) : FMessage(std::move(Message)) {}
-  const String& Message() const { return FMessage; }
-
- private:
-  String FMessage;
+  using Exception::Exception;
 };
 
 void Refuse(const String& Message) {

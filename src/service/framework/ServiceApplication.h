@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "service/ServiceModule.h"
+#include "service/framework/ServiceModule.h"
 
 class TServiceApplication {
  public:

@@ -8,8 +8,8 @@
 #include <deque>
 #include <mutex>
 
-#include "service/ServiceModule.h"
-#include "service/ServiceStatus.h"
+#include "service/framework/ServiceModule.h"
+#include "service/framework/ServiceStatus.h"
 
 class TServiceThread {
  public:

@@ -1,6 +1,6 @@
 // Installation and removal against a recording service manager: the calls in
 // their order, the messages, and every handle closed before a message shows.
-#include "service/ServiceInstaller.h"
+#include "service/framework/ServiceInstaller.h"
 
 #include <gtest/gtest.h>
 

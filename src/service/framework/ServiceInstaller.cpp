@@ -1,4 +1,4 @@
-#include "service/ServiceInstaller.h"
+#include "service/framework/ServiceInstaller.h"
 
 #include "platform/exception.h"
 

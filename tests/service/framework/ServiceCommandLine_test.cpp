@@ -1,4 +1,4 @@
-#include "service/ServiceCommandLine.h"
+#include "service/framework/ServiceCommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/text.h"
-#include "service/ServiceHost.h"
+#include "service/framework/EventLogWriter.h"
 
 class TServiceModule {
  public:

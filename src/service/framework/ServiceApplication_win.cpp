@@ -7,16 +7,16 @@
 #include <thread>
 
 #include "diagnostics/VersionInfo.h"
-#include "link/MainThreadQueue.h"
 #include "platform/event_log.h"
 #include "platform/exception.h"
+#include "platform/main_thread_queue.h"
 #include "platform/path_split.h"
 #include "platform/system_error.h"
 #include "platform/wide_text_win.h"
-#include "service/ServiceApplication.h"
-#include "service/ServiceCommandLine.h"
-#include "service/ServiceInstaller.h"
-#include "service/ServiceThread.h"
+#include "service/framework/ServiceApplication.h"
+#include "service/framework/ServiceCommandLine.h"
+#include "service/framework/ServiceInstaller.h"
+#include "service/framework/ServiceThread.h"
 
 namespace {
 

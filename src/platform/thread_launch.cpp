@@ -1,4 +1,4 @@
-#include "link/ThreadLaunch.h"
+#include "platform/thread_launch.h"
 
 #include <mutex>
 #include <system_error>

@@ -1,6 +1,6 @@
-#include "service/ServiceApplication.h"
+#include "service/framework/ServiceApplication.h"
 
-#include "link/MainThreadQueue.h"
+#include "platform/main_thread_queue.h"
 
 TServiceApplication::~TServiceApplication() { DestroyModule(); }
 

@@ -1,4 +1,4 @@
-#include "service/ServiceThread.h"
+#include "service/framework/ServiceThread.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <system_error>
 #include <thread>
 
-#include "link/ThreadLaunchFaults.h"
+#include "platform/ThreadLaunchFaults.h"
 #include "platform/exception.h"
 #include "service/ServiceFakes.h"
 

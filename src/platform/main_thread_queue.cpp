@@ -1,4 +1,4 @@
-#include "link/MainThreadQueue.h"
+#include "platform/main_thread_queue.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,9 +1,9 @@
-#include "service/ServiceThread.h"
+#include "service/framework/ServiceThread.h"
 
 #include <thread>
 
-#include "link/ThreadLaunch.h"
 #include "platform/exception.h"
+#include "platform/thread_launch.h"
 
 namespace {
 const char16_t kUnknownError[] = u"unknown error";

@@ -1,4 +1,4 @@
-#include "service/ServiceCommandLine.h"
+#include "service/framework/ServiceCommandLine.h"
 
 namespace {
 char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <set>
 
-#include "link/ThreadLaunch.h"
+#include "platform/thread_launch.h"
 
 class TThreadLaunchFaults {
  public:

@@ -8,11 +8,11 @@
 
 #include "link/LinkPauses.h"
 #include "link/LinkTestSupport.h"
-#include "link/MainThreadQueue.h"
 #include "link/PPPService_v2.h"
-#include "link/ThreadLaunchFaults.h"
 #include "link/varnok_api_v2.h"
+#include "platform/ThreadLaunchFaults.h"
 #include "platform/exception.h"
+#include "platform/main_thread_queue.h"
 
 using namespace linktest;
 
@@ -36,7 +36,7 @@ std::vector<TTraceCall> CallsOf(const std::vector<TTraceCall>& Calls, const std:
   return out;
 }
 
-class TLinkWorker : public testing::Test {
+class PPPServiceV2Test : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(Sim.Loaded()) << "the simulator must be beside the test executable";
@@ -54,7 +54,7 @@ class TLinkWorker : public testing::Test {
 
 // Start and Stop on the service thread (not the main thread), real pauses: the
 // main thread runs "Thread stopped" during Stop's 500 ms pause.
-TEST_F(TLinkWorker, LifeCycleWithStopOffTheMainThread) {
+TEST_F(PPPServiceV2Test, LifeCycleWithStopOffTheMainThread) {
   auto worker = std::make_unique<TPPPServiceV2>();
   uint64_t serviceThread = 0;
   std::chrono::steady_clock::duration startTook{}, stopTook{};
@@ -100,7 +100,7 @@ TEST_F(TLinkWorker, LifeCycleWithStopOffTheMainThread) {
 // Everything on the main thread, the worker destroyed with its link running:
 // "Thread stopped" comes while the destructor waits for the thread, after the
 // context was released, and nothing deadlocks.
-TEST_F(TLinkWorker, DestroyedOnTheMainThreadWithItsLinkRunning) {
+TEST_F(PPPServiceV2Test, DestroyedOnTheMainThreadWithItsLinkRunning) {
   ASSERT_TRUE(MainThreadQueue::IsMainThread());
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Start(Device());
@@ -121,7 +121,7 @@ TEST_F(TLinkWorker, DestroyedOnTheMainThreadWithItsLinkRunning) {
   EXPECT_EQ(calls[1].Tid, Sim.ThreadId());  // stop on this thread
 }
 
-TEST_F(TLinkWorker, InitRefusedLeavesTheWorkerNotStarted) {
+TEST_F(PPPServiceV2Test, InitRefusedLeavesTheWorkerNotStarted) {
   ShortPauses();
   Sim.Control("init = refuse");
   auto worker = std::make_unique<TPPPServiceV2>();
@@ -145,7 +145,7 @@ TEST_F(TLinkWorker, InitRefusedLeavesTheWorkerNotStarted) {
 }
 
 // Real 500 ms pause after a run error.
-TEST_F(TLinkWorker, RunErrorIsLoggedAndRetriedAfterHalfASecond) {
+TEST_F(PPPServiceV2Test, RunErrorIsLoggedAndRetriedAfterHalfASecond) {
   SetLinkPauses({100, 10, 50, 500});
   Sim.Control("run_code = -5\nrun_early = 2");
   auto worker = std::make_unique<TPPPServiceV2>();
@@ -167,7 +167,7 @@ TEST_F(TLinkWorker, RunErrorIsLoggedAndRetriedAfterHalfASecond) {
   EXPECT_EQ(runs[2].Note, "stopped");
 }
 
-TEST_F(TLinkWorker, SecondStartWithTheSameComNumberIsSilent) {
+TEST_F(PPPServiceV2Test, SecondStartWithTheSameComNumberIsSilent) {
   ShortPauses();
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Start(Device(3, 7777));
@@ -179,7 +179,7 @@ TEST_F(TLinkWorker, SecondStartWithTheSameComNumberIsSilent) {
   EXPECT_EQ(CallsOf(Sim.Calls(), "varnok_api_deinit").size(), 1u);
 }
 
-TEST_F(TLinkWorker, StartWithAnotherComNumberStopsTheOldLinkAndStartsANewContext) {
+TEST_F(PPPServiceV2Test, StartWithAnotherComNumberStopsTheOldLinkAndStartsANewContext) {
   ShortPauses();
   auto worker = std::make_unique<TPPPServiceV2>();
   RunOffMainThread([&] {
@@ -211,7 +211,7 @@ TEST_F(TLinkWorker, StartWithAnotherComNumberStopsTheOldLinkAndStartsANewContext
   EXPECT_EQ(calls.back().Ctx, inits[1].Result);
 }
 
-TEST_F(TLinkWorker, StopDuringASlowInitStillReleasesTheContext) {
+TEST_F(PPPServiceV2Test, StopDuringASlowInitStillReleasesTheContext) {
   ShortPauses();
   Sim.Control("init_delay_ms = 600");
   auto worker = std::make_unique<TPPPServiceV2>();
@@ -230,7 +230,7 @@ TEST_F(TLinkWorker, StopDuringASlowInitStillReleasesTheContext) {
   EXPECT_EQ(Sim.Calls().size(), 3u);
 }
 
-TEST_F(TLinkWorker, NeverStartedWorkerCallsNothing) {
+TEST_F(PPPServiceV2Test, NeverStartedWorkerCallsNothing) {
   ShortPauses();
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Stop();
@@ -240,7 +240,7 @@ TEST_F(TLinkWorker, NeverStartedWorkerCallsNothing) {
 }
 
 // After a stop the worker is started again: new thread, new context.
-TEST_F(TLinkWorker, StartAfterStopRunsANewContext) {
+TEST_F(PPPServiceV2Test, StartAfterStopRunsANewContext) {
   ShortPauses();
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Start(Device());
@@ -258,7 +258,7 @@ TEST_F(TLinkWorker, StartAfterStopRunsANewContext) {
 
 // Many workers started and destroyed from the service thread while the main
 // thread serves their end notifications.
-TEST_F(TLinkWorker, SeveralWorkersStopInListOrder) {
+TEST_F(PPPServiceV2Test, SeveralWorkersStopInListOrder) {
   ShortPauses();
   std::vector<std::unique_ptr<TPPPServiceV2>> workers;
   RunOffMainThread([&] {
@@ -281,7 +281,7 @@ TEST_F(TLinkWorker, SeveralWorkersStopInListOrder) {
 
 // The system cannot create the worker's thread: Start raises, and the worker is
 // left as one never started: no body, no library call, nothing to wait for.
-TEST_F(TLinkWorker, ThreadThatCannotBeCreatedLeavesTheWorkerNotStarted) {
+TEST_F(PPPServiceV2Test, ThreadThatCannotBeCreatedLeavesTheWorkerNotStarted) {
   ShortPauses();
   auto worker = std::make_unique<TPPPServiceV2>();
   RunOffMainThread([&] {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/text.h"
-#include "service/ServiceModule.h"
+#include "service/framework/ServiceModule.h"
 
 // The service-manager calls of installation and removal. A handle of 0 means
 // that the call failed; LastErrorMessage then tells why.

@@ -1,0 +1,4 @@
+#pragma once
+// Wrong: the service framework knows no register.
+#include "../../settings/device.h"
+#include "platform/text.h"
