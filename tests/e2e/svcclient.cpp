@@ -2,7 +2,7 @@
 // pause or continue and shows no checkpoints while a start is pending; this
 // client does both through ControlService and QueryServiceStatus.
 //   svcclient start NAME [TIMEOUT_MS]          start, print every status seen until it leaves start pending
-//   svcclient control NAME CODE [TIMEOUT_MS]   send a control code, then wait while a state is pending
+//   svcclient control NAME CODE [TIMEOUT_MS]   send a control code, then wait for the state it ends in
 //   svcclient wait NAME STATE [TIMEOUT_MS]     wait until the service reports STATE (a number)
 //   svcclient query NAME                       print the current status
 // Status lines: "state=N checkpoint=N hint=N accepted=N". Exit code 0 on success.
@@ -26,6 +26,20 @@ void Print(const SERVICE_STATUS& st) {
 bool Pending(DWORD state) {
   return state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING || state == SERVICE_PAUSE_PENDING ||
          state == SERVICE_CONTINUE_PENDING;
+}
+
+// The state a control code ends in, or 0 where it leaves the state as it is.
+DWORD EndState(DWORD code) {
+  switch (code) {
+    case SERVICE_CONTROL_STOP:
+      return SERVICE_STOPPED;
+    case SERVICE_CONTROL_PAUSE:
+      return SERVICE_PAUSED;
+    case SERVICE_CONTROL_CONTINUE:
+      return SERVICE_RUNNING;
+    default:
+      return 0;
+  }
 }
 
 // Polls every 5 ms, printing each status that differs from the last one, until
@@ -87,7 +101,10 @@ int wmain(int argc, wchar_t** argv) {
       rc = 1;
     } else {
       Print(st);
-      st = Watch(s, timeout, [](DWORD state) { return !Pending(state); });
+      // The service thread handles a code after ControlService has returned, so
+      // the answer may still show the old state: wait for the code's end state.
+      const DWORD target = EndState(code);
+      st = Watch(s, timeout, [target](DWORD state) { return target ? state == target : !Pending(state); });
     }
   } else if (cmd == L"wait" && argc > 3) {
     const DWORD want = wcstoul(argv[3], nullptr, 10);
