@@ -12,9 +12,11 @@ HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 bool AppendFile::Open(const String& fileName) {
   if (IsOpen()) return true;
   // Readers may look at the log while it is written; a second writer may not.
-  // Append access without write access puts every write at the end of the
-  // file as one piece, also when two threads write at once.
-  HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), GENERIC_READ | FILE_APPEND_DATA,
+  // A synchronous handle: the system serialises its writes, each at the file
+  // pointer, which only ever moves on from the end, so writes of two threads
+  // land whole, one after the other. (Append-only access would too on Windows,
+  // but Wine then loses and tears lines of threads writing at once.)
+  HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER zero{};

@@ -2,6 +2,7 @@
 
 #include "diagnostics/LogFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <regex>
 #include <string>
@@ -194,7 +195,9 @@ TEST_F(RotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
   files.push_back("svc.log");
   EXPECT_FALSE(Exists("svc.log.rotating"));
 
-  const std::regex shape(R"(\[DEBUG\] t(\d) (\d{6}) ([a-z]+))");
+  // "[DEBUG] t" thread " " number " " payload; split by hand, a regular
+  // expression over megabytes is slow in sanitizer builds.
+  const std::regex start(R"(\[DEBUG\] t(\d) (\d{6}) )");
   int next[kThreads] = {};
   for (size_t f = 0; f < files.size(); ++f) {
     SCOPED_TRACE(files[f]);
@@ -212,14 +215,16 @@ TEST_F(RotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
     ASSERT_EQ(dashes, 2);
     EXPECT_EQ(osLines, 1);
     for (; i < lines.size(); ++i) {
-      std::smatch m;
       const std::string text = AfterLineHeader(lines[i]);
-      ASSERT_TRUE(std::regex_match(text, m, shape)) << "line " << i << " is torn or foreign: " << text.substr(0, 80);
+      const size_t head = 18;  // "[DEBUG] t0 000000 "
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(text.begin(), text.begin() + std::min(head, text.size()), m, start))
+          << "line " << i << " is torn or foreign: " << text.substr(0, 80);
       const int n = std::stoi(m[1]);
       ASSERT_LT(n, kThreads);
       ASSERT_EQ(std::stoi(m[2]), next[n]) << "thread " << n << " line missing, repeated or out of order";
       ++next[n];
-      ASSERT_EQ(m[3].str(), std::string(kPayload, static_cast<char>('a' + n)));
+      ASSERT_EQ(text.substr(head), std::string(kPayload, static_cast<char>('a' + n))) << "line " << i << " is torn";
     }
     if (f + 1 < files.size()) {
       const uint64_t size = fs::file_size(dir.PathOf(files[f]));
