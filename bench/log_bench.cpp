@@ -71,8 +71,9 @@ void LoggerDisabled(benchmark::State& state) {
 BENCHMARK(OurLog)->Threads(1)->Threads(2)->UseRealTime();
 BENCHMARK(SpdlogFlushEveryLine)->Threads(1)->Threads(2)->UseRealTime();
 BENCHMARK(PlainWrite)->Threads(1)->Threads(2)->UseRealTime();
-BENCHMARK(OurLogDisabled)->UseRealTime();
-BENCHMARK(LoggerDisabled)->UseRealTime();
+// CPU time: the work a dropped line costs the caller, whatever else runs.
+BENCHMARK(OurLogDisabled);
+BENCHMARK(LoggerDisabled);
 
 // The console report, and per benchmark and thread count the mean of the
 // lines per second over repetitions, for the ratios.
@@ -107,13 +108,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
 void PrintRatio(const char* what, double ours, double other, double target) {
   if (ours <= 0 || other <= 0) return;
   const double ratio = ours / other;
-  std::printf("%-34s %5.2f  (target at least %.1f: %s)\n", what, ratio, target, ratio >= target ? "met" : "MISSED");
+  std::printf("%-36s %5.2f  (target at least %.1f: %s)\n", what, ratio, target, ratio >= target ? "met" : "MISSED");
 }
 
 void PrintNanoseconds(const char* what, double perSecond, double target) {
   if (perSecond <= 0) return;
   const double ns = 1e9 / perSecond;
-  std::printf("%-34s %5.2f ns  (target under %.0f ns: %s)\n", what, ns, target, ns < target ? "met" : "MISSED");
+  std::printf("%-36s %5.2f ns  (target under %.0f ns: %s)\n", what, ns, target, ns < target ? "met" : "MISSED");
 }
 
 void PrintRatios(const RatioReporter& r) {

@@ -79,18 +79,21 @@ String OsDescription(const platform::OsVersion& os, bool x64) {
 }  // namespace
 
 struct TLogFile::Impl {
-  // Writers of a line hold FLock shared and append with one write call, which
-  // the system appends whole, so their lines neither wait for nor mix with one
-  // another. Opening, the header, rotation, closing and the setters hold it
-  // exclusively; so does the write of a line that may take the file past its
-  // size limit, so that the line is the last one of the file it rotates.
+  explicit Impl(const std::atomic<bool>& AEnabled) : FEnabled(AEnabled) {}
+
+  // Writers of a line hold FLock shared and write it with one write call; the
+  // system puts each write whole at the end of the file, so lines never mix
+  // and one thread makes its next line while another's is written. Opening,
+  // the header, rotation, closing and the setters hold it exclusively; so does
+  // the write of a line that may take the file past its size limit, so that
+  // the line is the last one of the file it rotates.
   // FLock guards every field below except the atomics.
   mutable platform::ReadWriteLock FLock;
   platform::AppendFile FHandle;
   String FFileName;
-  // Stored under FLock held exclusively; read without it where a stale value
-  // does no harm.
-  std::atomic<bool> FEnabled{false};
+  // The owner's switch.
+  const std::atomic<bool>& FEnabled;
+  // Set without the lock; a new value counts from the next write.
   std::atomic<int32_t> FMaxFileSize{0};
   std::atomic<int32_t> FMaxFileCount{0};
   // Bytes in the open file: set exclusively when it opens, counted up by every
@@ -224,7 +227,7 @@ bool TLogFile::Impl::TakeIntoNumberedFiles(const String& AFile, int32_t ACount) 
   return platform::RenameFileTo(AFile, f + u".1.log");
 }
 
-TLogFile::TLogFile() : impl_(std::make_unique<Impl>()) {}
+TLogFile::TLogFile() : impl_(std::make_unique<Impl>(FEnabled)) {}
 
 TLogFile::~TLogFile() {
   std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
@@ -248,7 +251,7 @@ String TLogFile::GetLineHeader() {
 // no allocation.
 #define TOVRIK_LOG_LEVEL(Method, Tag)                      \
   void TLogFile::Method(const String& Data) {              \
-    if (!impl_->FEnabled.load(std::memory_order_relaxed)) \
+    if (!Enabled())                                        \
       return;                                              \
     try {                                                  \
       impl_->WriteString(ComposeLine(Tag, Data));          \
@@ -264,7 +267,7 @@ TOVRIK_LOG_LEVEL(Critical, u"[ CRIT] ")
 #undef TOVRIK_LOG_LEVEL
 
 void TLogFile::Error(const String& Data, const std::exception& E) {
-  if (!impl_->FEnabled.load(std::memory_order_relaxed)) return;
+  if (!Enabled()) return;
   try {
     impl_->WriteString(ComposeLine(u"[ERROR] ", Data + u" " + ExceptionMessage(E)));
   } catch (...) {
@@ -293,12 +296,10 @@ void TLogFile::WriteHeader() {
   }
 }
 
-bool TLogFile::Enabled() const { return impl_->FEnabled.load(); }
-
 void TLogFile::SetEnabled(bool Value) {
   std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
-  if (Value == impl_->FEnabled.load()) return;
-  impl_->FEnabled.store(Value);
+  if (Value == FEnabled.load()) return;
+  FEnabled.store(Value);
   impl_->Close();
 }
 
