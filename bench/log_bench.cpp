@@ -75,34 +75,45 @@ BENCHMARK(PlainWrite)->Threads(1)->Threads(2)->UseRealTime();
 BENCHMARK(OurLogDisabled);
 BENCHMARK(LoggerDisabled);
 
-// The console report, and per benchmark and thread count the mean of the
-// lines per second over repetitions, for the ratios.
+// The console report, and per benchmark and thread count the lines per second
+// for the ratios: the mean over repetitions, as Google Benchmark computes it
+// when it reports aggregates, else the one run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.error_occurred) continue;
       const auto rate = run.counters.find("items_per_second");
       if (rate == run.counters.end()) continue;
-      Mean& m = means_[{run.run_name.function_name, run.threads}];
-      m.sum += rate->second.value;
-      ++m.count;
+      const Key key{run.run_name.function_name, run.threads};
+      if (run.run_type == Run::RT_Iteration) {
+        Mean& m = iterations_[key];
+        m.sum += rate->second.value;
+        ++m.count;
+      } else if (run.aggregate_name == "mean") {
+        means_[key] = rate->second.value;
+      }
     }
   }
 
   // Lines per second; 0 when the benchmark did not run.
   double PerSecond(const std::string& name, int threads) const {
-    const auto it = means_.find({name, threads});
-    return it == means_.end() || it->second.count == 0 ? 0 : it->second.sum / it->second.count;
+    const Key key{name, threads};
+    const auto mean = means_.find(key);
+    if (mean != means_.end()) return mean->second;
+    const auto it = iterations_.find(key);
+    return it == iterations_.end() || it->second.count == 0 ? 0 : it->second.sum / it->second.count;
   }
 
  private:
+  using Key = std::pair<std::string, int>;
   struct Mean {
     double sum = 0;
     int count = 0;
   };
-  std::map<std::pair<std::string, int>, Mean> means_;
+  std::map<Key, Mean> iterations_;
+  std::map<Key, double> means_;
 };
 
 void PrintRatio(const char* what, double ours, double other, double target) {

@@ -96,9 +96,12 @@ struct TLogFile::Impl {
   // Set without the lock; a new value counts from the next write.
   std::atomic<int32_t> FMaxFileSize{0};
   std::atomic<int32_t> FMaxFileCount{0};
-  // Bytes in the open file: set exclusively when it opens, counted up by every
-  // line written since, so the size test needs no query of the file.
-  std::atomic<int64_t> FSize{0};
+  // Bytes in the open file while a size limit is set: taken from the file
+  // under the exclusive lock after a write, then counted up by every line
+  // written in shared, so the size test needs no query of the file. Without a
+  // limit nothing is counted, which spares two writers a contended variable.
+  static constexpr int64_t kSizeUnknown = -1;
+  std::atomic<int64_t> FSize{kSizeUnknown};
   std::vector<String> FHeader;
 
   // These five expect FLock held exclusively.
@@ -109,8 +112,8 @@ struct TLogFile::Impl {
   void RotateFiles();
 
   void WriteString(const String& line);
-  // Counts the line's bytes into FSize unless they would take the file past
-  // its size limit; false then, and nothing is counted.
+  // True when the line may be written in shared: there is no size limit, or
+  // its bytes, now counted into FSize, keep the file within it.
   bool CountWithinLimit(int64_t bytes);
   // Deletes the oldest numbered file, moves the others up by one and renames
   // AFile to F.1.log; false when that last rename fails.
@@ -123,20 +126,23 @@ void TLogFile::Impl::Open() {
   if (!folder.empty() && !platform::IsExistingFolder(folder)) platform::CreateOneFolder(folder);
   const bool existed = platform::IsExistingFile(FFileName);
   if (!FHandle.Open(FFileName)) return;
-  FSize.store(FHandle.Size(), std::memory_order_relaxed);
   if (!existed) DoWriteHeader();
+  // The first line under a size limit takes the exclusive path and learns it.
+  FSize.store(kSizeUnknown, std::memory_order_relaxed);
 }
 
 bool TLogFile::Impl::CountWithinLimit(int64_t bytes) {
   // 64-bit: thresholds from 2048 MB on and files over 2 GiB compare correctly.
   const int64_t maxSize = FMaxFileSize.load(std::memory_order_relaxed);
   if (maxSize <= 0) {
-    FSize.fetch_add(bytes, std::memory_order_relaxed);
+    // Read first: a store of the same value would still take the variable
+    // from the other writer.
+    if (FSize.load(std::memory_order_relaxed) != kSizeUnknown) FSize.store(kSizeUnknown, std::memory_order_relaxed);
     return true;
   }
   int64_t size = FSize.load(std::memory_order_relaxed);
   do {
-    if (size + bytes > maxSize * kMegabyte) return false;
+    if (size == kSizeUnknown || size + bytes > maxSize * kMegabyte) return false;
   } while (!FSize.compare_exchange_weak(size, size + bytes, std::memory_order_relaxed));
   return true;
 }
@@ -160,7 +166,7 @@ void TLogFile::Impl::WriteString(const String& line) {
   FHandle.Write(bytes);
   const int64_t maxSize = FMaxFileSize.load(std::memory_order_relaxed);
   if (maxSize <= 0) {
-    FSize.fetch_add(length, std::memory_order_relaxed);
+    FSize.store(kSizeUnknown, std::memory_order_relaxed);
     return;
   }
   const int64_t size = FHandle.Size();
@@ -172,7 +178,6 @@ void TLogFile::Impl::WriteHeaderLine(const String& text) {
   if (!FHandle.IsOpen()) return;
   const std::string bytes = platform::ToAnsi(ComposeLine(u"", text));
   FHandle.Write(bytes);
-  FSize.fetch_add(static_cast<int64_t>(bytes.size()), std::memory_order_relaxed);
 }
 
 void TLogFile::Impl::DoWriteHeader() {
@@ -292,6 +297,7 @@ void TLogFile::WriteHeader() {
   try {
     std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
     impl_->DoWriteHeader();
+    impl_->FSize.store(Impl::kSizeUnknown, std::memory_order_relaxed);
   } catch (...) {
   }
 }
