@@ -71,6 +71,20 @@ TEST_F(RotationFixture, ZeroCountMovesNothing) {
   EXPECT_EQ(Last("svc.log"), "[DEBUG] more");
 }
 
+// The size limit is a plain field: set while the file is open and already
+// past it, the very next line rotates the file.
+TEST_F(RotationFixture, ALimitSetOnAnOpenFileCountsFromTheNextLine) {
+  Start(0, 2);
+  log.Debug(big);
+  log.Debug(big);
+  EXPECT_FALSE(Exists("svc.log.1.log"));
+  log.SetMaxFileSize(1);
+  log.Debug(u"next");
+  ASSERT_TRUE(Exists("svc.log.1.log"));
+  EXPECT_EQ(Last("svc.log.1.log"), "[DEBUG] next");
+  EXPECT_TRUE(HasHeaderOnly("svc.log"));
+}
+
 TEST_F(RotationFixture, ThresholdsBeyond2047MegabytesDoNotWrapAround) {
   // In 32-bit arithmetic 2048 MB wraps to a negative threshold and 4096 MB to
   // zero, and every line would rotate.
