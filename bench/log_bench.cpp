@@ -1,7 +1,9 @@
 // GlobalLog().Debug lines per second, 1 and 2 threads, beside
 //  (a) spdlog's basic_file_sink_mt flushing every line (flush_on(trace)), and
 //  (b) one plain write() per line of the same bytes,
-// each writing lines of the same length to its own file in a scratch folder.
+// each writing lines of the same length to its own file in a scratch folder;
+// and the cost of a line dropped by a disabled log. The ratios to the targets
+// are printed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spdlog/sinks/basic_file_sink.h>
@@ -9,11 +11,15 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "diagnostics/LogFile.h"
+#include "diagnostics/untLogger.h"
 
 namespace {
 
@@ -43,9 +49,96 @@ void PlainWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The process log switched off for the measurement, as the service runs with
+// Log=0; on again afterwards for the other benchmarks.
+void OurLogDisabled(benchmark::State& state) {
+  const String text = Utf8ToUtf16(kMessage);
+  GlobalLog().SetEnabled(false);
+  for (auto _ : state) GlobalLog().Debug(text);
+  GlobalLog().SetEnabled(true);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void LoggerDisabled(benchmark::State& state) {
+  const TLogger logger(u"TPPPServiceV2");
+  const String text = Utf8ToUtf16(kMessage.substr(kMessage.find(' ') + 1));
+  GlobalLog().SetEnabled(false);
+  for (auto _ : state) logger.Debug(text);
+  GlobalLog().SetEnabled(true);
+  state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(OurLog)->Threads(1)->Threads(2)->UseRealTime();
 BENCHMARK(SpdlogFlushEveryLine)->Threads(1)->Threads(2)->UseRealTime();
 BENCHMARK(PlainWrite)->Threads(1)->Threads(2)->UseRealTime();
+// CPU time: the work a dropped line costs the caller, whatever else runs.
+BENCHMARK(OurLogDisabled);
+BENCHMARK(LoggerDisabled);
+
+// The console report, and per benchmark and thread count the lines per second
+// for the ratios: the mean over repetitions, as Google Benchmark computes it
+// when it reports aggregates, else the one run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const auto rate = run.counters.find("items_per_second");
+      if (rate == run.counters.end()) continue;
+      const Key key{run.run_name.function_name, run.threads};
+      if (run.run_type == Run::RT_Iteration) {
+        Mean& m = iterations_[key];
+        m.sum += rate->second.value;
+        ++m.count;
+      } else if (run.aggregate_name == "mean") {
+        means_[key] = rate->second.value;
+      }
+    }
+  }
+
+  // Lines per second; 0 when the benchmark did not run.
+  double PerSecond(const std::string& name, int threads) const {
+    const Key key{name, threads};
+    const auto mean = means_.find(key);
+    if (mean != means_.end()) return mean->second;
+    const auto it = iterations_.find(key);
+    return it == iterations_.end() || it->second.count == 0 ? 0 : it->second.sum / it->second.count;
+  }
+
+ private:
+  using Key = std::pair<std::string, int>;
+  struct Mean {
+    double sum = 0;
+    int count = 0;
+  };
+  std::map<Key, Mean> iterations_;
+  std::map<Key, double> means_;
+};
+
+void PrintRatio(const char* what, double ours, double other, double target) {
+  if (ours <= 0 || other <= 0) return;
+  const double ratio = ours / other;
+  std::printf("%-36s %5.2f  (target at least %.1f: %s)\n", what, ratio, target, ratio >= target ? "met" : "MISSED");
+}
+
+void PrintNanoseconds(const char* what, double perSecond, double target) {
+  if (perSecond <= 0) return;
+  const double ns = 1e9 / perSecond;
+  std::printf("%-36s %5.2f ns  (target under %.0f ns: %s)\n", what, ns, target, ns < target ? "met" : "MISSED");
+}
+
+void PrintRatios(const RatioReporter& r) {
+  std::printf("\n");
+  for (int threads : {1, 2}) {
+    const std::string t = std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+    const double ours = r.PerSecond("OurLog", threads);
+    PrintRatio(("ours / plain write, " + t).c_str(), ours, r.PerSecond("PlainWrite", threads), 0.7);
+    PrintRatio(("ours / spdlog flush-each, " + t).c_str(), ours, r.PerSecond("SpdlogFlushEveryLine", threads), 1.0);
+  }
+  PrintNanoseconds("disabled GlobalLog().Debug", r.PerSecond("OurLogDisabled", 1), 5);
+  PrintNanoseconds("disabled TLogger.Debug", r.PerSecond("LoggerDisabled", 1), 5);
+}
 
 void SetUp() {
   gDir = fs::temp_directory_path() / ("tovrik_bench_" + std::to_string(::getpid()));
@@ -80,7 +173,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   SetUp();
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(reporter);
   benchmark::Shutdown();
   TearDown();
   return 0;

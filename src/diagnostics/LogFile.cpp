@@ -1,6 +1,8 @@
 #include "diagnostics/LogFile.h"
 
 #include <atomic>
+#include <mutex>
+#include <shared_mutex>
 
 #include "diagnostics/LogResources.h"
 #include "diagnostics/VersionInfo.h"
@@ -9,6 +11,7 @@
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+#include "platform/read_write_lock.h"
 #include "platform/system_info.h"
 #include "platform/version_resource.h"
 
@@ -76,55 +79,105 @@ String OsDescription(const platform::OsVersion& os, bool x64) {
 }  // namespace
 
 struct TLogFile::Impl {
-  // FLock guards every field below except the atomics, and serialises opening,
-  // writing, rotation and closing. Re-entrant: the write path opens and rotates
-  // while it holds it.
-  mutable std::recursive_mutex FLock;
+  explicit Impl(const std::atomic<bool>& AEnabled) : FEnabled(AEnabled) {}
+
+  // Writers of a line hold FLock shared and write it with one write call; the
+  // system puts each write whole at the end of the file, so lines never mix
+  // and one thread makes its next line while another's is written. Opening,
+  // the header, rotation, closing and the setters hold it exclusively; so does
+  // the write of a line that may take the file past its size limit, so that
+  // the line is the last one of the file it rotates.
+  // FLock guards every field below except the atomics.
+  mutable platform::ReadWriteLock FLock;
   platform::AppendFile FHandle;
   String FFileName;
-  // Stored under FLock; read without it where a stale value does no harm.
-  std::atomic<bool> FEnabled{false};
+  // The owner's switch.
+  const std::atomic<bool>& FEnabled;
+  // Set without the lock; a new value counts from the next write.
   std::atomic<int32_t> FMaxFileSize{0};
   std::atomic<int32_t> FMaxFileCount{0};
+  // Bytes in the open file while a size limit is set: taken from the file
+  // under the exclusive lock after a write, then counted up by every line
+  // written in shared, so the size test needs no query of the file. Without a
+  // limit nothing is counted, which spares two writers a contended variable.
+  static constexpr int64_t kSizeUnknown = -1;
+  std::atomic<int64_t> FSize{kSizeUnknown};
   std::vector<String> FHeader;
 
+  // These five expect FLock held exclusively.
   void Open();
   void Close() { FHandle.Close(); }
-  void WriteString(const String& line);
   void WriteHeaderLine(const String& text);
   void DoWriteHeader();
   void RotateFiles();
+
+  void WriteString(const String& line);
+  // True when the line may be written in shared: there is no size limit, or
+  // its bytes, now counted into FSize, keep the file within it.
+  bool CountWithinLimit(int64_t bytes);
   // Deletes the oldest numbered file, moves the others up by one and renames
   // AFile to F.1.log; false when that last rename fails.
   bool TakeIntoNumberedFiles(const String& AFile, int32_t ACount);
 };
 
 void TLogFile::Impl::Open() {
-  std::lock_guard<std::recursive_mutex> guard(FLock);
   if (FHandle.IsOpen()) return;
   const String folder = platform::FolderPartOf(FFileName);
   if (!folder.empty() && !platform::IsExistingFolder(folder)) platform::CreateOneFolder(folder);
   const bool existed = platform::IsExistingFile(FFileName);
-  if (FHandle.Open(FFileName) && !existed) DoWriteHeader();
+  if (!FHandle.Open(FFileName)) return;
+  if (!existed) DoWriteHeader();
+  // The first line under a size limit takes the exclusive path and learns it.
+  FSize.store(kSizeUnknown, std::memory_order_relaxed);
+}
+
+bool TLogFile::Impl::CountWithinLimit(int64_t bytes) {
+  // 64-bit: thresholds from 2048 MB on and files over 2 GiB compare correctly.
+  const int64_t maxSize = FMaxFileSize.load(std::memory_order_relaxed);
+  if (maxSize <= 0) {
+    // Read first: a store of the same value would still take the variable
+    // from the other writer.
+    if (FSize.load(std::memory_order_relaxed) != kSizeUnknown) FSize.store(kSizeUnknown, std::memory_order_relaxed);
+    return true;
+  }
+  int64_t size = FSize.load(std::memory_order_relaxed);
+  do {
+    if (size == kSizeUnknown || size + bytes > maxSize * kMegabyte) return false;
+  } while (!FSize.compare_exchange_weak(size, size + bytes, std::memory_order_relaxed));
+  return true;
 }
 
 void TLogFile::Impl::WriteString(const String& line) {
-  // A disabled log does no work at all, not even the conversion.
-  if (!FEnabled.load(std::memory_order_relaxed)) return;
   const std::string bytes = platform::ToAnsi(line);
-  std::lock_guard<std::recursive_mutex> guard(FLock);
+  const int64_t length = static_cast<int64_t>(bytes.size());
+  {
+    std::shared_lock<platform::ReadWriteLock> shared(FLock);
+    if (!FEnabled.load(std::memory_order_relaxed)) return;
+    if (FHandle.IsOpen() && CountWithinLimit(length)) {
+      FHandle.Write(bytes);
+      return;
+    }
+  }
+  // The file is to be opened, or this line may take it past its limit.
+  std::unique_lock<platform::ReadWriteLock> exclusive(FLock);
   if (!FEnabled.load(std::memory_order_relaxed)) return;
   Open();
   if (!FHandle.IsOpen()) return;
   FHandle.Write(bytes);
-  // 64-bit: thresholds from 2048 MB on and files over 2 GiB compare correctly.
   const int64_t maxSize = FMaxFileSize.load(std::memory_order_relaxed);
-  if (maxSize > 0 && FHandle.Size() > maxSize * kMegabyte) RotateFiles();
+  if (maxSize <= 0) {
+    FSize.store(kSizeUnknown, std::memory_order_relaxed);
+    return;
+  }
+  const int64_t size = FHandle.Size();
+  FSize.store(size, std::memory_order_relaxed);
+  if (size > maxSize * kMegabyte) RotateFiles();
 }
 
 void TLogFile::Impl::WriteHeaderLine(const String& text) {
   if (!FHandle.IsOpen()) return;
-  FHandle.Write(platform::ToAnsi(ComposeLine(u"", text)));
+  const std::string bytes = platform::ToAnsi(ComposeLine(u"", text));
+  FHandle.Write(bytes);
 }
 
 void TLogFile::Impl::DoWriteHeader() {
@@ -179,10 +232,10 @@ bool TLogFile::Impl::TakeIntoNumberedFiles(const String& AFile, int32_t ACount) 
   return platform::RenameFileTo(AFile, f + u".1.log");
 }
 
-TLogFile::TLogFile() : impl_(std::make_unique<Impl>()) {}
+TLogFile::TLogFile() : impl_(std::make_unique<Impl>(FEnabled)) {}
 
 TLogFile::~TLogFile() {
-  std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
+  std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
   impl_->Close();
 }
 
@@ -198,13 +251,17 @@ String TLogFile::GetLineHeader() {
   return s;
 }
 
-// The level methods never report a failure: whatever goes wrong, the line is lost.
-#define TOVRIK_LOG_LEVEL(Method, Tag)         \
-  void TLogFile::Method(const String& Data) { \
-    try {                                     \
-      impl_->WriteString(ComposeLine(Tag, Data)); \
-    } catch (...) {                           \
-    }                                         \
+// The level methods never report a failure: whatever goes wrong, the line is
+// lost. A disabled log returns before the line is made: no clock, no thread id,
+// no allocation.
+#define TOVRIK_LOG_LEVEL(Method, Tag)                      \
+  void TLogFile::Method(const String& Data) {              \
+    if (!Enabled())                                        \
+      return;                                              \
+    try {                                                  \
+      impl_->WriteString(ComposeLine(Tag, Data));          \
+    } catch (...) {                                        \
+    }                                                      \
   }
 TOVRIK_LOG_LEVEL(Trace, u"[TRACE] ")
 TOVRIK_LOG_LEVEL(Debug, u"[DEBUG] ")
@@ -215,6 +272,7 @@ TOVRIK_LOG_LEVEL(Critical, u"[ CRIT] ")
 #undef TOVRIK_LOG_LEVEL
 
 void TLogFile::Error(const String& Data, const std::exception& E) {
+  if (!Enabled()) return;
   try {
     impl_->WriteString(ComposeLine(u"[ERROR] ", Data + u" " + ExceptionMessage(E)));
   } catch (...) {
@@ -231,34 +289,33 @@ void TLogFile::SetHeader(const String& AHeader) {
     if (end < AHeader.size() && AHeader[end] == u'\r' && end + 1 < AHeader.size() && AHeader[end + 1] == u'\n') ++end;
     start = end + 1;
   }
-  std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
+  std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
   impl_->FHeader = std::move(lines);
 }
 
 void TLogFile::WriteHeader() {
   try {
-    std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
+    std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
     impl_->DoWriteHeader();
+    impl_->FSize.store(Impl::kSizeUnknown, std::memory_order_relaxed);
   } catch (...) {
   }
 }
 
-bool TLogFile::Enabled() const { return impl_->FEnabled.load(); }
-
 void TLogFile::SetEnabled(bool Value) {
-  std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
-  if (Value == impl_->FEnabled.load()) return;
-  impl_->FEnabled.store(Value);
+  std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
+  if (Value == FEnabled.load()) return;
+  FEnabled.store(Value);
   impl_->Close();
 }
 
 String TLogFile::FileName() const {
-  std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
+  std::shared_lock<platform::ReadWriteLock> shared(impl_->FLock);
   return impl_->FFileName;
 }
 
 void TLogFile::SetFileName(const String& Value) {
-  std::lock_guard<std::recursive_mutex> guard(impl_->FLock);
+  std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
   if (Value == impl_->FFileName) return;
   impl_->Close();
   impl_->FFileName = Value;

@@ -1,5 +1,6 @@
 #pragma once
 // The process log: one TLogFile per process, reached through GlobalLog.
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -62,7 +63,8 @@ class TLogFile {
   void SetHeader(const String& AHeader);
   void WriteHeader();
 
-  bool Enabled() const;
+  // Inline: callers such as TLogger ask it before they make their text.
+  bool Enabled() const { return FEnabled.load(std::memory_order_relaxed); }
   void SetEnabled(bool Value);
   String FileName() const;
   void SetFileName(const String& Value);
@@ -72,6 +74,9 @@ class TLogFile {
   void SetMaxFileCount(int32_t Value);
 
  private:
+  // Stored under the log's lock; read without it by every level method before
+  // it makes its line, and again under the lock before the line is written.
+  std::atomic<bool> FEnabled{false};
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -97,12 +97,13 @@ String TLogFile::FormatValueList(const TVariantArray& A) {
 
 String TLogFile::FormatParams(const TParams& Params) { return FormatValueList(ParamsToVariants(Params)); }
 
-// The text is built even when the log is off; like every level method these
-// never report a failure.
+// Like every level method these build no text while the log is off, and never
+// report a failure.
 #define TOVRIK_TRY(expr) \
-  try {                  \
-    expr;                \
-  } catch (...) {        \
+  if (!Enabled()) return; \
+  try {                   \
+    expr;                 \
+  } catch (...) {         \
   }
 
 void TLogFile::Trace(const String& Data, const TParams& Params) { TOVRIK_TRY(Trace(Data + FormatParams(Params))) }

@@ -6,27 +6,32 @@
 
 TLogger::TLogger(String AName) : FName(std::move(AName)) {}
 
-// Like the log itself, a logger never reports a failure.
+// Like the log itself, a logger never reports a failure and, while the log is
+// off, builds no text.
 void TLogger::Info(const String& Message) const {
   try {
-    GlobalLog().Info(FName + u" " + Message);
+    TLogFile& log = GlobalLog();
+    if (log.Enabled()) log.Info(FName + u" " + Message);
   } catch (...) {
   }
 }
 
 void TLogger::Debug(const String& Message) const {
   try {
-    GlobalLog().Debug(FName + u" " + Message);
+    TLogFile& log = GlobalLog();
+    if (log.Enabled()) log.Debug(FName + u" " + Message);
   } catch (...) {
   }
 }
 
 void TLogger::Error(const String& Message, const std::exception* Err) const {
   try {
+    TLogFile& log = GlobalLog();
+    if (!log.Enabled()) return;
     if (Err != nullptr)
-      GlobalLog().Error(FName + u" " + Message + u" (" + ExceptionMessage(*Err) + u")");
+      log.Error(FName + u" " + Message + u" (" + ExceptionMessage(*Err) + u")");
     else
-      GlobalLog().Error(FName + u" " + Message);
+      log.Error(FName + u" " + Message);
   } catch (...) {
   }
 }
@@ -35,16 +40,22 @@ void TLogger::WriteMethodName(const String& AMethodName) const { Debug(AMethodNa
 
 void TLogger::WriteMethodValue(const String& AMethodName, const TVariant& AValue) const {
   try {
-    Debug(AMethodName + u": " + AValue.ToText());
+    if (GlobalLog().Enabled()) Debug(AMethodName + u": " + AValue.ToText());
   } catch (...) {
   }
 }
 
-void TLogger::WriteSeparator() const { Info(String(60, u'-')); }
+void TLogger::WriteSeparator() const {
+  try {
+    if (GlobalLog().Enabled()) Info(String(60, u'-'));
+  } catch (...) {
+  }
+}
 
 void TLogger::WriteData(const String& Prefix, const std::string& Data) const {
   constexpr size_t kBytesPerLine = 20;
   try {
+    if (!GlobalLog().Enabled()) return;
     size_t start = 0;
     do {
       const std::string chunk = Data.substr(start, kBytesPerLine);

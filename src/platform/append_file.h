@@ -20,6 +20,7 @@ class AppendFile {
   bool Open(const String& fileName);
   bool IsOpen() const { return handle_ != kInvalid; }
   // One write call of all bytes at the end; the outcome is not reported.
+  // Threads may write at once: each write lands whole, after the others.
   void Write(const char* data, size_t size);
   void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
   // Size in bytes; 0 when no file is open.

@@ -1,4 +1,6 @@
 // POSIX has no share modes: a second writer is not kept out as on Windows.
+// O_APPEND puts every write at the end of the file as one piece, also when two
+// threads write at once.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

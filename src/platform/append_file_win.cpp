@@ -12,6 +12,10 @@ HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 bool AppendFile::Open(const String& fileName) {
   if (IsOpen()) return true;
   // Readers may look at the log while it is written; a second writer may not.
+  // A synchronous handle: the system serialises its writes, each at the file
+  // pointer, which only ever moves on from the end, so writes of two threads
+  // land whole, one after the other. (Append-only access would too on Windows,
+  // but Wine then loses and tears lines of threads writing at once.)
   HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;

@@ -2,8 +2,13 @@
 
 #include "diagnostics/LogFile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <regex>
 #include <string>
+#include <thread>
+#include <vector>
+
 #include "diagnostics/LogTestSupport.h"
 
 using namespace logtest;
@@ -64,6 +69,20 @@ TEST_F(RotationFixture, ZeroCountMovesNothing) {
   EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.1.log")), "older\r\n");
   EXPECT_GT(fs::file_size(dir.PathOf("svc.log")), 1048576u);
   EXPECT_EQ(Last("svc.log"), "[DEBUG] more");
+}
+
+// The size limit is a plain field: set while the file is open and already
+// past it, the very next line rotates the file.
+TEST_F(RotationFixture, ALimitSetOnAnOpenFileCountsFromTheNextLine) {
+  Start(0, 2);
+  log.Debug(big);
+  log.Debug(big);
+  EXPECT_FALSE(Exists("svc.log.1.log"));
+  log.SetMaxFileSize(1);
+  log.Debug(u"next");
+  ASSERT_TRUE(Exists("svc.log.1.log"));
+  EXPECT_EQ(Last("svc.log.1.log"), "[DEBUG] next");
+  EXPECT_TRUE(HasHeaderOnly("svc.log"));
 }
 
 TEST_F(RotationFixture, ThresholdsBeyond2047MegabytesDoNotWrapAround) {
@@ -161,4 +180,72 @@ TEST_F(RotationFixture, LeftoverThatCannotBePlacedIsNeverOverwritten) {
   log.Debug(u"goes on");
   EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.rotating")), "left over\r\n");
   EXPECT_EQ(Last("svc.log"), "[DEBUG] goes on");
+}
+
+// Two threads write while the file rotates several times under them. Every
+// line must land exactly once and whole, in each thread's order; every file
+// must start with one header block; and the line that takes a file past the
+// limit must still be the last one of the file it rotates, as with one thread.
+TEST_F(RotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
+  constexpr int kThreads = 2, kLines = 1500, kPayload = 2000;
+  Start(1, 20);
+  std::vector<std::thread> writers;
+  for (int n = 0; n < kThreads; ++n)
+    writers.emplace_back([this, n] {
+      const String payload(kPayload, static_cast<char16_t>(u'a' + n));
+      for (int k = 0; k < kLines; ++k) {
+        String number = IntToString(k);
+        number.insert(0, 6 - number.size(), u'0');
+        log.Debug(u"t" + IntToString(n) + u" " + number + u" " + payload);
+      }
+    });
+  for (auto& w : writers) w.join();
+
+  // Oldest first: F.20.log ... F.1.log, then F.
+  std::vector<std::string> files;
+  for (int k = 20; k >= 1; --k)
+    if (Exists("svc.log." + std::to_string(k) + ".log")) files.push_back("svc.log." + std::to_string(k) + ".log");
+  ASSERT_GE(files.size(), 3u) << "the test needs rotations while both threads write";
+  files.push_back("svc.log");
+  EXPECT_FALSE(Exists("svc.log.rotating"));
+
+  // "[DEBUG] t" thread " " number " " payload; split by hand, a regular
+  // expression over megabytes is slow in sanitizer builds.
+  const std::regex start(R"(\[DEBUG\] t(\d) (\d{6}) )");
+  int next[kThreads] = {};
+  for (size_t f = 0; f < files.size(); ++f) {
+    SCOPED_TRACE(files[f]);
+    const auto lines = ReadLines(dir.PathOf(files[f]));
+    // The header block: first a dash line, its OS line once, closed by the
+    // second dash line.
+    size_t i = 0;
+    int dashes = 0, osLines = 0;
+    for (; i < lines.size() && dashes < 2; ++i) {
+      const std::string text = AfterLineHeader(lines[i]);
+      dashes += text == kDashes;
+      osLines += text == "OS info: ";
+    }
+    ASSERT_EQ(AfterLineHeader(lines.front()), kDashes);
+    ASSERT_EQ(dashes, 2);
+    EXPECT_EQ(osLines, 1);
+    for (; i < lines.size(); ++i) {
+      const std::string text = AfterLineHeader(lines[i]);
+      const size_t head = 18;  // "[DEBUG] t0 000000 "
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(text.begin(), text.begin() + std::min(head, text.size()), m, start))
+          << "line " << i << " is torn or foreign: " << text.substr(0, 80);
+      const int n = std::stoi(m[1]);
+      ASSERT_LT(n, kThreads);
+      ASSERT_EQ(std::stoi(m[2]), next[n]) << "thread " << n << " line missing, repeated or out of order";
+      ++next[n];
+      ASSERT_EQ(text.substr(head), std::string(kPayload, static_cast<char>('a' + n))) << "line " << i << " is torn";
+    }
+    if (f + 1 < files.size()) {
+      const uint64_t size = fs::file_size(dir.PathOf(files[f]));
+      const uint64_t lastLine = lines.back().size() + 2;
+      EXPECT_GT(size, 1048576u) << "rotated only past the limit";
+      EXPECT_LE(size - lastLine, 1048576u) << "the line that crossed the limit ends the rotated file";
+    }
+  }
+  for (int n = 0; n < kThreads; ++n) EXPECT_EQ(next[n], kLines) << "thread " << n;
 }
