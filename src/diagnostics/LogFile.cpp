@@ -232,11 +232,11 @@ bool TLogFile::Impl::TakeIntoNumberedFiles(const String& AFile, int32_t ACount) 
   return platform::RenameFileTo(AFile, f + u".1.log");
 }
 
-TLogFile::TLogFile() : impl_(std::make_unique<Impl>(FEnabled)) {}
+TLogFile::TLogFile() : FImpl(std::make_unique<Impl>(FEnabled)) {}
 
 TLogFile::~TLogFile() {
-  std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
-  impl_->Close();
+  std::lock_guard<platform::ReadWriteLock> exclusive(FImpl->FLock);
+  FImpl->Close();
 }
 
 String TLogFile::GetTimeStamp() {
@@ -259,7 +259,7 @@ String TLogFile::GetLineHeader() {
     if (!Enabled())                                        \
       return;                                              \
     try {                                                  \
-      impl_->WriteString(ComposeLine(Tag, Data));          \
+      FImpl->WriteString(ComposeLine(Tag, Data));          \
     } catch (...) {                                        \
     }                                                      \
   }
@@ -274,7 +274,7 @@ TOVRIK_LOG_LEVEL(Critical, u"[ CRIT] ")
 void TLogFile::Error(const String& Data, const std::exception& E) {
   if (!Enabled()) return;
   try {
-    impl_->WriteString(ComposeLine(u"[ERROR] ", Data + u" " + ExceptionMessage(E)));
+    FImpl->WriteString(ComposeLine(u"[ERROR] ", Data + u" " + ExceptionMessage(E)));
   } catch (...) {
   }
 }
@@ -289,42 +289,42 @@ void TLogFile::SetHeader(const String& AHeader) {
     if (end < AHeader.size() && AHeader[end] == u'\r' && end + 1 < AHeader.size() && AHeader[end + 1] == u'\n') ++end;
     start = end + 1;
   }
-  std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
-  impl_->FHeader = std::move(lines);
+  std::lock_guard<platform::ReadWriteLock> exclusive(FImpl->FLock);
+  FImpl->FHeader = std::move(lines);
 }
 
 void TLogFile::WriteHeader() {
   try {
-    std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
-    impl_->DoWriteHeader();
-    impl_->FSize.store(Impl::kSizeUnknown, std::memory_order_relaxed);
+    std::lock_guard<platform::ReadWriteLock> exclusive(FImpl->FLock);
+    FImpl->DoWriteHeader();
+    FImpl->FSize.store(Impl::kSizeUnknown, std::memory_order_relaxed);
   } catch (...) {
   }
 }
 
 void TLogFile::SetEnabled(bool Value) {
-  std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
+  std::lock_guard<platform::ReadWriteLock> exclusive(FImpl->FLock);
   if (Value == FEnabled.load()) return;
   FEnabled.store(Value);
-  impl_->Close();
+  FImpl->Close();
 }
 
 String TLogFile::FileName() const {
-  std::shared_lock<platform::ReadWriteLock> shared(impl_->FLock);
-  return impl_->FFileName;
+  std::shared_lock<platform::ReadWriteLock> shared(FImpl->FLock);
+  return FImpl->FFileName;
 }
 
 void TLogFile::SetFileName(const String& Value) {
-  std::lock_guard<platform::ReadWriteLock> exclusive(impl_->FLock);
-  if (Value == impl_->FFileName) return;
-  impl_->Close();
-  impl_->FFileName = Value;
+  std::lock_guard<platform::ReadWriteLock> exclusive(FImpl->FLock);
+  if (Value == FImpl->FFileName) return;
+  FImpl->Close();
+  FImpl->FFileName = Value;
 }
 
-int32_t TLogFile::MaxFileSize() const { return impl_->FMaxFileSize.load(); }
-void TLogFile::SetMaxFileSize(int32_t Value) { impl_->FMaxFileSize.store(Value); }
-int32_t TLogFile::MaxFileCount() const { return impl_->FMaxFileCount.load(); }
-void TLogFile::SetMaxFileCount(int32_t Value) { impl_->FMaxFileCount.store(Value); }
+int32_t TLogFile::MaxFileSize() const { return FImpl->FMaxFileSize.load(); }
+void TLogFile::SetMaxFileSize(int32_t Value) { FImpl->FMaxFileSize.store(Value); }
+int32_t TLogFile::MaxFileCount() const { return FImpl->FMaxFileCount.load(); }
+void TLogFile::SetMaxFileCount(int32_t Value) { FImpl->FMaxFileCount.store(Value); }
 
 namespace {
 

@@ -78,7 +78,7 @@ class TLogFile {
   // it makes its line, and again under the lock before the line is written.
   std::atomic<bool> FEnabled{false};
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<Impl> FImpl;
 };
 
 // The process log, created on first use (thread-safe).

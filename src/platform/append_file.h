@@ -18,7 +18,7 @@ class AppendFile {
   // Opens (or creates) the file and moves to its end; false when it cannot be
   // opened (missing folder, a folder of that name, held by another process).
   bool Open(const String& fileName);
-  bool IsOpen() const { return handle_ != kInvalid; }
+  bool IsOpen() const { return FHandle != kInvalid; }
   // One write call of all bytes at the end; the outcome is not reported.
   // Threads may write at once: each write lands whole, after the others.
   void Write(const char* data, size_t size);
@@ -30,7 +30,7 @@ class AppendFile {
  private:
   // Windows: the HANDLE (INVALID_HANDLE_VALUE is -1); POSIX: the descriptor.
   static constexpr intptr_t kInvalid = -1;
-  intptr_t handle_ = kInvalid;
+  intptr_t FHandle = kInvalid;
 };
 
 }  // namespace platform

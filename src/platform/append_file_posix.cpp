@@ -13,25 +13,25 @@ bool AppendFile::Open(const String& fileName) {
   if (IsOpen()) return true;
   const int fd = ::open(Utf16ToUtf8(fileName).c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  handle_ = fd;
+  FHandle = fd;
   return true;
 }
 
 void AppendFile::Write(const char* data, size_t size) {
   if (!IsOpen() || size == 0) return;
-  const ssize_t r = ::write(static_cast<int>(handle_), data, size);
+  const ssize_t r = ::write(static_cast<int>(FHandle), data, size);
   (void)r;
 }
 
 int64_t AppendFile::Size() const {
   struct stat st;
-  if (!IsOpen() || ::fstat(static_cast<int>(handle_), &st) != 0) return 0;
+  if (!IsOpen() || ::fstat(static_cast<int>(FHandle), &st) != 0) return 0;
   return static_cast<int64_t>(st.st_size);
 }
 
 void AppendFile::Close() {
-  if (IsOpen()) ::close(static_cast<int>(handle_));
-  handle_ = kInvalid;
+  if (IsOpen()) ::close(static_cast<int>(FHandle));
+  FHandle = kInvalid;
 }
 
 }  // namespace platform

@@ -21,25 +21,25 @@ bool AppendFile::Open(const String& fileName) {
   if (h == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER zero{};
   SetFilePointerEx(h, zero, nullptr, FILE_END);
-  handle_ = reinterpret_cast<intptr_t>(h);
+  FHandle = reinterpret_cast<intptr_t>(h);
   return true;
 }
 
 void AppendFile::Write(const char* data, size_t size) {
   if (!IsOpen() || size == 0) return;
   DWORD written = 0;
-  WriteFile(H(handle_), data, static_cast<DWORD>(size), &written, nullptr);
+  WriteFile(H(FHandle), data, static_cast<DWORD>(size), &written, nullptr);
 }
 
 int64_t AppendFile::Size() const {
   LARGE_INTEGER size{};
-  if (!IsOpen() || !GetFileSizeEx(H(handle_), &size)) return 0;
+  if (!IsOpen() || !GetFileSizeEx(H(FHandle), &size)) return 0;
   return size.QuadPart;
 }
 
 void AppendFile::Close() {
-  if (IsOpen()) CloseHandle(H(handle_));
-  handle_ = kInvalid;
+  if (IsOpen()) CloseHandle(H(FHandle));
+  FHandle = kInvalid;
 }
 
 }  // namespace platform

@@ -22,7 +22,7 @@ class ReadWriteLock {
 
  private:
   struct State;
-  std::unique_ptr<State> state_;
+  std::unique_ptr<State> FState;
 };
 
 }  // namespace platform

@@ -5,25 +5,25 @@
 namespace platform {
 
 struct ReadWriteLock::State {
-  pthread_rwlock_t lock;
+  pthread_rwlock_t Lock;
 };
 
-ReadWriteLock::ReadWriteLock() : state_(std::make_unique<State>()) {
+ReadWriteLock::ReadWriteLock() : FState(std::make_unique<State>()) {
   pthread_rwlockattr_t attr;
   pthread_rwlockattr_init(&attr);
 #ifdef __GLIBC__
   // glibc's default lets new readers pass a waiting writer.
   pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
 #endif
-  pthread_rwlock_init(&state_->lock, &attr);
+  pthread_rwlock_init(&FState->Lock, &attr);
   pthread_rwlockattr_destroy(&attr);
 }
 
-ReadWriteLock::~ReadWriteLock() { pthread_rwlock_destroy(&state_->lock); }
+ReadWriteLock::~ReadWriteLock() { pthread_rwlock_destroy(&FState->Lock); }
 
-void ReadWriteLock::lock() { pthread_rwlock_wrlock(&state_->lock); }
-void ReadWriteLock::unlock() { pthread_rwlock_unlock(&state_->lock); }
-void ReadWriteLock::lock_shared() { pthread_rwlock_rdlock(&state_->lock); }
-void ReadWriteLock::unlock_shared() { pthread_rwlock_unlock(&state_->lock); }
+void ReadWriteLock::lock() { pthread_rwlock_wrlock(&FState->Lock); }
+void ReadWriteLock::unlock() { pthread_rwlock_unlock(&FState->Lock); }
+void ReadWriteLock::lock_shared() { pthread_rwlock_rdlock(&FState->Lock); }
+void ReadWriteLock::unlock_shared() { pthread_rwlock_unlock(&FState->Lock); }
 
 }  // namespace platform
