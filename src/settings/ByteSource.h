@@ -1,0 +1,10 @@
+#pragma once
+// Where a streaming read takes its bytes from: a file, or memory in a test.
+#include <cstddef>
+
+class TByteSource {
+ public:
+  virtual ~TByteSource() = default;
+  // Up to Size next bytes into Buffer; 0 at the end.
+  virtual size_t Read(char* Buffer, size_t Size) = 0;
+};
