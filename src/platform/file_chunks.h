@@ -21,10 +21,13 @@ class TFileChunks {
   // Up to Size next bytes into Buffer; 0 at the end. Raises EFileError (a
   // folder fails here on POSIX).
   size_t Read(char* Buffer, size_t Size);
+  // The file's size as it was when opened (0 when the system does not tell).
+  size_t Size() const { return FSize; }
 
  private:
   String FPath;
   intptr_t FHandle = -1;
+  size_t FSize = 0;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/exception.h"
@@ -27,6 +28,8 @@ bool TFileChunks::Open(const String& Path) {
     throw OpenError(Path, errno);
   }
   FHandle = fd;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) FSize = static_cast<size_t>(st.st_size);
   return true;
 }
 

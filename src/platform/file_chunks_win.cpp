@@ -32,6 +32,8 @@ bool TFileChunks::Open(const String& Path) {
     throw OpenError(Path, error);  // a folder fails here with access denied
   }
   FHandle = reinterpret_cast<intptr_t>(h);
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0) FSize = static_cast<size_t>(size.QuadPart);
   return true;
 }
 

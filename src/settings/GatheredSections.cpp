@@ -1,5 +1,7 @@
 #include "settings/GatheredSections.h"
 
+#include <algorithm>
+
 #include "settings/CaseFold.h"
 #include "settings/IniLine.h"
 #include "settings/IntegerSyntax.h"
@@ -20,6 +22,15 @@ int SlotOf(std::u16string_view Key, int First, int Last) {
 }
 
 }  // namespace
+
+void TGatheredSections::Expect(size_t FileSize) {
+  // A register section with its six keys takes about a hundred bytes; past
+  // some thousands the lists grow as usual.
+  const size_t sections = std::min<size_t>(FileSize / 100 + 1, 1u << 16);
+  FSections.reserve(sections);
+  FDevices.reserve(sections);
+  FIndex.Reset(sections);
+}
 
 void TGatheredSections::Line(std::u16string_view Text) {
   const TIniLine line = ParseIniLine(Text);

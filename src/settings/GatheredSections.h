@@ -38,6 +38,9 @@ class TGatheredSections : public TLineSink {
   // KeepDefaulted: keep the key and text of values taken as their defaults.
   explicit TGatheredSections(bool KeepDefaulted) : FKeepDefaulted(KeepDefaulted) {}
 
+  // Sizes the lists for a file of that many bytes, so that they do not grow
+  // (each growth takes fresh memory and copies); a wrong guess costs only that.
+  void Expect(size_t FileSize);
   void Line(std::u16string_view Text) override;
 
   const std::vector<TSection>& Sections() const { return FSections; }

@@ -17,14 +17,15 @@
 namespace {
 
 const String kSettings = u"settings";
-// Small enough to stay in one warm part of memory, large enough that the
-// system is asked for the file only a few times.
-const size_t kChunkSize = 32 * 1024;
+// On the stack, whose pages are already in use: a read touches no fresh page
+// for its buffer, and the system is still asked for a file only a few times.
+const size_t kChunkSize = 8 * 1024;
 
 class TFileSource : public TByteSource {
  public:
   explicit TFileSource(platform::TFileChunks& File) : FFile(File) {}
   size_t Read(char* Buffer, size_t Size) override { return FFile.Read(Buffer, Size); }
+  size_t SizeHint() const override { return FFile.Size(); }
 
  private:
   platform::TFileChunks& FFile;
@@ -80,9 +81,11 @@ void TPPPServiceSettings::ReadFromSource(TByteSource* Source, size_t ChunkSize, 
   // configuring program read once per process.
   TGatheredSections gathered(AObserver != nullptr);
   if (Source != nullptr) {
+    gathered.Expect(Source->SizeHint());
     TTextLines lines(gathered);
-    std::vector<char> chunk(ChunkSize > 0 ? ChunkSize : 1);
-    while (const size_t n = Source->Read(chunk.data(), chunk.size())) lines.Feed(chunk.data(), n);
+    char chunk[kChunkSize];
+    const size_t piece = ChunkSize == 0 ? 1 : ChunkSize < kChunkSize ? ChunkSize : kChunkSize;
+    while (const size_t n = Source->Read(chunk, piece)) lines.Feed(chunk, n);
     lines.Finish();
   }
   FLog = gathered.Log();

@@ -23,7 +23,7 @@ class TPPPServiceSettings {
   // The same, telling AObserver (when not null) what became of each section.
   void ReadFromFile(const String& AFileName, TSettingsReadObserver* AObserver);
   // The read itself, from Source (null: no file) taken ChunkSize bytes at a
-  // time; the file is never held whole. Open to tests, which vary the pieces.
+  // time (at most 8 KiB); the file is never held whole. Open to tests, which vary the pieces.
   void ReadFromSource(TByteSource* Source, size_t ChunkSize, TSettingsReadObserver* AObserver);
   // Writes the whole content to the file, replacing it; raises EFileError.
   void SaveToFile(const String& AFileName) const;
