@@ -1,49 +1,21 @@
 #include "settings/IniFile.h"
 
 #include "settings/CaseFold.h"
+#include "settings/IniLine.h"
 #include "settings/IntegerSyntax.h"
 
 namespace {
 
-// Blanks and control characters: everything with a code of 32 or less.
-bool IsBlank(char16_t c) { return c <= 32; }
-
-std::u16string_view TrimLeft(std::u16string_view s) {
-  size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
-  return s.substr(i);
-}
-
-std::u16string_view TrimRight(std::u16string_view s) {
-  size_t n = s.size();
-  while (n > 0 && IsBlank(s[n - 1])) --n;
-  return s.substr(0, n);
-}
-
-std::u16string_view Trim(std::u16string_view s) { return TrimRight(TrimLeft(s)); }
-
-size_t FoldedHash(std::u16string_view name) {
-  uint64_t h = 14695981039346656037ull;  // FNV-1a over the folded code units
-  for (char16_t c : name) h = (h ^ FoldCase(c)) * 1099511628211ull;
-  return TPositionIndex::MixHash(h);
-}
-
 const uint32_t kNone = UINT32_MAX;
 
 // The line that starts at Pos, without its line break (CR LF, a lone CR or a
-// lone LF), trimmed; Pos moves past the break.
+// lone LF); Pos moves past the break.
 std::u16string_view NextLine(std::u16string_view text, size_t& pos) {
   size_t end = pos;
-  while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-  const std::u16string_view line = Trim(text.substr(pos, end - pos));
+  while (end < text.size() && !IsIniLineBreak(text[end])) ++end;
+  const std::u16string_view line = text.substr(pos, end - pos);
   pos = end + ((end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') ? 2 : 1);
   return line;
-}
-
-bool IsIgnored(std::u16string_view line) { return line.empty() || line.front() == u';'; }
-
-bool IsSectionLine(std::u16string_view line) {
-  return line.size() >= 2 && line.front() == u'[' && line.back() == u']';
 }
 
 }  // namespace
@@ -105,31 +77,25 @@ void TIniFile::Parse() {
   Reserve(text);
   TIniSection* current = nullptr;
   for (size_t pos = 0; pos < text.size();) {
-    const std::u16string_view line = NextLine(text, pos);
-    if (IsIgnored(line)) continue;
-    if (IsSectionLine(line)) {
+    const TIniLine line = ParseIniLine(NextLine(text, pos));
+    if (line.Kind == TIniLineKind::Ignored) continue;
+    if (line.Kind == TIniLineKind::Section) {
       // A name seen before continues that section, keeping its first spelling and place.
-      const std::u16string_view name = Trim(line.substr(1, line.size() - 2));
-      const size_t hash = FoldedHash(name);
-      const uint32_t known = FindSection(name, hash);
+      const size_t hash = FoldedNameHash(line.Name);
+      const uint32_t known = FindSection(line.Name, hash);
       if (known != TPositionIndex::kNone) {
         current = &FSections[known];
         ++current->FOccurrences;
       } else {
-        current = &AddSection(name, hash);
+        current = &AddSection(line.Name, hash);
       }
       continue;
     }
     if (current == nullptr) continue;  // lines before the first section
     TIniEntry& entry = Append(*current);
-    const size_t eq = line.find(u'=');
-    if (eq == std::u16string_view::npos) {
-      entry.Key = line;
-    } else {
-      entry.Key = TrimRight(line.substr(0, eq));
-      entry.Value = TrimLeft(line.substr(eq + 1));
-      entry.HasValue = true;
-    }
+    entry.Key = line.Name;
+    entry.Value = line.Value;
+    entry.HasValue = line.HasValue;
   }
 }
 
@@ -138,9 +104,9 @@ void TIniFile::Parse() {
 void TIniFile::Reserve(std::u16string_view Text) {
   size_t sections = 0, entries = 0;
   for (size_t pos = 0; pos < Text.size();) {
-    const std::u16string_view line = NextLine(Text, pos);
-    if (IsIgnored(line)) continue;
-    ++(IsSectionLine(line) ? sections : entries);
+    const TIniLineKind kind = ParseIniLine(NextLine(Text, pos)).Kind;
+    if (kind == TIniLineKind::Ignored) continue;
+    ++(kind == TIniLineKind::Section ? sections : entries);
   }
   FSections.reserve(sections);
   FEntries.reserve(entries);
@@ -201,7 +167,7 @@ std::vector<String> TIniFile::ReadSections() const {
 }
 
 const TIniSection* TIniFile::FindSection(std::u16string_view Section) const {
-  const uint32_t found = FindSection(Section, FoldedHash(Section));
+  const uint32_t found = FindSection(Section, FoldedNameHash(Section));
   return found == TPositionIndex::kNone ? nullptr : &FSections[found];
 }
 
@@ -239,7 +205,7 @@ std::u16string_view TIniFile::Keep(std::u16string_view Text) {
 }
 
 TIniSection& TIniFile::SectionForWriting(const String& Section) {
-  const size_t hash = FoldedHash(Section);
+  const size_t hash = FoldedNameHash(Section);
   const uint32_t known = FindSection(Section, hash);
   if (known != TPositionIndex::kNone) return FSections[known];
   return AddSection(Keep(Section), hash);

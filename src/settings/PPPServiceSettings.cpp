@@ -2,59 +2,62 @@
 
 #include <string>
 
+#include "platform/file_chunks.h"
 #include "platform/file_io.h"
-#include "settings/CaseFold.h"
+#include "settings/ByteSource.h"
+#include "settings/GatheredSections.h"
 #include "settings/IniFile.h"
-#include "settings/IntegerSyntax.h"
 #include "settings/PositionIndex.h"
 #include "settings/RegisterKeys.h"
 #include "settings/SettingsReadObserver.h"
+#include "settings/TextLines.h"
 
 namespace {
 
 const String kSettings = u"settings";
+// On the stack, whose pages are already in use: a read touches no fresh page
+// for its buffer, and the system is still asked for a file only a few times.
+const size_t kChunkSize = 8 * 1024;
 
-// Passes the verdicts on and adds, after each, the warnings of a program that
-// checks the file: values taken as their defaults and repeated sections. Only
-// a read with an observer pays for it.
-class TWarningObserver : public TSettingsReadObserver {
+class TFileSource : public TByteSource {
  public:
-  TWarningObserver(const TIniFile& Ini, TSettingsReadObserver* Next) : FIni(Ini), FNext(Next) {}
-
-  void SectionAccepted(const String& Section, const TPPPDevice& Device) override {
-    FNext->SectionAccepted(Section, Device);
-    Warn(Section, true);
-  }
-  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
-    FNext->SectionSkipped(Section, Skip);
-    // A section refused by its name or a missing key was not read as a register.
-    Warn(Section, Skip.Reason != TSkipReason::NotRegisterSection && Skip.Reason != TSkipReason::MissingKey);
-  }
+  explicit TFileSource(platform::TFileChunks& File) : FFile(File) {}
+  size_t Read(char* Buffer, size_t Size) override { return FFile.Read(Buffer, Size); }
+  size_t SizeHint() const override { return FFile.Size(); }
 
  private:
-  void Warn(const String& Section, bool ReadAsRegister) {
-    const TIniSection* section = FIni.FindSection(Section);
-    if (section == nullptr) return;
-    if (section->Occurrences() > 1) FNext->SectionRepeated(Section, section->Occurrences());
-    if (ReadAsRegister) {
-      for (int i = 0; i < 6; ++i) Check(Section, *section, register_key::All[i], i < 3);
-    } else if (SameTextFolded(Section, kSettings)) {
-      Check(Section, *section, u"Log", true);
-      Check(Section, *section, u"LogFile", false);
-      Check(Section, *section, u"AddFirewallRule", true);
-    }
-  }
-  void Check(const String& Section, const TIniSection& S, const char16_t* Key, bool Integer) {
-    const TIniEntry* entry = S.Find(Key);
-    if (entry == nullptr) return;
-    int32_t value = 0;
-    if (!entry->HasValue || (Integer && !TryStrToInt32(entry->Value, value)))
-      FNext->ValueDefaulted(Section, String(entry->Key), String(entry->Value), entry->HasValue);
-  }
-
-  const TIniFile& FIni;
-  TSettingsReadObserver* FNext;
+  platform::TFileChunks& FFile;
 };
+
+// After each verdict, the warnings of a program that checks the file: a
+// repeated section, then the values taken as their defaults.
+void Warn(const TGatheredSections& Gathered, size_t Index, bool ReadAsRegister, TSettingsReadObserver& Observer) {
+  const TGatheredSections::TSection& section = Gathered.Sections()[Index];
+  if (section.Occurrences > 1) Observer.SectionRepeated(section.Name, section.Occurrences);
+  int first = 0, last = 0;
+  if (ReadAsRegister)
+    last = TGatheredSections::LogSlot;
+  else if (section.Kind == TGatheredSections::TKind::Settings)
+    first = TGatheredSections::LogSlot, last = TGatheredSections::SlotCount;
+  for (int slot = first; slot < last; ++slot)
+    if (const TDefaultedValue* value = Gathered.Defaulted(Index, slot))
+      Observer.ValueDefaulted(section.Name, value->Key, value->Text, value->HasValue);
+}
+
+// Why a section is no register: its name, or the first register key missing.
+bool Refused(const TGatheredSections::TSection& Section, TSectionSkip& Refusal) {
+  if (Section.Kind != TGatheredSections::TKind::Register) {
+    Refusal.Reason = TSkipReason::NotRegisterSection;
+    return true;
+  }
+  for (int slot = 0; slot < TGatheredSections::LogSlot; ++slot)
+    if ((Section.Present & (1u << slot)) == 0) {
+      Refusal.Reason = TSkipReason::MissingKey;
+      Refusal.Key = register_key::All[slot];
+      return true;
+    }
+  return false;
+}
 
 }  // namespace
 
@@ -65,59 +68,76 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName) { ReadFromFile(A
 
 void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObserver* AObserver) {
   FDevices.clear();
-  // The service and the configuring program read once per process: the
-  // storage of a read is its own and goes with it.
-  TIniFile ini;
-  {
-    std::string bytes;
-    if (platform::ReadWholeFile(AFileName, bytes)) ini.LoadFromBytes(std::move(bytes));
+  platform::TFileChunks file;
+  TFileSource source(file);
+  ReadFromSource(file.Open(AFileName) ? &source : nullptr, kChunkSize, AObserver);
+}
+
+void TPPPServiceSettings::ReadFromSource(TByteSource* Source, size_t ChunkSize, TSettingsReadObserver* AObserver) {
+  FDevices.clear();
+  // The storage of a read is its own and goes with it: the service and the
+  // configuring program read once per process.
+  TGatheredSections gathered(AObserver != nullptr);
+  if (Source != nullptr) {
+    gathered.Expect(Source->SizeHint());
+    TTextLines lines(gathered);
+    char chunk[kChunkSize];
+    const size_t piece = ChunkSize == 0 ? 1 : ChunkSize < kChunkSize ? ChunkSize : kChunkSize;
+    while (const size_t n = Source->Read(chunk, piece)) lines.Feed(chunk, n);
+    lines.Finish();
   }
-  FLog = ini.ReadBool(kSettings, u"Log", false);
-  FLogFile = ini.ReadString(kSettings, u"LogFile", u"tovrikservice.log");
-  FAddFirewallRule = ini.ReadBool(kSettings, u"AddFirewallRule", true);
-  TWarningObserver warnings(ini, AObserver);
-  if (AObserver != nullptr) AObserver = &warnings;
+  FLog = gathered.Log();
+  FLogFile = std::move(gathered.LogFile());
+  FAddFirewallRule = gathered.AddFirewallRule();
 
   // The collision tests below are those of ComNumberExists, TCPPortExists,
   // IPExists and IPKKTExists, answered from indexes of the registers accepted
   // so far, so that a large file does not cost the square of its length. As
   // no address occurs twice among the accepted registers, one index of
   // addresses serves both IP and IPKKT (entry = 2 * position + 1 for IPKKT).
-  const std::vector<TIniSection>& sections = ini.Sections();
-  FDevices.reserve(sections.size());
-  TPositionIndex comNumbers(sections.size()), tcpPorts(sections.size()), addresses(2 * sections.size());
-  std::vector<String> owners;  // section of each accepted register, for the observer only
+  // The accepted records move to the front of the gathered ones, which then
+  // become the list: no record is copied.
+  const std::vector<TGatheredSections::TSection>& sections = gathered.Sections();
+  std::vector<TPPPDevice>& devices = gathered.Devices();
+  TPositionIndex comNumbers(devices.size()), tcpPorts(devices.size()), addresses(2 * devices.size());
+  std::vector<uint32_t> owners;  // section of each accepted register, for the observer only
+  uint32_t accepted = 0;
 
-  TPPPDevice device;
-  TSectionSkip refusal;
-  for (const TIniSection& section : sections) {
-    if (!device.ReadFromSection(section, AObserver != nullptr ? &refusal : nullptr)) {
-      if (AObserver != nullptr) AObserver->SectionSkipped(String(section.Name()), refusal);
+  for (size_t s = 0; s < sections.size(); ++s) {
+    const TGatheredSections::TSection& section = sections[s];
+    TSectionSkip refusal;
+    if (Refused(section, refusal)) {
+      if (AObserver == nullptr) continue;
+      AObserver->SectionSkipped(section.Name, refusal);
+      Warn(gathered, s, refusal.Reason != TSkipReason::NotRegisterSection &&
+                            refusal.Reason != TSkipReason::MissingKey, *AObserver);
       continue;
     }
+    TPPPDevice& device = devices[section.Device];
     auto skip = [&](TSkipReason reason, uint32_t owner) {
       if (AObserver == nullptr) return;
       TSectionSkip told;
       told.Reason = reason;
-      if (owner < owners.size()) told.OtherSection = owners[owner];
-      AObserver->SectionSkipped(String(section.Name()), told);
+      if (owner < owners.size()) told.OtherSection = sections[owners[owner]].Name;
+      AObserver->SectionSkipped(section.Name, told);
+      Warn(gathered, s, true, *AObserver);
     };
     const auto none = TPositionIndex::kNone;
     const uint32_t com = comNumbers.Find(TPositionIndex::HashOf(device.ComNumber),
-                                         [&](uint32_t i) { return FDevices[i].ComNumber == device.ComNumber; });
+                                         [&](uint32_t i) { return devices[i].ComNumber == device.ComNumber; });
     if (com != none) {
       skip(TSkipReason::ComNumberUsed, com);
       continue;
     }
     const uint32_t tcp = tcpPorts.Find(TPositionIndex::HashOf(device.TCPPort),
-                                       [&](uint32_t i) { return FDevices[i].TCPPort == device.TCPPort; });
+                                       [&](uint32_t i) { return devices[i].TCPPort == device.TCPPort; });
     if (tcp != none) {
       skip(TSkipReason::TCPPortUsed, tcp);
       continue;
     }
     auto address = [&](const String& text) {
       return addresses.Find(TPositionIndex::HashOf(text), [&](uint32_t e) {
-        const TPPPDevice& owner = FDevices[e / 2];
+        const TPPPDevice& owner = devices[e / 2];
         return (e % 2 != 0 ? owner.IPKKT : owner.IP) == text;
       });
     };
@@ -142,18 +162,21 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObs
       skip(TSkipReason::IPEqualsIPKKT, none);
       continue;
     }
-    const auto index = static_cast<uint32_t>(FDevices.size());
-    FDevices.push_back(std::move(device));  // ReadFromSection fills every field anew
-    const TPPPDevice& added = FDevices.back();
+    const uint32_t index = accepted++;
+    if (section.Device != index) devices[index] = std::move(device);
+    const TPPPDevice& added = devices[index];
     comNumbers.Add(TPositionIndex::HashOf(added.ComNumber), index);
     tcpPorts.Add(TPositionIndex::HashOf(added.TCPPort), index);
     addresses.Add(TPositionIndex::HashOf(added.IP), 2 * index);
     addresses.Add(TPositionIndex::HashOf(added.IPKKT), 2 * index + 1);
     if (AObserver != nullptr) {
-      owners.emplace_back(section.Name());
-      AObserver->SectionAccepted(owners.back(), added);
+      owners.push_back(static_cast<uint32_t>(s));
+      AObserver->SectionAccepted(section.Name, added);
+      Warn(gathered, s, true, *AObserver);
     }
   }
+  devices.resize(accepted);
+  FDevices = std::move(devices);
 }
 
 void TPPPServiceSettings::SaveToFile(const String& AFileName) const {

@@ -7,6 +7,7 @@
 #include "platform/text.h"
 #include "settings/PPPDevice.h"
 
+class TByteSource;
 class TServiceControlManager;
 class TSettingsReadObserver;
 
@@ -21,6 +22,9 @@ class TPPPServiceSettings {
   void ReadFromFile(const String& AFileName);
   // The same, telling AObserver (when not null) what became of each section.
   void ReadFromFile(const String& AFileName, TSettingsReadObserver* AObserver);
+  // The read itself, from Source (null: no file) taken ChunkSize bytes at a
+  // time (at most 8 KiB); the file is never held whole. Open to tests, which vary the pieces.
+  void ReadFromSource(TByteSource* Source, size_t ChunkSize, TSettingsReadObserver* AObserver);
   // Writes the whole content to the file, replacing it; raises EFileError.
   void SaveToFile(const String& AFileName) const;
   // TCPPort of the register on that COM port, or -1.

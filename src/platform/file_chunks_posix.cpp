@@ -1,0 +1,44 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/exception.h"
+#include "platform/file_chunks.h"
+#include "platform/system_error.h"
+
+namespace platform {
+namespace {
+
+EFileError OpenError(const String& path, int error) {
+  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
+}
+
+}  // namespace
+
+TFileChunks::~TFileChunks() {
+  if (FHandle >= 0) close(static_cast<int>(FHandle));
+}
+
+bool TFileChunks::Open(const String& Path) {
+  FPath = Path;
+  const int fd = open(Utf16ToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw OpenError(Path, errno);
+  }
+  FHandle = fd;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) FSize = static_cast<size_t>(st.st_size);
+  return true;
+}
+
+size_t TFileChunks::Read(char* Buffer, size_t Size) {
+  for (;;) {
+    const ssize_t n = read(static_cast<int>(FHandle), Buffer, Size);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno != EINTR) throw OpenError(FPath, errno);  // a folder fails here with EISDIR
+  }
+}
+
+}  // namespace platform

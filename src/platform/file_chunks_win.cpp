@@ -1,0 +1,47 @@
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/exception.h"
+#include "platform/file_chunks.h"
+#include "platform/system_error.h"
+#include "platform/wide_text_win.h"
+
+namespace platform {
+namespace {
+
+EFileError OpenError(const String& path, DWORD error) {
+  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
+}
+
+HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+}  // namespace
+
+TFileChunks::~TFileChunks() {
+  if (FHandle != -1) CloseHandle(AsHandle(FHandle));
+}
+
+bool TFileChunks::Open(const String& Path) {
+  FPath = Path;
+  const HANDLE h = CreateFileW(Wide(Path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+    throw OpenError(Path, error);  // a folder fails here with access denied
+  }
+  FHandle = reinterpret_cast<intptr_t>(h);
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0) FSize = static_cast<size_t>(size.QuadPart);
+  return true;
+}
+
+size_t TFileChunks::Read(char* Buffer, size_t Size) {
+  DWORD n = 0;
+  const DWORD want = static_cast<DWORD>(std::min<size_t>(Size, 1u << 30));
+  if (!ReadFile(AsHandle(FHandle), Buffer, want, &n, nullptr)) throw OpenError(FPath, GetLastError());
+  return n;
+}
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// The line rules of the settings file, the one home for the INI object and
+// the streaming read, so that both see the same sections and keys.
+#include <cstddef>
+#include <string_view>
+
+enum class TIniLineKind { Ignored, Section, Entry };
+
+// One line as the rules read it; texts are views into the line.
+struct TIniLine {
+  TIniLineKind Kind = TIniLineKind::Ignored;
+  std::u16string_view Name;   // the section's name, or the key
+  std::u16string_view Value;  // after "=", when HasValue
+  bool HasValue = false;
+};
+
+// Blanks and control characters (codes of 32 or less) count as spaces.
+std::u16string_view TrimIniLeft(std::u16string_view s);
+std::u16string_view TrimIniRight(std::u16string_view s);
+
+// A line without its line break: empty and ";" lines are ignored, "[name]" opens
+// a section, anything else is a key, with a value after its first "=".
+TIniLine ParseIniLine(std::u16string_view Line);
+
+// True for the characters that end a line: CR and LF, alone or as CR LF.
+inline bool IsIniLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+
+// The hash by which sections are found, letter case disregarded.
+size_t FoldedNameHash(std::u16string_view Name);

@@ -1,0 +1,42 @@
+#pragma once
+// The lines of a settings file from its bytes handed over piece by piece, in
+// any pieces: the encoding is told by the first bytes as DetectEncoding does,
+// and each line is decoded as the whole file would have been, into one buffer
+// reused from line to line.
+#include <string>
+#include <string_view>
+
+#include "platform/text.h"
+#include "settings/TextEncoding.h"
+
+class TLineSink {
+ public:
+  virtual ~TLineSink() = default;
+  // A line without its line break; the view lasts until the next call.
+  virtual void Line(std::u16string_view Text) = 0;
+};
+
+class TTextLines {
+ public:
+  explicit TTextLines(TLineSink& Sink) : FSink(Sink) {}
+
+  void Feed(const char* Data, size_t Size);
+  // The end of the file: the last line, also when no line break ends it.
+  void Finish();
+
+ private:
+  void Detect();
+  void FeedDetected(const char* Data, size_t Size);
+  void FeedBytes(const char* Data, size_t Size);
+  void FeedUtf16(const char* Data, size_t Size);
+  void EndByteLine();
+  void EndLine();
+
+  TLineSink& FSink;
+  std::string FHead;  // the first bytes, until they tell the encoding
+  bool FDetected = false;
+  TTextEncoding FEncoding = TTextEncoding::Ansi;
+  std::string FBytes;  // ANSI and UTF-8: the current line's bytes
+  String FLine;        // the current line decoded
+  int FOddByte = -1;   // UTF-16: the first byte of a code unit not yet complete
+};

@@ -1,0 +1,291 @@
+// The streaming read against the whole-file read of the INI object, over the
+// fixtures, the fuzz corpus and generated files in every encoding, the bytes
+// handed over in pieces of many sizes: registers, service-wide values,
+// verdicts, warnings and their order must all be the same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "settings/ByteSource.h"
+#include "settings/PPPServiceSettings.h"
+#include "settings/ReferenceRead.h"
+#include "settings/ScratchFolder.h"
+#include "settings/SettingsReadObserver.h"
+#include "settings/TextEncoding.h"
+
+namespace {
+
+// Every call of a read, with all it was told, one line each.
+class Calls : public TSettingsReadObserver {
+ public:
+  void SectionAccepted(const String& Section, const TPPPDevice& D) override {
+    Add(u"accepted [" + Section + u"] COM" + IntToString(D.ComNumber) + u" " + IntToString(D.TCPPort) + u" " +
+        IntToString(D.TCPPortKKT) + u" " + IntToString(D.SocksPort) + u" <" + D.IP + u"> <" + D.IPKKT + u"> <" +
+        D.DNS + u">");
+  }
+  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
+    Add(u"skipped [" + Section + u"] " + IntToString(static_cast<int>(Skip.Reason)) + u" <" + Skip.Key + u"> <" +
+        Skip.OtherSection + u">");
+  }
+  void ValueDefaulted(const String& Section, const String& Key, const String& Text, bool HasValue) override {
+    Add(u"defaulted [" + Section + u"] <" + Key + u"> <" + Text + u"> " + (HasValue ? u"=" : u"no ="));
+  }
+  void SectionRepeated(const String& Section, size_t Occurrences) override {
+    Add(u"repeated [" + Section + u"] " + IntToString(static_cast<long long>(Occurrences)));
+  }
+  std::vector<String> lines;
+
+ private:
+  void Add(const String& line) { lines.push_back(line); }
+};
+
+// Bytes from memory; each read hands over at most Piece bytes.
+class MemorySource : public TByteSource {
+ public:
+  MemorySource(const std::string& Bytes, size_t Piece) : FBytes(Bytes), FPiece(Piece) {}
+  size_t Read(char* Buffer, size_t Size) override {
+    const size_t n = std::min({Size, FPiece, FBytes.size() - FAt});
+    std::copy_n(FBytes.data() + FAt, n, Buffer);
+    FAt += n;
+    return n;
+  }
+
+ private:
+  const std::string& FBytes;
+  size_t FPiece;
+  size_t FAt = 0;
+};
+
+// The file's bytes for a failure message, escaped, at most its first 1000.
+std::string Show(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes.substr(0, 1000)) {
+    static const char hex[] = "0123456789ABCDEF";
+    if (c >= 32 && c < 127 && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+const size_t kChunks[] = {1, 2, 3, 7, 64, 32 * 1024};
+
+// The read of both ways, quiet and observed, every chunk size; true when all agree.
+::testing::AssertionResult SameRead(const std::string& bytes) {
+  Calls expected;
+  const TReferenceRead quiet = ReferenceRead(&bytes, nullptr);
+  const TReferenceRead told = ReferenceRead(&bytes, &expected);
+  if (quiet.Devices != told.Devices) return ::testing::AssertionFailure() << "reference differs from itself";
+  for (size_t chunk : kChunks) {
+    for (bool observed : {false, true}) {
+      Calls calls;
+      MemorySource source(bytes, chunk);
+      TPPPServiceSettings s;
+      s.ReadFromSource(&source, chunk, observed ? &calls : nullptr);
+      const char* what = nullptr;
+      if (s.Log() != quiet.Log) what = "Log";
+      else if (s.LogFile() != quiet.LogFile) what = "LogFile";
+      else if (s.AddFirewallRule() != quiet.AddFirewallRule) what = "AddFirewallRule";
+      else if (s.Devices() != quiet.Devices) what = "registers";
+      else if (observed && calls.lines != expected.lines) what = "observer calls";
+      if (what != nullptr) {
+        auto failure = ::testing::AssertionFailure()
+                       << what << " differ, chunk " << chunk << (observed ? " observed" : " quiet") << ", file <"
+                       << Show(bytes) << ">";
+        if (observed) {
+          failure << "\nexpected:";
+          for (const String& l : expected.lines) failure << "\n  " << Utf16ToUtf8(l);
+          failure << "\nstreamed:";
+          for (const String& l : calls.lines) failure << "\n  " << Utf16ToUtf8(l);
+        }
+        return failure;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void CheckFolder(const std::filesystem::path& folder) {
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    EXPECT_TRUE(SameRead(ReadBytes(entry.path()))) << entry.path();
+  }
+  EXPECT_GT(files, 0u) << folder;
+}
+
+TEST(StreamingRead, AgreesOnTheFixtures) { CheckFolder(TestExecutableFolder() / "fixtures"); }
+
+TEST(StreamingRead, AgreesOnTheFuzzCorpus) { CheckFolder(TestExecutableFolder() / "fuzz_corpus"); }
+
+TEST(StreamingRead, NoFileReadsAsTheDefaults) {
+  const TReferenceRead expected = ReferenceRead(nullptr, nullptr);
+  TPPPServiceSettings s;
+  s.SetLog(true);
+  s.SetLogFile(u"x");
+  s.SetAddFirewallRule(false);
+  s.ReadFromSource(nullptr, 7, nullptr);
+  EXPECT_EQ(s.Log(), expected.Log);
+  EXPECT_EQ(s.LogFile(), expected.LogFile);
+  EXPECT_EQ(s.AddFirewallRule(), expected.AddFirewallRule);
+  EXPECT_TRUE(s.Devices().empty());
+}
+
+// A literal's bytes, zero bytes included.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+// Files that put the points a piece may split at the usual chunk edges:
+// marks, line breaks (CR LF cut in two), multi-byte characters and a lone
+// last byte of UTF-16.
+TEST(StreamingRead, AgreesAcrossPieceEdges) {
+  const std::vector<std::string> texts = {
+      "",
+      "\xEF",
+      "\xEF\xBB",
+      "\xEF\xBB\xBF",
+      "\xFF",
+      "\xFF\xFE",
+      "\xFF\xFE[",
+      "\xFE\xFF\x00",
+      Bytes("\xFF\xFE[\x00"
+            "C\x00O\x00M\x00"
+            "1\x00]\x00\r\x00\n\x00I\x00P\x00=\x00\x3D\x04\x41"),
+      "[COM1]\r\nTCPPort=1\r\nTCPPortKKT=2\r\nSocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c",
+      "[COM1]\rTCPPort=1\nTCPPortKKT=2\r\r\nSocksPort=3\n\rIP=\xD0\xB0\r\nIPKKT=\xD0\r\nDNS=\xE2\x82",
+      "\xEF\xBB\xBF[\xD0\x9A\xD0\x9E\xD0\x9C]\r\nLog=1\r\n[\xD0\xBA\xD0\xBE\xD0\xBC]\r\nLog=2\r\n",
+      "[settings]\nLog=1\nLogFile\nAddFirewallRule=0\n[SETTINGS]\nLog=x\nlogfile=a.log\n",
+  };
+  for (const std::string& text : texts) EXPECT_TRUE(SameRead(text));
+}
+
+// Random files from the pieces the rules care about, in every encoding, then
+// mutated byte by byte.
+class Generator {
+ public:
+  explicit Generator(unsigned seed) : FRandom(seed) {}
+
+  String Text() {
+    static const char16_t* const sections[] = {
+        u"COM1", u"COM2", u"com2", u"COM3", u" COM4 ", u"COM 5", u"COM$A", u"COM0x1", u"COM-1", u"settings",
+        u"SETTINGS", u"Settings ", u"other", u"\u041A\u041E\u041C1", u"\u043A\u043E\u043C1", u"", u"xCOM1", u"COM"};
+    static const char16_t* const keys[] = {u"TCPPort", u"tcpport",   u"TCPPortKKT",     u"SocksPort", u"SOCKSPORT",
+                                           u"IP",      u"ip",        u"IPKKT",          u"DNS",       u"Log",
+                                           u"LogFile", u"LOGFILE",   u"AddFirewallRule", u"Other",    u"IP KKT",
+                                           u"\u0418\u041F", u"",     u";IP",            u"[IP"};
+    static const char16_t* const values[] = {u"1",        u"2",     u"7777",       u"0",       u"-1",   u" 12",
+                                             u"$FF",      u"0x10",  u"abc",        u"",        u"1 ",   u"10.0.0.1",
+                                             u"10.0.0.2", u"a=b",   u"\u0430\u0431", u"+5",     u"99999999999",
+                                             u"8.8.8.8"};
+    static const char16_t* const breaks[] = {u"\r\n", u"\n", u"\r", u"\r\r\n", u"\n\r"};
+    static const char16_t* const blanks[] = {u"", u"", u"", u" ", u"\t", u"  \t"};
+    String out;
+    const int lines = Pick(40) + 1;
+    for (int i = 0; i < lines; ++i) {
+      const int kind = Pick(10);
+      out += blanks[Pick(6)];
+      if (kind < 2) {
+        Register(out, breaks[Pick(5)]);
+        continue;
+      }
+      if (kind < 3) {
+        out += u"[";
+        out += blanks[Pick(6)];
+        out += sections[Pick(sizeof sections / sizeof *sections)];
+        out += u"]";
+      } else if (kind < 9) {
+        out += keys[Pick(sizeof keys / sizeof *keys)];
+        if (Pick(8) != 0) {
+          out += blanks[Pick(6)];
+          out += u"=";
+          out += blanks[Pick(6)];
+          out += values[Pick(sizeof values / sizeof *values)];
+        }
+      } else {
+        out += Pick(2) != 0 ? u"; a comment [COM1]" : u"";
+      }
+      out += blanks[Pick(6)];
+      out += breaks[Pick(5)];
+    }
+    return out;
+  }
+
+  // A whole register section, its values drawn from few enough that they collide.
+  void Register(String& out, const char16_t* lineBreak) {
+    static const char16_t* const names[] = {u"TCPPort", u"TCPPortKKT", u"SocksPort", u"IP", u"IPKKT", u"DNS"};
+    static const char16_t* const ports[] = {u"1", u"2", u"3", u"x"};
+    static const char16_t* const addresses[] = {u"10.0.0.1", u"10.0.0.2", u"10.0.0.3", u"10.0.0.4"};
+    out += u"[COM" + IntToString(Pick(6) + 1) + u"]" + lineBreak;
+    for (int k = 0; k < 6; ++k) {
+      if (Pick(12) == 0) continue;  // now and then a key missing
+      out += names[k];
+      out += u"=";
+      out += k < 3 ? ports[Pick(4)] : addresses[Pick(4)];
+      out += lineBreak;
+    }
+  }
+
+  std::string Bytes(const String& text) {
+    switch (Pick(5)) {
+      case 0: return EncodeText(text, TTextEncoding::Utf8);
+      case 1: return EncodeText(text, TTextEncoding::Utf16LE);
+      case 2: return EncodeText(text, TTextEncoding::Utf16BE);
+      case 3: return Utf16ToUtf8(text);  // no mark: the code page's text
+      default: return EncodeText(text, TTextEncoding::Ansi);
+    }
+  }
+
+  void Mutate(std::string& bytes) {
+    static const char interesting[] = {'\r', '\n', '=', '[', ']', ';', ' ', '\0', '\xD0', '\x80', '\xFF', '\xFE',
+                                       '\xEF', '\xBB', '\xBF', 'C'};
+    const int edits = Pick(4);
+    for (int i = 0; i < edits; ++i) {
+      const size_t at = bytes.empty() ? 0 : static_cast<size_t>(Pick(static_cast<int>(bytes.size())));
+      const char c = Pick(2) != 0 ? interesting[Pick(sizeof interesting)] : static_cast<char>(Pick(256));
+      switch (Pick(3)) {
+        case 0: bytes.insert(bytes.begin() + static_cast<long>(at), c); break;
+        case 1: if (!bytes.empty()) bytes.erase(at, 1); break;
+        default: if (!bytes.empty()) bytes[at] = c;
+      }
+    }
+  }
+
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRandom); }
+
+ private:
+  std::mt19937 FRandom;
+};
+
+TEST(StreamingRead, AgreesOnGeneratedFiles) {
+  Generator generate(20261216);
+  size_t accepted = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string bytes = generate.Bytes(generate.Text());
+    if (i % 3 == 2) generate.Mutate(bytes);
+    ASSERT_TRUE(SameRead(bytes)) << "file " << i;
+    accepted += ReferenceRead(&bytes, nullptr).Devices.size();
+  }
+  // The files must reach the register checks, not only the line rules.
+  EXPECT_GT(accepted, 300u);
+}
+
+}  // namespace

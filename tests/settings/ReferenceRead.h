@@ -1,0 +1,19 @@
+#pragma once
+// The settings read of the INI object, whole file at once: the reference for
+// the streaming read of TPPPServiceSettings.
+#include <string>
+#include <vector>
+
+#include "platform/text.h"
+#include "settings/PPPDevice.h"
+#include "settings/SettingsReadObserver.h"
+
+struct TReferenceRead {
+  bool Log = false;
+  String LogFile;
+  bool AddFirewallRule = true;
+  std::vector<TPPPDevice> Devices;
+};
+
+// Bytes null: no file.
+TReferenceRead ReferenceRead(const std::string* Bytes, TSettingsReadObserver* AObserver);
