@@ -149,8 +149,8 @@ void SetUp() {
 
   // The same line shape as ours: "[time stamp] [thread] [DEBUG] text" CR LF.
   gSpd = spdlog::basic_logger_mt("bench", (gDir / "spdlog.log").string());
-  gSpd->set_formatter(std::make_unique<spdlog::pattern_formatter>(
-      "[%d.%m.%Y %H:%M:%S.%e] [%8t] [DEBUG] %v", spdlog::pattern_time_type::local, "\r\n"));
+  gSpd->set_formatter(std::make_unique<spdlog::pattern_formatter>("[%d.%m.%Y %H:%M:%S.%e] [%8t] [DEBUG] %v",
+                                                                  spdlog::pattern_time_type::local, "\r\n"));
   gSpd->set_level(spdlog::level::trace);
   gSpd->flush_on(spdlog::level::trace);
 

@@ -31,8 +31,8 @@ std::atomic<long long> InUse{0}, Peak{0};
 
 void Taken(void* p) {
   if (p == nullptr || !Counting.load(std::memory_order_relaxed)) return;
-  const long long now = InUse.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
-                        static_cast<long long>(malloc_usable_size(p));
+  const long long now =
+      InUse.fetch_add(static_cast<long long>(malloc_usable_size(p))) + static_cast<long long>(malloc_usable_size(p));
   long long peak = Peak.load();
   while (now > peak && !Peak.compare_exchange_weak(peak, now)) {
   }

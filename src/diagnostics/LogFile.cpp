@@ -71,8 +71,8 @@ String ComposeLine(const char16_t* tag, const String& data) {
 String OsDescription(const platform::OsVersion& os, bool x64) {
   String s = os.Name;
   if (os.ServicePackMajor != 0) s += u" Service Pack " + IntToString(os.ServicePackMajor);
-  s += u" (Version " + IntToString(os.Major) + u"." + IntToString(os.Minor) + u", Build " +
-       IntToString(os.Build) + u", " + (x64 ? u"64-bit Edition" : u"32-bit Edition") + u")";
+  s += u" (Version " + IntToString(os.Major) + u"." + IntToString(os.Minor) + u", Build " + IntToString(os.Build) +
+       u", " + (x64 ? u"64-bit Edition" : u"32-bit Edition") + u")";
   return s;
 }
 
@@ -254,14 +254,13 @@ String TLogFile::GetLineHeader() {
 // The level methods never report a failure: whatever goes wrong, the line is
 // lost. A disabled log returns before the line is made: no clock, no thread id,
 // no allocation.
-#define TOVRIK_LOG_LEVEL(Method, Tag)                      \
-  void TLogFile::Method(const String& Data) {              \
-    if (!Enabled())                                        \
-      return;                                              \
-    try {                                                  \
-      FImpl->WriteString(ComposeLine(Tag, Data));          \
-    } catch (...) {                                        \
-    }                                                      \
+#define TOVRIK_LOG_LEVEL(Method, Tag)             \
+  void TLogFile::Method(const String& Data) {     \
+    if (!Enabled()) return;                       \
+    try {                                         \
+      FImpl->WriteString(ComposeLine(Tag, Data)); \
+    } catch (...) {                               \
+    }                                             \
   }
 TOVRIK_LOG_LEVEL(Trace, u"[TRACE] ")
 TOVRIK_LOG_LEVEL(Debug, u"[DEBUG] ")
@@ -340,8 +339,7 @@ TLogFile& GlobalLog() {
   auto fresh = std::make_unique<TLogFile>();
   TLogFile* expected = nullptr;
   // Two first callers at once: one instance wins, the other is dropped.
-  if (gGlobalLog.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel))
-    return *fresh.release();
+  if (gGlobalLog.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel)) return *fresh.release();
   return *expected;
 }
 

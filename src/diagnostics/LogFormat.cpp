@@ -99,7 +99,7 @@ String TLogFile::FormatParams(const TParams& Params) { return FormatValueList(Pa
 
 // Like every level method these build no text while the log is off, and never
 // report a failure.
-#define TOVRIK_TRY(expr) \
+#define TOVRIK_TRY(expr)  \
   if (!Enabled()) return; \
   try {                   \
     expr;                 \
@@ -119,10 +119,18 @@ void TLogFile::Debug(const String& Data, const TVariant& Result) {
   TOVRIK_TRY(Debug(Data + u"=" + VariantToLogText(Result)))
 }
 
-void TLogFile::Trace(const String& Data, std::initializer_list<TParam> Params) { TOVRIK_TRY(Trace(Data, TParams(Params))) }
-void TLogFile::Debug(const String& Data, std::initializer_list<TParam> Params) { TOVRIK_TRY(Debug(Data, TParams(Params))) }
-void TLogFile::Info(const String& Data, std::initializer_list<TParam> Params) { TOVRIK_TRY(Info(Data, TParams(Params))) }
-void TLogFile::Error(const String& Data, std::initializer_list<TParam> Params) { TOVRIK_TRY(Error(Data, TParams(Params))) }
+void TLogFile::Trace(const String& Data, std::initializer_list<TParam> Params) {
+  TOVRIK_TRY(Trace(Data, TParams(Params)))
+}
+void TLogFile::Debug(const String& Data, std::initializer_list<TParam> Params) {
+  TOVRIK_TRY(Debug(Data, TParams(Params)))
+}
+void TLogFile::Info(const String& Data, std::initializer_list<TParam> Params) {
+  TOVRIK_TRY(Info(Data, TParams(Params)))
+}
+void TLogFile::Error(const String& Data, std::initializer_list<TParam> Params) {
+  TOVRIK_TRY(Error(Data, TParams(Params)))
+}
 
 void TLogFile::Debug(const String& Data, std::initializer_list<TParam> Params, const TVariant& Result) {
   TOVRIK_TRY(Debug(Data, TParams(Params), Result))

@@ -14,20 +14,20 @@
 enum class TParamKind : uint8_t {
   Integer = 0,
   Boolean = 1,
-  Char = 2,          // 8-bit character
+  Char = 2,  // 8-bit character
   Extended = 3,
-  ShortString = 4,   // at most 255 8-bit characters
+  ShortString = 4,  // at most 255 8-bit characters
   Pointer = 5,
-  PChar = 6,         // zero-terminated 8-bit string
+  PChar = 6,  // zero-terminated 8-bit string
   Object = 7,
   Class = 8,
   WideChar = 9,
-  PWideChar = 10,    // zero-terminated 16-bit string
+  PWideChar = 10,  // zero-terminated 16-bit string
   AnsiString = 11,
   Currency = 12,
   Variant = 13,
   Interface = 14,
-  WideString = 15,   // OLE string
+  WideString = 15,  // OLE string
   Int64 = 16,
   UnicodeString = 17,
 };
@@ -39,8 +39,7 @@ class TParam {
   TParam(char16_t Value) : FKind(TParamKind::WideChar), FInt(Value) {}
   // Integers up to 32 bits signed are Integer cells, wider ones Int64 cells.
   template <typename I, typename std::enable_if<std::is_integral<I>::value && !std::is_same<I, bool>::value &&
-                                                    !std::is_same<I, char>::value &&
-                                                    !std::is_same<I, char16_t>::value,
+                                                    !std::is_same<I, char>::value && !std::is_same<I, char16_t>::value,
                                                 int>::type = 0>
   TParam(I Value)
       : FKind(FitsInteger<I>() ? TParamKind::Integer : TParamKind::Int64), FInt(static_cast<int64_t>(Value)) {}
@@ -84,12 +83,12 @@ class TParam {
   }
 
   TParamKind FKind;
-  int64_t FInt = 0;             // Integer, Boolean, WideChar, Currency, Int64
-  long double FReal = 0.0;      // Extended
+  int64_t FInt = 0;                // Integer, Boolean, WideChar, Currency, Int64
+  long double FReal = 0.0;         // Extended
   const void* FPointer = nullptr;  // Pointer, PChar, Object, Class, PWideChar, Interface
-  std::string FBytes;           // Char, ShortString, AnsiString
-  String FText;                 // WideString, UnicodeString
-  TVariant FVariant;            // Variant
+  std::string FBytes;              // Char, ShortString, AnsiString
+  String FText;                    // WideString, UnicodeString
+  TVariant FVariant;               // Variant
 };
 
 // A parameter list kept for later; at a call site a braced list is enough.

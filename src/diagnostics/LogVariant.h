@@ -60,10 +60,10 @@ class TVariant {
 
  private:
   uint16_t FType = varEmpty;
-  int64_t FInt = 0;     // integers, Boolean, currency
-  double FReal = 0.0;   // double, date
-  String FText;         // OLE, argument, Unicode and other strings
-  std::string FBytes;   // 8-bit string
+  int64_t FInt = 0;    // integers, Boolean, currency
+  double FReal = 0.0;  // double, date
+  String FText;        // OLE, argument, Unicode and other strings
+  std::string FBytes;  // 8-bit string
 };
 
 using TVariantArray = std::vector<TVariant>;

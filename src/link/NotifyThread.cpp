@@ -16,8 +16,7 @@ TNotifyThread::~TNotifyThread() {
     }
   }
   if (!FThread.joinable()) return;
-  if (MainThreadQueue::IsMainThread())
-    MainThreadQueue::WaitUntil([this] { return Finished(); });
+  if (MainThreadQueue::IsMainThread()) MainThreadQueue::WaitUntil([this] { return Finished(); });
   FThread.join();
 }
 

@@ -69,8 +69,7 @@ bool LoadNetworkLibrary() {
   GlobalLog().Debug(u"varnok.dll loaded");
   if (!FindEntry(library, "varnok_api_init", varnok_api_init) ||
       !FindEntry(library, "varnok_api_deinit", varnok_api_deinit) ||
-      !FindEntry(library, "varnok_api_run", varnok_api_run) ||
-      !FindEntry(library, "varnok_api_stop", varnok_api_stop))
+      !FindEntry(library, "varnok_api_run", varnok_api_run) || !FindEntry(library, "varnok_api_stop", varnok_api_stop))
     return false;
   gLibraryLoaded.store(true);
   GlobalLog().Debug(u"varnok.dll loaded");

@@ -48,7 +48,7 @@ struct Handle {
 bool ReadWholeFile(const String& Path, std::string& Bytes) {
   Handle file;
   file.Value = CreateFileW(Wide(Path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file.Value == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
@@ -85,8 +85,8 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
     throw CreateError(Path, ERROR_ACCESS_DENIED);
   static std::atomic<unsigned> counter{0};
   const String target = FullPath(Path);  // messages keep the name as given
-  const String temp = target + u"." + IntToString(GetCurrentProcessId()) + u"-" + IntToString(counter.fetch_add(1)) +
-                      u".tmp";
+  const String temp =
+      target + u"." + IntToString(GetCurrentProcessId()) + u"-" + IntToString(counter.fetch_add(1)) + u".tmp";
   Handle file;
   file.Value = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file.Value == INVALID_HANDLE_VALUE) throw CreateError(Path, GetLastError());

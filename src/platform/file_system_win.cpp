@@ -6,9 +6,7 @@
 
 namespace platform {
 
-String FolderPartOf(const String& fileName) {
-  return FolderWithSeparator(fileName, PathSeparators::BackslashOrColon);
-}
+String FolderPartOf(const String& fileName) { return FolderWithSeparator(fileName, PathSeparators::BackslashOrColon); }
 
 bool IsExistingFile(const String& path) {
   const DWORD attr = GetFileAttributesW(Wide(path));

@@ -8,8 +8,7 @@ namespace platform {
 
 void ForceDirectories(const String& AFolder) {
   String dir = AFolder;
-  while (dir.size() > 1 && IsPathSeparator(dir.back(), PathSeparators::BackslashOrSlash) &&
-         dir[dir.size() - 2] != u':')
+  while (dir.size() > 1 && IsPathSeparator(dir.back(), PathSeparators::BackslashOrSlash) && dir[dir.size() - 2] != u':')
     dir.pop_back();
   if (dir.empty()) return;
   const wchar_t* w = Wide(dir);

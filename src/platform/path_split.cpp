@@ -4,9 +4,12 @@ namespace platform {
 
 bool IsPathSeparator(char16_t c, PathSeparators separators) {
   switch (separators) {
-    case PathSeparators::BackslashOrColon: return c == u'\\' || c == u':';
-    case PathSeparators::BackslashOrSlash: return c == u'\\' || c == u'/';
-    case PathSeparators::BackslashSlashOrColon: return c == u'\\' || c == u'/' || c == u':';
+    case PathSeparators::BackslashOrColon:
+      return c == u'\\' || c == u':';
+    case PathSeparators::BackslashOrSlash:
+      return c == u'\\' || c == u'/';
+    case PathSeparators::BackslashSlashOrColon:
+      return c == u'\\' || c == u'/' || c == u':';
   }
   return false;
 }

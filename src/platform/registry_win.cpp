@@ -13,8 +13,8 @@ bool DeleteTree(HKEY Parent, const std::wstring& Key) {
   HKEY k = nullptr;
   if (RegOpenKeyExW(Parent, Key.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return false;
   DWORD subkeys = 0, maxLen = 0;
-  if (RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subkeys, &maxLen, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+  if (RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subkeys, &maxLen, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr) == ERROR_SUCCESS) {
     std::vector<std::wstring> names;
     std::vector<wchar_t> buf(maxLen + 2);
     for (DWORD i = 0; i < subkeys; ++i) {
@@ -40,8 +40,8 @@ bool TLocalMachineRegistry::OpenKey(const String& AKey, bool ACanCreate) {
   HKEY k = nullptr;
   LONG rc;
   if (ACanCreate)
-    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(AKey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                         nullptr, &k, nullptr);
+    rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, Wide(AKey), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                         &k, nullptr);
   else
     rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, Wide(AKey), 0, KEY_ALL_ACCESS, &k);
   if (rc != ERROR_SUCCESS) return false;
@@ -60,8 +60,8 @@ void TLocalMachineRegistry::CloseKey() {
 bool TLocalMachineRegistry::WriteString(const String& AName, const String& AValue) {
   if (!FImpl->Current) return false;
   const DWORD bytes = static_cast<DWORD>((AValue.size() + 1) * sizeof(char16_t));
-  return RegSetValueExW(FImpl->Current, Wide(AName), 0, REG_SZ, reinterpret_cast<const BYTE*>(AValue.c_str()),
-                        bytes) == ERROR_SUCCESS;
+  return RegSetValueExW(FImpl->Current, Wide(AName), 0, REG_SZ, reinterpret_cast<const BYTE*>(AValue.c_str()), bytes) ==
+         ERROR_SUCCESS;
 }
 
 bool TLocalMachineRegistry::WriteInteger(const String& AName, uint32_t AValue) {

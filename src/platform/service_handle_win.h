@@ -18,9 +18,12 @@ using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceH
 
 inline ServiceQueryStatus StatusOfLastError() {
   switch (GetLastError()) {
-    case ERROR_ACCESS_DENIED: return ServiceQueryStatus::AccessDenied;
-    case ERROR_SERVICE_DOES_NOT_EXIST: return ServiceQueryStatus::NotInstalled;
-    default: return ServiceQueryStatus::Unavailable;
+    case ERROR_ACCESS_DENIED:
+      return ServiceQueryStatus::AccessDenied;
+    case ERROR_SERVICE_DOES_NOT_EXIST:
+      return ServiceQueryStatus::NotInstalled;
+    default:
+      return ServiceQueryStatus::Unavailable;
   }
 }
 

@@ -10,13 +10,20 @@ namespace {
 
 ServiceRunState StateOf(DWORD State) {
   switch (State) {
-    case SERVICE_START_PENDING: return ServiceRunState::StartPending;
-    case SERVICE_STOP_PENDING: return ServiceRunState::StopPending;
-    case SERVICE_RUNNING: return ServiceRunState::Running;
-    case SERVICE_CONTINUE_PENDING: return ServiceRunState::ContinuePending;
-    case SERVICE_PAUSE_PENDING: return ServiceRunState::PausePending;
-    case SERVICE_PAUSED: return ServiceRunState::Paused;
-    default: return ServiceRunState::Stopped;
+    case SERVICE_START_PENDING:
+      return ServiceRunState::StartPending;
+    case SERVICE_STOP_PENDING:
+      return ServiceRunState::StopPending;
+    case SERVICE_RUNNING:
+      return ServiceRunState::Running;
+    case SERVICE_CONTINUE_PENDING:
+      return ServiceRunState::ContinuePending;
+    case SERVICE_PAUSE_PENDING:
+      return ServiceRunState::PausePending;
+    case SERVICE_PAUSED:
+      return ServiceRunState::Paused;
+    default:
+      return ServiceRunState::Stopped;
   }
 }
 

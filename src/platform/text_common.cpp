@@ -91,8 +91,8 @@ String AsciiToString(const std::string& ascii) {
 
 String IntToString(long long value) {
   // Unsigned arithmetic so that the minimum value needs no negation.
-  unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                           : static_cast<unsigned long long>(value);
+  unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   char16_t buf[24];
   int pos = 24;
   do {

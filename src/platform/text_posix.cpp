@@ -36,8 +36,8 @@ bool IsUtf8(const std::string& charset) {
 // into the replacement instead of ending the conversion. No "//TRANSLIT": a
 // character the target lacks must never become a look-alike. False when iconv
 // does not know one of the character sets.
-bool Iconv(const char* to, const char* from, const char* data, size_t size, size_t unit,
-           const std::string& replacement, std::string& out) {
+bool Iconv(const char* to, const char* from, const char* data, size_t size, size_t unit, const std::string& replacement,
+           std::string& out) {
   out.clear();
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;

@@ -16,8 +16,7 @@ class TPPPLinkWorker : public TLinkWorker {
 };
 }  // namespace
 
-void TServiceEventLog::WriteEvent(const String& AMessage, uint16_t AEventType, uint16_t ACategory,
-                                  uint32_t AEventID) {
+void TServiceEventLog::WriteEvent(const String& AMessage, uint16_t AEventType, uint16_t ACategory, uint32_t AEventID) {
   FSource.Report(AMessage, AEventType, ACategory, AEventID);
 }
 

@@ -26,12 +26,9 @@ void SetData(bool AWritten, const String& AName) {
 }
 }  // namespace
 
-Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACommands,
-                               TWorkerFactory& AWorkers, TServiceFiles& AFiles)
-    : TServiceModule(kServiceName, kDisplayName, AEventLog),
-      FCommands(ACommands),
-      FWorkers(AWorkers),
-      FFiles(AFiles) {}
+Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACommands, TWorkerFactory& AWorkers,
+                               TServiceFiles& AFiles)
+    : TServiceModule(kServiceName, kDisplayName, AEventLog), FCommands(ACommands), FWorkers(AWorkers), FFiles(AFiles) {}
 
 Ttovrikservice::~Ttovrikservice() { ClearServices(false); }
 

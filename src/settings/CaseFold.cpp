@@ -15,8 +15,7 @@ char16_t FoldNonAscii(char16_t c) {
     if (c == 0x0178) return 0x00FF;
     if ((c >= 0x0100 && c <= 0x012F) || (c >= 0x0132 && c <= 0x0137) || (c >= 0x014A && c <= 0x0177))
       return static_cast<char16_t>(c | 1);
-    if ((c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E))
-      return (c & 1) ? static_cast<char16_t>(c + 1) : c;
+    if ((c >= 0x0139 && c <= 0x0148) || (c >= 0x0179 && c <= 0x017E)) return (c & 1) ? static_cast<char16_t>(c + 1) : c;
     return c;
   }
   // Greek.

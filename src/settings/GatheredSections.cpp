@@ -9,10 +9,15 @@
 
 namespace {
 
-const std::u16string_view kSlotKeys[TGatheredSections::SlotCount] = {
-    register_key::All[0], register_key::All[1], register_key::All[2], register_key::All[3],
-    register_key::All[4], register_key::All[5], u"Log",               u"LogFile",
-    u"AddFirewallRule"};
+const std::u16string_view kSlotKeys[TGatheredSections::SlotCount] = {register_key::All[0],
+                                                                     register_key::All[1],
+                                                                     register_key::All[2],
+                                                                     register_key::All[3],
+                                                                     register_key::All[4],
+                                                                     register_key::All[5],
+                                                                     u"Log",
+                                                                     u"LogFile",
+                                                                     u"AddFirewallRule"};
 
 // The slot of Key among First..Last - 1, or -1.
 int SlotOf(std::u16string_view Key, int First, int Last) {
@@ -106,12 +111,18 @@ bool TGatheredSections::TakeRegisterValue(TPPPDevice& Device, int Slot, std::u16
     return !HasValue;
   };
   switch (Slot) {
-    case 0: return integer(Device.TCPPort, register_default::TCPPort);
-    case 1: return integer(Device.TCPPortKKT, register_default::TCPPortKKT);
-    case 2: return integer(Device.SocksPort, register_default::SocksPort);
-    case 3: return text(Device.IP, u"");
-    case 4: return text(Device.IPKKT, u"");
-    default: return text(Device.DNS, register_default::DNS);
+    case 0:
+      return integer(Device.TCPPort, register_default::TCPPort);
+    case 1:
+      return integer(Device.TCPPortKKT, register_default::TCPPortKKT);
+    case 2:
+      return integer(Device.SocksPort, register_default::SocksPort);
+    case 3:
+      return text(Device.IP, u"");
+    case 4:
+      return text(Device.IPKKT, u"");
+    default:
+      return text(Device.DNS, register_default::DNS);
   }
 }
 

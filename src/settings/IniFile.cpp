@@ -20,7 +20,6 @@ std::u16string_view NextLine(std::u16string_view text, size_t& pos) {
 
 }  // namespace
 
-
 const TIniEntry* TIniSection::Find(std::u16string_view Key) const {
   // Of a repeated key the last occurrence counts, so the whole chain is walked.
   const TIniEntry* found = nullptr;

@@ -38,7 +38,7 @@ class TIniSection {
   const TIniFile* FOwner = nullptr;
   std::u16string_view FName;
   uint32_t FFirst = UINT32_MAX, FLast = UINT32_MAX;  // chain of its entries
-  size_t FHash = 0;                                   // of its folded name
+  size_t FHash = 0;                                  // of its folded name
   size_t FOccurrences = 1;
 };
 

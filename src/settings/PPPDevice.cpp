@@ -84,15 +84,32 @@ void AppendJsonString(String& out, const String& text) {
   out += u'"';
   for (char16_t c : text) {
     switch (c) {
-      case 8: out += u"\\b"; break;
-      case 9: out += u"\\t"; break;
-      case 10: out += u"\\n"; break;
-      case 12: out += u"\\f"; break;
-      case 13: out += u"\\r"; break;
-      case u'"': out += u"\\\""; break;
-      case u'/': out += u"\\/"; break;
-      case u'\\': out += u"\\\\"; break;
-      default: out += c;
+      case 8:
+        out += u"\\b";
+        break;
+      case 9:
+        out += u"\\t";
+        break;
+      case 10:
+        out += u"\\n";
+        break;
+      case 12:
+        out += u"\\f";
+        break;
+      case 13:
+        out += u"\\r";
+        break;
+      case u'"':
+        out += u"\\\"";
+        break;
+      case u'/':
+        out += u"\\/";
+        break;
+      case u'\\':
+        out += u"\\\\";
+        break;
+      default:
+        out += c;
     }
   }
   out += u'"';

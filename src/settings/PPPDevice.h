@@ -35,8 +35,8 @@ struct TPPPDevice {
   static bool ParseSectionName(std::u16string_view Section, int32_t& AComNumber);
 
   bool operator==(const TPPPDevice& o) const {
-    return ComNumber == o.ComNumber && TCPPort == o.TCPPort && TCPPortKKT == o.TCPPortKKT &&
-           SocksPort == o.SocksPort && IP == o.IP && IPKKT == o.IPKKT && DNS == o.DNS;
+    return ComNumber == o.ComNumber && TCPPort == o.TCPPort && TCPPortKKT == o.TCPPortKKT && SocksPort == o.SocksPort &&
+           IP == o.IP && IPKKT == o.IPKKT && DNS == o.DNS;
   }
   bool operator!=(const TPPPDevice& o) const { return !(*this == o); }
 

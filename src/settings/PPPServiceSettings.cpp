@@ -109,8 +109,8 @@ void TPPPServiceSettings::ReadFromSource(TByteSource* Source, size_t ChunkSize, 
     if (Refused(section, refusal)) {
       if (AObserver == nullptr) continue;
       AObserver->SectionSkipped(section.Name, refusal);
-      Warn(gathered, s, refusal.Reason != TSkipReason::NotRegisterSection &&
-                            refusal.Reason != TSkipReason::MissingKey, *AObserver);
+      Warn(gathered, s, refusal.Reason != TSkipReason::NotRegisterSection && refusal.Reason != TSkipReason::MissingKey,
+           *AObserver);
       continue;
     }
     TPPPDevice& device = devices[section.Device];

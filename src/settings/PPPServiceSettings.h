@@ -40,8 +40,8 @@ class TPPPServiceSettings {
 
   // Registration, for a configuring program (the service calls none of these).
   // Appends a register or raises Exception with the Russian refusal message.
-  void AddSafe(int32_t AComNumber, int32_t ATCPPort, int32_t ATCPPortKKT, int32_t ASocksPort,
-               const String& AIP, const String& AIPKKT, const String& ADNS);
+  void AddSafe(int32_t AComNumber, int32_t ATCPPort, int32_t ATCPPortKKT, int32_t ASocksPort, const String& AIP,
+               const String& AIPKKT, const String& ADNS);
   // Chooses a free TCP port and a free address pair, then adds through AddSafe.
   void AddAuto(int32_t AComNumber, int32_t AStartTCPPortNumber, int32_t ATCPPortKKT);
   // Takes the register on that COM port out of the list; raises for an unknown one.

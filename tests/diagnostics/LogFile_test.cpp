@@ -111,8 +111,7 @@ TEST_F(LogFixture, LinesCarryTheirTagsInTheExactFormat) {
   ASSERT_EQ(lines.size(), start + 7);
   for (size_t k = 0; k < 7; ++k) EXPECT_EQ(AfterLineHeader(lines[start + k]), expected[k]);
   // A whole written line, CR LF included.
-  const std::regex whole(
-      R"(\r\n\[\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3}\] \[\d{8,}\] \[DEBUG\] \r\n$)");
+  const std::regex whole(R"(\r\n\[\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3}\] \[\d{8,}\] \[DEBUG\] \r\n$)");
   EXPECT_TRUE(std::regex_search(bytes, whole));
 }
 

@@ -30,14 +30,8 @@ struct ParamCase {
 
 TEST(QuoteString, PrintableRunsQuotedControlCharactersInHex) {
   const QuoteCase cases[] = {
-      {u"", u"''"},
-      {u"ab", u"'ab'"},
-      {u"a\r\nb", u"'a'#$0D#$0A'b'"},
-      {u"\t", u"#$09"},
-      {u"\rx", u"#$0D'x'"},
-      {u"x\x1F", u"'x'#$1F"},
-      {String(1, u'\0'), u"#$00"},
-      {u"it's", u"'it's'"},
+      {u"", u"''"},         {u"ab", u"'ab'"},       {u"a\r\nb", u"'a'#$0D#$0A'b'"}, {u"\t", u"#$09"},
+      {u"\rx", u"#$0D'x'"}, {u"x\x1F", u"'x'#$1F"}, {String(1, u'\0'), u"#$00"},    {u"it's", u"'it's'"},
       {u"Ж", u"'Ж'"},
   };
   for (const auto& c : cases) EXPECT_EQ(TLogFile::QuoteString(c.in), c.out) << Utf16ToUtf8(c.in);
@@ -172,10 +166,15 @@ TEST_F(FormatLogFixture, LevelOverloadsAppendListAndResult) {
   log.Debug(u"Kept", kept);
   log.Error(u"Kept", kept);
   log.Debug(u"Kept", kept, TVariant::Null());
-  const std::vector<std::string> expected = {
-      "[DEBUG] Open(3, 'abc')=True", "[ INFO] Empty()",   "[ERROR] E()",         "[TRACE] T(1, 2)",
-      "[DEBUG] Count=7",             "[DEBUG] One(1)",    "[DEBUG] Kept('w')",   "[ERROR] Kept('w')",
-      "[DEBUG] Kept('w')=NULL"};
+  const std::vector<std::string> expected = {"[DEBUG] Open(3, 'abc')=True",
+                                             "[ INFO] Empty()",
+                                             "[ERROR] E()",
+                                             "[TRACE] T(1, 2)",
+                                             "[DEBUG] Count=7",
+                                             "[DEBUG] One(1)",
+                                             "[DEBUG] Kept('w')",
+                                             "[ERROR] Kept('w')",
+                                             "[DEBUG] Kept('w')=NULL"};
   EXPECT_EQ(Written(), expected);
 }
 

@@ -18,8 +18,8 @@ namespace {
 bool Query(SC_HANDLE s, SERVICE_STATUS& st) { return QueryServiceStatus(s, &st) != 0; }
 
 void Print(const SERVICE_STATUS& st) {
-  std::printf("state=%lu checkpoint=%lu hint=%lu accepted=%lu\n", st.dwCurrentState, st.dwCheckPoint,
-              st.dwWaitHint, st.dwControlsAccepted);
+  std::printf("state=%lu checkpoint=%lu hint=%lu accepted=%lu\n", st.dwCurrentState, st.dwCheckPoint, st.dwWaitHint,
+              st.dwControlsAccepted);
   std::fflush(stdout);
 }
 

@@ -127,11 +127,16 @@ std::vector<TTraceCall> TSimLibrary::Calls() const {
       const size_t eq = word.find('=');
       const std::string key = word.substr(0, eq);
       const std::string value = eq == std::string::npos ? "" : word.substr(eq + 1);
-      if (key == "t") call.T = std::stoll(value);
-      else if (key == "tid") call.Tid = std::stoull(value);
-      else if (key == "ctx") call.Ctx = value;
-      else if (key == "result") call.Result = value;
-      else if (key == "note") call.Note = value;
+      if (key == "t")
+        call.T = std::stoll(value);
+      else if (key == "tid")
+        call.Tid = std::stoull(value);
+      else if (key == "ctx")
+        call.Ctx = value;
+      else if (key == "result")
+        call.Result = value;
+      else if (key == "note")
+        call.Note = value;
     }
     calls.push_back(call);
   }
@@ -169,9 +174,7 @@ void RunOffMainThread(const std::function<void()>& Fn) {
   if (error) std::rethrow_exception(error);
 }
 
-bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) {
-  return MainThreadQueue::WaitUntil(Done, TimeoutMs);
-}
+bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) { return MainThreadQueue::WaitUntil(Done, TimeoutMs); }
 
 int IndexOf(const std::vector<String>& Texts, const String& Text, size_t From) {
   for (size_t i = From; i < Texts.size(); ++i)

@@ -24,10 +24,8 @@ static_assert(std::is_same<Tvarnok_api_init, void*(EXPECTED_CONVENTION*)(const c
               "varnok_api_init is cdecl");
 static_assert(std::is_same<Tvarnok_api_deinit, int32_t(EXPECTED_CONVENTION*)(void*)>::value,
               "varnok_api_deinit is cdecl");
-static_assert(std::is_same<Tvarnok_api_run, int32_t(EXPECTED_CONVENTION*)(void*)>::value,
-              "varnok_api_run is cdecl");
-static_assert(std::is_same<Tvarnok_api_stop, int32_t(EXPECTED_CONVENTION*)(void*)>::value,
-              "varnok_api_stop is cdecl");
+static_assert(std::is_same<Tvarnok_api_run, int32_t(EXPECTED_CONVENTION*)(void*)>::value, "varnok_api_run is cdecl");
+static_assert(std::is_same<Tvarnok_api_stop, int32_t(EXPECTED_CONVENTION*)(void*)>::value, "varnok_api_stop is cdecl");
 
 TEST(TNetworkLibraryPath, IsVarnokDllInTheExecutablesFolder) {
   EXPECT_EQ(std::filesystem::path(GetNetworkLibraryPath()), ExecutableFolder() / "varnok.dll");

@@ -42,14 +42,14 @@ TEST_F(TSimulator, InitAcceptsOnlyAWellFormedLinkConfiguration) {
   } const cases[] = {
       {good, true},
       {" " + good + "\n", true},
-      {good.substr(0, good.size() - 1), false},                                    // truncated
-      {good + "x", false},                                                         // text after it
-      {"[]", false},                                                               // not an object
-      {"{\"handle_signals\":false}", false},                                       // members missing
-      {std::string(good).replace(good.find("7777"), 4, "\"7777\""), false},        // port as a string
-      {std::string(good).replace(good.find("false"), 5, "0"), false},              // not a boolean
-      {std::string(good).replace(good.find("\"COM3\""), 6, "\"CO\\qM3\""), false}, // bad escape
-      {std::string(good).replace(good.find("\"a\""), 3, "\"\xC0\x01\""), true},    // ANSI and control bytes
+      {good.substr(0, good.size() - 1), false},                                     // truncated
+      {good + "x", false},                                                          // text after it
+      {"[]", false},                                                                // not an object
+      {"{\"handle_signals\":false}", false},                                        // members missing
+      {std::string(good).replace(good.find("7777"), 4, "\"7777\""), false},         // port as a string
+      {std::string(good).replace(good.find("false"), 5, "0"), false},               // not a boolean
+      {std::string(good).replace(good.find("\"COM3\""), 6, "\"CO\\qM3\""), false},  // bad escape
+      {std::string(good).replace(good.find("\"a\""), 3, "\"\xC0\x01\""), true},     // ANSI and control bytes
   };
   for (const auto& c : cases) {
     void* context = Init(c.Document.c_str());

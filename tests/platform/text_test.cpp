@@ -9,7 +9,9 @@ TEST(Text, Utf8RoundTrip) {
 }
 
 TEST(Text, IllFormedUtf8BecomesReplacement) {
-  EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                        "b"),
+            u"a\uFFFDb");
   EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), u"\uFFFD");
 }
 
@@ -33,7 +35,11 @@ TEST(Text, NoLookAlikesInACodePage) {
   } cases[] = {
       {1252, "a?b?c?d"},
       {1251, "a?b?c?d"},
-      {65001, "a\xEF\xBC\x82" "b\xEF\xBC\xBC" "c\xCE\xB1" "d"},
+      {65001,
+       "a\xEF\xBC\x82"
+       "b\xEF\xBC\xBC"
+       "c\xCE\xB1"
+       "d"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.codePage);

@@ -20,9 +20,9 @@ std::wstring ServiceExecutable() {
 std::wstring Format(HMODULE m, DWORD id, WORD lang, const wchar_t* arg) {
   wchar_t* buf = nullptr;
   DWORD_PTR args[1] = {reinterpret_cast<DWORD_PTR>(arg)};
-  const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER |
-                                     FORMAT_MESSAGE_ARGUMENT_ARRAY,
-                                 m, id, lang, reinterpret_cast<wchar_t*>(&buf), 0, reinterpret_cast<va_list*>(args));
+  const DWORD n =
+      FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY, m,
+                     id, lang, reinterpret_cast<wchar_t*>(&buf), 0, reinterpret_cast<va_list*>(args));
   if (n == 0) return L"<none>";
   std::wstring text(buf, n);
   LocalFree(buf);

@@ -23,8 +23,8 @@ namespace {
 
 std::string Register(int Com, int Port) {
   const std::string c = std::to_string(Com), p = std::to_string(Port);
-  return "[COM" + c + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(Port + 1) +
-         "\nSocksPort=1080\nIP=10.1." + c + ".1\nIPKKT=10.1." + c + ".2\nDNS=8.8.8.8\n";
+  return "[COM" + c + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(Port + 1) + "\nSocksPort=1080\nIP=10.1." +
+         c + ".1\nIPKKT=10.1." + c + ".2\nDNS=8.8.8.8\n";
 }
 
 // A worker whose thread the system cannot create fails the start like any

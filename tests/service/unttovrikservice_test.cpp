@@ -74,17 +74,15 @@ class ServiceModuleTest : public ::testing::Test {
 
 const std::string kThreeRegisters = "[settings]\nLog=0\n" + Register(3, 7001) + Register(4, 7002) + Register(5, 7003);
 
-TEST_F(ServiceModuleTest, ConfigFileLiesBesideTheExecutable) {
-  EXPECT_EQ(Module->GetConfigFileName(), ConfigFile());
-}
+TEST_F(ServiceModuleTest, ConfigFileLiesBesideTheExecutable) { EXPECT_EQ(Module->GetConfigFileName(), ConfigFile()); }
 
 TEST_F(ServiceModuleTest, StartAndStopRunRulesAndWorkersInOrder) {
   WriteSettings(kThreeRegisters);
   Module->ServiceCreate();
   ASSERT_TRUE(Start());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"add-IN 7001", u"add-OUT 7001", u"start 7001",
-                                          u"progress", u"add-IN 7002", u"add-OUT 7002", u"start 7002",
-                                          u"progress", u"add-IN 7003", u"add-OUT 7003", u"start 7003"}));
+  EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"add-IN 7001", u"add-OUT 7001", u"start 7001", u"progress",
+                                          u"add-IN 7002", u"add-OUT 7002", u"start 7002", u"progress", u"add-IN 7003",
+                                          u"add-OUT 7003", u"start 7003"}));
   EXPECT_EQ(Module->WorkerCount(), 3u);
   ASSERT_EQ(EventLog.Events.size(), 1u);
   EXPECT_EQ(EventLog.Events[0].Message, u"Служба запущена");
@@ -94,10 +92,9 @@ TEST_F(ServiceModuleTest, StartAndStopRunRulesAndWorkersInOrder) {
 
   Journal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"destroy 7002", u"progress",
-                                          u"destroy 7003", u"progress", u"delete-IN 7001", u"delete-OUT 7001",
-                                          u"delete-IN 7002", u"delete-OUT 7002", u"delete-IN 7003",
-                                          u"delete-OUT 7003"}));
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003",
+                                          u"progress", u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002",
+                                          u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003"}));
   EXPECT_EQ(Module->WorkerCount(), 0u);
   EXPECT_EQ(EventLog.Events.size(), 1u);
 }
@@ -161,8 +158,8 @@ TEST_F(ServiceModuleTest, FailingWorkerLeavesEarlierLinksAndAllRulesInPlace) {
   Workers.Failing = {7002};
   Module->ServiceCreate();
   EXPECT_FALSE(Start());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"add-IN 7001", u"add-OUT 7001", u"start 7001",
-                                          u"progress", u"add-IN 7002", u"add-OUT 7002", u"start 7002"}));
+  EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"add-IN 7001", u"add-OUT 7001", u"start 7001", u"progress",
+                                          u"add-IN 7002", u"add-OUT 7002", u"start 7002"}));
   ASSERT_EQ(EventLog.Events.size(), 1u);
   EXPECT_EQ(EventLog.Events[0].Message, u"Ошибка при запуске службы: varnok api not loaded");
   EXPECT_EQ(EventLog.Events[0].EventType, EVENTLOG_TYPE_ERROR);
@@ -199,9 +196,9 @@ TEST_F(ServiceModuleTest, UnreadableSettingsFileAtCreateIsIgnored) {
 }
 
 struct LogFileCase {
-  const char* Line;        // the LogFile line, or "" for none
-  const char16_t* Value;   // LogFile as given (nullptr: beside the executable)
-  const char16_t* Folder;  // expected folder created, nullptr for none
+  const char* Line;             // the LogFile line, or "" for none
+  const char16_t* Value;        // LogFile as given (nullptr: beside the executable)
+  const char16_t* Folder;       // expected folder created, nullptr for none
   const char16_t* InExeFolder;  // expected name below the executable's folder
 };
 

@@ -57,8 +57,8 @@ TEST(IniFile, CyrillicNamesMatchInAnyLetterCase) {
 
 TEST(CaseFold, Letters) {
   const std::pair<const char16_t*, const char16_t*> same[] = {
-      {u"SETTINGS", u"settings"}, {u"ÀÉÎÕÜÞ", u"àéîõüþ"}, {u"ĀĞŁŽ", u"āğłž"},  {u"ΑΩΆΏ", u"αωάώ"},
-      {u"АЯЁЂЏ", u"аяёђџ"},       {u"ѢҐӁӐԮ", u"ѣґӂӑԯ"},   {u"ԱՖ", u"աֆ"},      {u"ḀẠỸ", u"ḁạỹ"},
+      {u"SETTINGS", u"settings"}, {u"ÀÉÎÕÜÞ", u"àéîõüþ"},         {u"ĀĞŁŽ", u"āğłž"}, {u"ΑΩΆΏ", u"αωάώ"},
+      {u"АЯЁЂЏ", u"аяёђџ"},       {u"ѢҐӁӐԮ", u"ѣґӂӑԯ"}, {u"ԱՖ", u"աֆ"},     {u"ḀẠỸ", u"ḁạỹ"},
       {u"ＡＺ", u"ａｚ"}};
   for (const auto& p : same) EXPECT_TRUE(SameTextFolded(p.first, p.second)) << Utf16ToUtf8(p.first);
   const std::pair<const char16_t*, const char16_t*> different[] = {

@@ -83,7 +83,7 @@ TEST(PPPDevice, NoLookAlikesInTheDocument) {
   const std::pair<const char16_t*, std::string> cases[] = {
       {u"\uFF02", "\xEF\xBC\x82"},  // full-width quotation mark, best fit '"'
       {u"\uFF3C", "\xEF\xBC\xBC"},  // full-width reverse solidus, best fit '\'
-      {u"\u03B1", "\xCE\xB1"},       // Greek alpha, best fit 'a' in 1252
+      {u"\u03B1", "\xCE\xB1"},      // Greek alpha, best fit 'a' in 1252
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.first));
@@ -114,15 +114,16 @@ struct NameCase {
 
 TEST(PPPDevice, SectionNames) {
   const NameCase cases[] = {
-      {u"settings", false, 0}, {u"com3", false, 0},   {u"COM", false, 0},     {u"COM3a", false, 0},
-      {u"XCOM3", false, 0},    {u"COM 3", true, 3},   {u"COM007", true, 7},   {u"COM-2", true, -2},
-      {u"COM3", true, 3},      {u"COM$10", true, 16}, {u"COM\t3", false, 0},  {u"COM12", true, 12},
+      {u"settings", false, 0}, {u"com3", false, 0},   {u"COM", false, 0},           {u"COM3a", false, 0},
+      {u"XCOM3", false, 0},    {u"COM 3", true, 3},   {u"COM007", true, 7},         {u"COM-2", true, -2},
+      {u"COM3", true, 3},      {u"COM$10", true, 16}, {u"COM\t3", false, 0},        {u"COM12", true, 12},
       {u"COMCOM3", false, 0},  {u"COM+4", true, 4},   {u"COM2147483648", false, 0},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.name));
     TIniFile ini;
-    ini.LoadFromText(u"[" + String(c.name) + u"]\r\nTCPPort=1\r\nTCPPortKKT=2\r\nSocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c\r\n");
+    ini.LoadFromText(u"[" + String(c.name) +
+                     u"]\r\nTCPPort=1\r\nTCPPortKKT=2\r\nSocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c\r\n");
     TPPPDevice d;
     d.ComNumber = 99;
     EXPECT_EQ(d.ReadFromSection(ini, c.name), c.accepted);

@@ -56,11 +56,11 @@ struct PairCase {
 
 TEST(Registration, AddressPairSearch) {
   const PairCase cases[] = {
-      {u"10.0.0.1", u"192.168.1.2", u"192.168.1.3", u"192.168.1.4"},  // 2 in use as IPKKT
-      {u"192.168.1.2", u"10.0.0.1", u"192.168.1.3", u"192.168.1.4"},  // 2 in use as IP
-      {u"192.168.1.1", u"10.0.0.1", u"192.168.1.2", u"192.168.1.3"},  // 1 in use as IP
-      {u"10.0.0.1", u"192.168.1.1", u"192.168.1.2", u"192.168.1.3"},  // 1 in use as IPKKT
-      {u"192.168.1.01", u"10.0.0.1", u"192.168.1.1", u"192.168.1.2"}, // exact text only
+      {u"10.0.0.1", u"192.168.1.2", u"192.168.1.3", u"192.168.1.4"},   // 2 in use as IPKKT
+      {u"192.168.1.2", u"10.0.0.1", u"192.168.1.3", u"192.168.1.4"},   // 2 in use as IP
+      {u"192.168.1.1", u"10.0.0.1", u"192.168.1.2", u"192.168.1.3"},   // 1 in use as IP
+      {u"10.0.0.1", u"192.168.1.1", u"192.168.1.2", u"192.168.1.3"},   // 1 in use as IPKKT
+      {u"192.168.1.01", u"10.0.0.1", u"192.168.1.1", u"192.168.1.2"},  // exact text only
   };
   for (const PairCase& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(String(c.ip) + u" " + c.ipkkt));
@@ -136,7 +136,7 @@ TEST(Registration, ExhaustedAddressRange) {
 TEST(Registration, AddressRangeEndsAtHost255) {
   const struct {
     int32_t lastHostInUse;
-    const char16_t* ip;     // empty: refused
+    const char16_t* ip;  // empty: refused
     const char16_t* ipkkt;
   } cases[] = {
       {253, u"192.168.1.254", u"192.168.1.255"},

@@ -77,9 +77,9 @@ class Recorder : public TSettingsReadObserver {
     lines.push_back(Utf16ToUtf8(Section) + ": accepted");
   }
   void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
-    static const char* const names[] = {"not a register", "missing key",  "COM number used", "TCP port used",
-                                        "IP used as IP",  "IPKKT used as IPKKT", "IPKKT used as IP",
-                                        "IP used as IPKKT", "IP equals IPKKT"};
+    static const char* const names[] = {"not a register",   "missing key",      "COM number used",
+                                        "TCP port used",    "IP used as IP",    "IPKKT used as IPKKT",
+                                        "IPKKT used as IP", "IP used as IPKKT", "IP equals IPKKT"};
     std::string line = Utf16ToUtf8(Section) + ": " + names[static_cast<int>(Skip.Reason)];
     if (!Skip.Key.empty()) line += " " + Utf16ToUtf8(Skip.Key);
     if (!Skip.OtherSection.empty()) line += " in " + Utf16ToUtf8(Skip.OtherSection);
@@ -117,17 +117,18 @@ TEST(PPPServiceSettings, EightSkipTestsInTheirOrder) {
     observed.ReadFromFile(dir.File("s.ini"), &recorder);
     EXPECT_EQ(ComNumbers(quiet), (std::vector<int32_t>{1, 2, 4}));
     EXPECT_EQ(quiet.Devices(), observed.Devices());
-    EXPECT_EQ(quiet.Devices()[0].IP, u"10.0.0.1");  // the earlier section wins
+    EXPECT_EQ(quiet.Devices()[0].IP, u"10.0.0.1");    // the earlier section wins
     EXPECT_EQ(quiet.GetTCPPortByComNumber(4), 8001);  // an earlier TCPPortKKT is no collision
-    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"settings: not a register", "COM1: accepted",
-                                                        "COM2: accepted", c.told, "COM4: accepted"}));
+    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"settings: not a register", "COM1: accepted", "COM2: accepted",
+                                                        c.told, "COM4: accepted"}));
   }
 }
 
 TEST(PPPServiceSettings, RepeatedRegisterSectionIsMergedAndReadTwiceGivesTheSame) {
   ScratchFolder dir;
-  dir.Write("s.ini", kRegister3 + "[com3]\r\nDNS=1.1.1.1\r\n[COM5]\r\nTCPPort=1\r\n[Com5]\r\nTCPPortKKT=2\r\n"
-                                  "SocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c\r\n");
+  dir.Write("s.ini", kRegister3 +
+                         "[com3]\r\nDNS=1.1.1.1\r\n[COM5]\r\nTCPPort=1\r\n[Com5]\r\nTCPPortKKT=2\r\n"
+                         "SocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c\r\n");
   TPPPServiceSettings s;
   s.ReadFromFile(dir.File("s.ini"));
   s.ReadFromFile(dir.File("s.ini"));
@@ -188,8 +189,8 @@ TEST(PPPServiceSettings, CyrillicSectionInAnotherLetterCase) {
   Recorder recorder;
   TPPPServiceSettings s;
   s.ReadFromFile(dir.File("s.ini"), &recorder);
-  EXPECT_EQ(recorder.lines, (std::vector<std::string>{"\xD0\xBA\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0: not a register",
-                                                      "COM3: accepted"}));
+  EXPECT_EQ(recorder.lines,
+            (std::vector<std::string>{"\xD0\xBA\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0: not a register", "COM3: accepted"}));
 }
 
 TEST(PPPServiceSettings, GoldenSave) {
@@ -236,8 +237,7 @@ TEST(PPPServiceSettings, SaveKeepsTheByteOrderMark) {
     EXPECT_EQ(bytes.substr(0, c.mark.size()), c.mark);
     TIniFile written;
     written.LoadFromBytes(bytes);
-    EXPECT_EQ(written.SaveToText(),
-              u"[settings]\r\nLog=0\r\nLogFile=" + logFile + u"\r\nAddFirewallRule=1\r\n\r\n");
+    EXPECT_EQ(written.SaveToText(), u"[settings]\r\nLog=0\r\nLogFile=" + logFile + u"\r\nAddFirewallRule=1\r\n\r\n");
     TPPPServiceSettings back;
     back.ReadFromFile(dir.File("s.ini"));
     EXPECT_EQ(back.LogFile(), logFile);
@@ -294,7 +294,10 @@ TEST(PPPServiceSettings, FileWithoutMarkHasNoLookAlikes) {
   s.SetLogFile(u"a\uFF02b\uFF3Cc\u03B1.log");
   s.SaveToFile(dir.File("s.ini"));
   const std::string bytes = dir.Read("s.ini");
-  const std::string expected = acp == 65001 ? "a\xEF\xBC\x82" "b\xEF\xBC\xBC" "c\xCE\xB1.log" : "a?b?c?.log";
+  const std::string expected = acp == 65001 ? "a\xEF\xBC\x82"
+                                              "b\xEF\xBC\xBC"
+                                              "c\xCE\xB1.log"
+                                            : "a?b?c?.log";
   EXPECT_NE(bytes.find("LogFile=" + expected + "\r\n"), std::string::npos) << bytes;
 }
 

@@ -26,8 +26,8 @@ class Calls : public TSettingsReadObserver {
  public:
   void SectionAccepted(const String& Section, const TPPPDevice& D) override {
     Add(u"accepted [" + Section + u"] COM" + IntToString(D.ComNumber) + u" " + IntToString(D.TCPPort) + u" " +
-        IntToString(D.TCPPortKKT) + u" " + IntToString(D.SocksPort) + u" <" + D.IP + u"> <" + D.IPKKT + u"> <" +
-        D.DNS + u">");
+        IntToString(D.TCPPortKKT) + u" " + IntToString(D.SocksPort) + u" <" + D.IP + u"> <" + D.IPKKT + u"> <" + D.DNS +
+        u">");
   }
   void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
     Add(u"skipped [" + Section + u"] " + IntToString(static_cast<int>(Skip.Reason)) + u" <" + Skip.Key + u"> <" +
@@ -93,11 +93,16 @@ const size_t kChunks[] = {1, 2, 3, 7, 64, 32 * 1024};
       TPPPServiceSettings s;
       s.ReadFromSource(&source, chunk, observed ? &calls : nullptr);
       const char* what = nullptr;
-      if (s.Log() != quiet.Log) what = "Log";
-      else if (s.LogFile() != quiet.LogFile) what = "LogFile";
-      else if (s.AddFirewallRule() != quiet.AddFirewallRule) what = "AddFirewallRule";
-      else if (s.Devices() != quiet.Devices) what = "registers";
-      else if (observed && calls.lines != expected.lines) what = "observer calls";
+      if (s.Log() != quiet.Log)
+        what = "Log";
+      else if (s.LogFile() != quiet.LogFile)
+        what = "LogFile";
+      else if (s.AddFirewallRule() != quiet.AddFirewallRule)
+        what = "AddFirewallRule";
+      else if (s.Devices() != quiet.Devices)
+        what = "registers";
+      else if (observed && calls.lines != expected.lines)
+        what = "observer calls";
       if (what != nullptr) {
         auto failure = ::testing::AssertionFailure()
                        << what << " differ, chunk " << chunk << (observed ? " observed" : " quiet") << ", file <"
@@ -185,17 +190,31 @@ class Generator {
   explicit Generator(unsigned seed) : FRandom(seed) {}
 
   String Text() {
-    static const char16_t* const sections[] = {
-        u"COM1", u"COM2", u"com2", u"COM3", u" COM4 ", u"COM 5", u"COM$A", u"COM0x1", u"COM-1", u"settings",
-        u"SETTINGS", u"Settings ", u"other", u"\u041A\u041E\u041C1", u"\u043A\u043E\u043C1", u"", u"xCOM1", u"COM"};
-    static const char16_t* const keys[] = {u"TCPPort", u"tcpport",   u"TCPPortKKT",     u"SocksPort", u"SOCKSPORT",
-                                           u"IP",      u"ip",        u"IPKKT",          u"DNS",       u"Log",
-                                           u"LogFile", u"LOGFILE",   u"AddFirewallRule", u"Other",    u"IP KKT",
-                                           u"\u0418\u041F", u"",     u";IP",            u"[IP"};
-    static const char16_t* const values[] = {u"1",        u"2",     u"7777",       u"0",       u"-1",   u" 12",
-                                             u"$FF",      u"0x10",  u"abc",        u"",        u"1 ",   u"10.0.0.1",
-                                             u"10.0.0.2", u"a=b",   u"\u0430\u0431", u"+5",     u"99999999999",
-                                             u"8.8.8.8"};
+    static const char16_t* const sections[] = {u"COM1",
+                                               u"COM2",
+                                               u"com2",
+                                               u"COM3",
+                                               u" COM4 ",
+                                               u"COM 5",
+                                               u"COM$A",
+                                               u"COM0x1",
+                                               u"COM-1",
+                                               u"settings",
+                                               u"SETTINGS",
+                                               u"Settings ",
+                                               u"other",
+                                               u"\u041A\u041E\u041C1",
+                                               u"\u043A\u043E\u043C1",
+                                               u"",
+                                               u"xCOM1",
+                                               u"COM"};
+    static const char16_t* const keys[] = {
+        u"TCPPort", u"tcpport", u"TCPPortKKT", u"SocksPort", u"SOCKSPORT",       u"IP",    u"ip",     u"IPKKT",
+        u"DNS",     u"Log",     u"LogFile",    u"LOGFILE",   u"AddFirewallRule", u"Other", u"IP KKT", u"\u0418\u041F",
+        u"",        u";IP",     u"[IP"};
+    static const char16_t* const values[] = {u"1",        u"2",    u"7777",         u"0",  u"-1",          u" 12",
+                                             u"$FF",      u"0x10", u"abc",          u"",   u"1 ",          u"10.0.0.1",
+                                             u"10.0.0.2", u"a=b",  u"\u0430\u0431", u"+5", u"99999999999", u"8.8.8.8"};
     static const char16_t* const breaks[] = {u"\r\n", u"\n", u"\r", u"\r\r\n", u"\n\r"};
     static const char16_t* const blanks[] = {u"", u"", u"", u" ", u"\t", u"  \t"};
     String out;
@@ -246,25 +265,35 @@ class Generator {
 
   std::string Bytes(const String& text) {
     switch (Pick(5)) {
-      case 0: return EncodeText(text, TTextEncoding::Utf8);
-      case 1: return EncodeText(text, TTextEncoding::Utf16LE);
-      case 2: return EncodeText(text, TTextEncoding::Utf16BE);
-      case 3: return Utf16ToUtf8(text);  // no mark: the code page's text
-      default: return EncodeText(text, TTextEncoding::Ansi);
+      case 0:
+        return EncodeText(text, TTextEncoding::Utf8);
+      case 1:
+        return EncodeText(text, TTextEncoding::Utf16LE);
+      case 2:
+        return EncodeText(text, TTextEncoding::Utf16BE);
+      case 3:
+        return Utf16ToUtf8(text);  // no mark: the code page's text
+      default:
+        return EncodeText(text, TTextEncoding::Ansi);
     }
   }
 
   void Mutate(std::string& bytes) {
-    static const char interesting[] = {'\r', '\n', '=', '[', ']', ';', ' ', '\0', '\xD0', '\x80', '\xFF', '\xFE',
-                                       '\xEF', '\xBB', '\xBF', 'C'};
+    static const char interesting[] = {'\r',   '\n',   '=',    '[',    ']',    ';',    ' ',    '\0',
+                                       '\xD0', '\x80', '\xFF', '\xFE', '\xEF', '\xBB', '\xBF', 'C'};
     const int edits = Pick(4);
     for (int i = 0; i < edits; ++i) {
       const size_t at = bytes.empty() ? 0 : static_cast<size_t>(Pick(static_cast<int>(bytes.size())));
       const char c = Pick(2) != 0 ? interesting[Pick(sizeof interesting)] : static_cast<char>(Pick(256));
       switch (Pick(3)) {
-        case 0: bytes.insert(bytes.begin() + static_cast<long>(at), c); break;
-        case 1: if (!bytes.empty()) bytes.erase(at, 1); break;
-        default: if (!bytes.empty()) bytes[at] = c;
+        case 0:
+          bytes.insert(bytes.begin() + static_cast<long>(at), c);
+          break;
+        case 1:
+          if (!bytes.empty()) bytes.erase(at, 1);
+          break;
+        default:
+          if (!bytes.empty()) bytes[at] = c;
       }
     }
   }

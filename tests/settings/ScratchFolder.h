@@ -33,9 +33,7 @@ class ScratchFolder {
 
   std::filesystem::path Path(const std::string& name) const { return path_ / name; }
   // The same path as the system's text, for the classes under test.
-  String File(const std::string& name) const {
-    return Path(name).u16string();
-  }
+  String File(const std::string& name) const { return Path(name).u16string(); }
 
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream out(Path(name), std::ios::binary | std::ios::trunc);
@@ -46,9 +44,7 @@ class ScratchFolder {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
-  size_t Count() const {
-    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(path_), {}));
-  }
+  size_t Count() const { return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(path_), {})); }
 
  private:
   std::filesystem::path path_;

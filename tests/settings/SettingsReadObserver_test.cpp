@@ -39,14 +39,13 @@ TEST(ReadWarnings, DefaultedValuesAndRepeatedSectionsFollowTheVerdict) {
   Told told;
   observed.ReadFromFile(dir.File("s.ini"), &told);
   EXPECT_EQ(quiet.Devices(), observed.Devices());
-  EXPECT_EQ(told.lines, (std::vector<std::string>{
-                            "settings: skipped 0", "settings: default Log=yes", "settings: default LogFile without =",
-                            "COM3: accepted", "COM3: repeated 2", "COM3: default TCPPortKKT=abc",
-                            "COM3: default SocksPort=1080x", "COM3: default DNS without =",
-                            "other: skipped 0",
-                            "COM4: skipped 1",
-                            // The defaulted TCPPort 7777 is what collides with COM3.
-                            "COM5: skipped 3", "COM5: default TCPPort without ="}));
+  EXPECT_EQ(told.lines,
+            (std::vector<std::string>{"settings: skipped 0", "settings: default Log=yes",
+                                      "settings: default LogFile without =", "COM3: accepted", "COM3: repeated 2",
+                                      "COM3: default TCPPortKKT=abc", "COM3: default SocksPort=1080x",
+                                      "COM3: default DNS without =", "other: skipped 0", "COM4: skipped 1",
+                                      // The defaulted TCPPort 7777 is what collides with COM3.
+                                      "COM5: skipped 3", "COM5: default TCPPort without ="}));
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ class TParser {
     return false;
   }
   void SkipBlanks() {
-    while (FPos < FText.size() && (FText[FPos] == ' ' || FText[FPos] == '\t' || FText[FPos] == '\n' ||
-                                   FText[FPos] == '\r'))
+    while (FPos < FText.size() &&
+           (FText[FPos] == ' ' || FText[FPos] == '\t' || FText[FPos] == '\n' || FText[FPos] == '\r'))
       ++FPos;
   }
   bool Take(char c) {
@@ -110,14 +110,30 @@ class TParser {
       if (FPos >= FText.size()) break;
       const char e = FText[FPos++];
       switch (e) {
-        case '"': Out += '"'; break;
-        case '\\': Out += '\\'; break;
-        case '/': Out += '/'; break;
-        case 'b': Out += '\b'; break;
-        case 'f': Out += '\f'; break;
-        case 'n': Out += '\n'; break;
-        case 'r': Out += '\r'; break;
-        case 't': Out += '\t'; break;
+        case '"':
+          Out += '"';
+          break;
+        case '\\':
+          Out += '\\';
+          break;
+        case '/':
+          Out += '/';
+          break;
+        case 'b':
+          Out += '\b';
+          break;
+        case 'f':
+          Out += '\f';
+          break;
+        case 'n':
+          Out += '\n';
+          break;
+        case 'r':
+          Out += '\r';
+          break;
+        case 't':
+          Out += '\t';
+          break;
         case 'u': {
           if (FPos + 4 > FText.size()) return Fail("bad \\u escape");
           unsigned code = 0;
@@ -129,7 +145,8 @@ class TParser {
           Out += code < 128 ? static_cast<char>(code) : '?';
           break;
         }
-        default: return Fail("unknown escape");
+        default:
+          return Fail("unknown escape");
       }
     }
     return Fail("unterminated string");
@@ -167,8 +184,7 @@ class TParser {
 };
 
 bool IsInteger(const TJsonValue* V) {
-  return V != nullptr && V->Type == TJsonValue::Kind::Number &&
-         V->Text.find_first_of(".eE") == std::string::npos;
+  return V != nullptr && V->Type == TJsonValue::Kind::Number && V->Text.find_first_of(".eE") == std::string::npos;
 }
 
 }  // namespace
@@ -195,9 +211,9 @@ std::string CheckLinkConfiguration(const TJsonValue& Value) {
     bool Integer;
   };
   static const TMember kMembers[] = {
-      {"resender", "host", false},       {"resender", "port", true},     {"resender", "remote_port", true},
-      {"resender", "socks_port", true},  {"transport", "type", false},   {"transport", "path", false},
-      {"ppp", "our_ip", false},          {"ppp", "peer_ip", false},      {"ppp", "peer_dns", false},
+      {"resender", "host", false},      {"resender", "port", true},   {"resender", "remote_port", true},
+      {"resender", "socks_port", true}, {"transport", "type", false}, {"transport", "path", false},
+      {"ppp", "our_ip", false},         {"ppp", "peer_ip", false},    {"ppp", "peer_dns", false},
   };
   for (const TMember& m : kMembers) {
     const TJsonValue* object = Value.Find(m.Object);

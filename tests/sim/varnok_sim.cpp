@@ -112,13 +112,20 @@ TControl ReadControl() {
     if (eq == std::string::npos) continue;
     const std::string key = Trim(line.substr(0, eq));
     const std::string value = Trim(line.substr(eq + 1));
-    if (key == "init") c.Refuse = value == "refuse";
-    else if (key == "refuse_path") c.RefusePath = value;
-    else if (key == "init_delay_ms") c.InitDelayMs = ToNumber(value, 0);
-    else if (key == "run") c.Block = value != "return";
-    else if (key == "run_code") c.RunCode = ToNumber(value, 0);
-    else if (key == "run_early") c.RunEarly = ToNumber(value, 0);
-    else if (key == "trace") c.Trace = value;
+    if (key == "init")
+      c.Refuse = value == "refuse";
+    else if (key == "refuse_path")
+      c.RefusePath = value;
+    else if (key == "init_delay_ms")
+      c.InitDelayMs = ToNumber(value, 0);
+    else if (key == "run")
+      c.Block = value != "return";
+    else if (key == "run_code")
+      c.RunCode = ToNumber(value, 0);
+    else if (key == "run_early")
+      c.RunEarly = ToNumber(value, 0);
+    else if (key == "trace")
+      c.Trace = value;
   }
   return c;
 }
@@ -152,9 +159,12 @@ std::string ContextName(const void* Context) {
 std::string OneLine(const std::string& Text) {
   std::string out;
   for (char c : Text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
   }
   return out;
 }
@@ -169,9 +179,11 @@ std::string OneLine(const std::string& Text) {
   } else {
     sim::TJsonValue value;
     std::string error;
-    if (Document == nullptr) error = "no document";
+    if (Document == nullptr)
+      error = "no document";
     else if (!sim::ParseJson(document, value, error)) {
-    } else error = sim::CheckLinkConfiguration(value);
+    } else
+      error = sim::CheckLinkConfiguration(value);
     if (!error.empty()) {
       note = "invalid-document:" + error;
     } else if (!control.RefusePath.empty() && value.Find("transport")->Find("path")->Text == control.RefusePath) {

@@ -71,11 +71,16 @@ TEST(StartLog, OutcomeOfEachRegisterAfterTheLastBanner) {
     std::string outcomes;
   };
   const Case cases[] = {
-      {"two links up", [](TLog& l) { l.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started"); },
+      {"two links up",
+       [](TLog& l) { l.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started"); },
        "COM3=started COM4=started"},
       {"the earlier start does not count",
        [](TLog& l) {
-         l.Start().Register(3).Line(20, u"Thread started").Line(20, u"varnok initialization error: ").Line(20, Document(3));
+         l.Start()
+             .Register(3)
+             .Line(20, u"Thread started")
+             .Line(20, u"varnok initialization error: ")
+             .Line(20, Document(3));
          l.Start().Register(3).Line(30, u"Thread started");
        },
        "COM3=started"},
@@ -104,7 +109,9 @@ TEST(StartLog, OutcomeOfEachRegisterAfterTheLastBanner) {
        [](TLog& l) {
          l.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
          l.Line(21, u"varnok initialization error: ").Line(21, Document(4));
-         l.Stop().Line(1, u"TPPPServiceV2 Stopping PPPService on COM3").Line(1, u"TPPPServiceV2 release service context");
+         l.Stop()
+             .Line(1, u"TPPPServiceV2 Stopping PPPService on COM3")
+             .Line(1, u"TPPPServiceV2 release service context");
        },
        "COM3=stopped COM4=refused"},
       // A new file starts with its header block, which has no tags.
@@ -193,7 +200,8 @@ TEST(ServiceLogPath, AsTheServiceNamesItsLog) {
 class TFakeSources : public TStatusSources {
  public:
   platform::ServiceStateResult state{platform::ServiceQueryStatus::Found, platform::ServiceRunState::Running, 4711};
-  platform::ServiceQueryResult binary{platform::ServiceQueryStatus::Found, u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\""};
+  platform::ServiceQueryResult binary{platform::ServiceQueryStatus::Found,
+                                      u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\""};
   String settingsFile;  // the file actually read
   std::string log;
   bool logExists = true;
@@ -265,13 +273,16 @@ TEST_F(CfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
       {"run errors", [](TFakeSources& s, ScratchFolder&) { s.log += TLog().Line(20, u"varnok run error -1").bytes; },
        false},
       {"log off, outcome unknown",
-       [](TFakeSources&, ScratchFolder& d) { d.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=0")); },
+       [](TFakeSources&, ScratchFolder& d) {
+         d.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=0"));
+       },
        false},
       {"no log file", [](TFakeSources& s, ScratchFolder&) { s.logExists = false; }, false},
       {"a register added after the start",
        [](TFakeSources&, ScratchFolder& d) {
-         d.Write("tovriksvc.ini", std::string(kTwoRegisters) +
-                                      "[COM5]\r\nTCPPort=7780\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\nDNS=e\r\n");
+         d.Write("tovriksvc.ini",
+                 std::string(kTwoRegisters) +
+                     "[COM5]\r\nTCPPort=7780\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\nDNS=e\r\n");
        },
        false},
       // The running service still runs it; the file speaks for the next start.
@@ -311,7 +322,10 @@ TEST_F(CfgStatus, VerdictSaysWhy) {
        [](TFakeSources& s) { s.log = TLog().Start().Line(1, u"LoadLibrary error: x", "[ERROR] ").bytes; },
        u"Итог: сетевая библиотека не загружена\n"},
       {"two down",
-       [](TFakeSources& s) { s.log = TLog().Start().Register(3).Line(20, u"Thread started").Line(20, u"varnok run error 1").Register(4).bytes; },
+       [](TFakeSources& s) {
+         s.log =
+             TLog().Start().Register(3).Line(20, u"Thread started").Line(20, u"varnok run error 1").Register(4).bytes;
+       },
        u"Итог: не запущены устройства COM3, COM4\n"},
   };
   for (const auto& c : cases) {
@@ -352,21 +366,22 @@ TEST_F(CfgStatus, JsonHoldsTheSame) {
   sources.log += TLog().Line(21, u"varnok run error -5").bytes;
   RecordingOutput out;
   EXPECT_EQ(RunStatus(true, out, sources), 1);
-  EXPECT_EQ(out.out,
-            u"{\"Service\":\"tovrikservice\",\"State\":\"running\",\"ProcessId\":4711,"
-            u"\"Executable\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.exe\","
-            u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\",\"SettingsError\":null,"
-            u"\"Log\":true,\"LogFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovrikservice.log\",\"LogError\":null,"
-            u"\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,\"SocksPort\":1080,\"IP\":\"10.0.3.1\","
-            u"\"IPKKT\":\"10.0.3.2\",\"DNS\":\"8.8.8.8\"},{\"ComNumber\":4,\"TCPPort\":7779,\"TCPPortKKT\":7778,"
-            u"\"SocksPort\":1080,\"IP\":\"10.0.4.1\",\"IPKKT\":\"10.0.4.2\",\"DNS\":\"8.8.8.8\"}],"
-            u"\"LastStart\":{\"Time\":\"16.12.2026 08:00:00.010\",\"Version\":\"1.0.0.1\",\"LibraryErrors\":[],"
-            u"\"Registers\":[{\"ComNumber\":3,\"Outcome\":\"started\",\"InSettings\":true,\"Thread\":\"00000020\","
-            u"\"Document\":null,\"RunErrors\":0,\"LastRunError\":null,\"StopTime\":null},"
-            u"{\"ComNumber\":4,\"Outcome\":\"run errors\",\"InSettings\":true,\"Thread\":\"00000021\","
-            u"\"Document\":null,\"RunErrors\":1,\"LastRunError\":\"varnok run error -5 (16.12.2026 08:00:00.000)\","
-            u"\"StopTime\":null}],\"StopTime\":null},"
-            u"\"EventLog\":{\"Status\":\"unavailable\",\"Error\":null},\"Up\":false}\n");
+  EXPECT_EQ(
+      out.out,
+      u"{\"Service\":\"tovrikservice\",\"State\":\"running\",\"ProcessId\":4711,"
+      u"\"Executable\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.exe\","
+      u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\",\"SettingsError\":null,"
+      u"\"Log\":true,\"LogFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovrikservice.log\",\"LogError\":null,"
+      u"\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,\"SocksPort\":1080,\"IP\":\"10.0.3.1\","
+      u"\"IPKKT\":\"10.0.3.2\",\"DNS\":\"8.8.8.8\"},{\"ComNumber\":4,\"TCPPort\":7779,\"TCPPortKKT\":7778,"
+      u"\"SocksPort\":1080,\"IP\":\"10.0.4.1\",\"IPKKT\":\"10.0.4.2\",\"DNS\":\"8.8.8.8\"}],"
+      u"\"LastStart\":{\"Time\":\"16.12.2026 08:00:00.010\",\"Version\":\"1.0.0.1\",\"LibraryErrors\":[],"
+      u"\"Registers\":[{\"ComNumber\":3,\"Outcome\":\"started\",\"InSettings\":true,\"Thread\":\"00000020\","
+      u"\"Document\":null,\"RunErrors\":0,\"LastRunError\":null,\"StopTime\":null},"
+      u"{\"ComNumber\":4,\"Outcome\":\"run errors\",\"InSettings\":true,\"Thread\":\"00000021\","
+      u"\"Document\":null,\"RunErrors\":1,\"LastRunError\":\"varnok run error -5 (16.12.2026 08:00:00.000)\","
+      u"\"StopTime\":null}],\"StopTime\":null},"
+      u"\"EventLog\":{\"Status\":\"unavailable\",\"Error\":null},\"Up\":false}\n");
 }
 
 TEST_F(CfgStatus, RunningWithEveryRegisterUpExitsZero) {

@@ -41,8 +41,7 @@ const AddressCase kAddresses[] = {
 };
 
 TEST(CfgAddress, DottedQuadForms) {
-  for (const AddressCase& c : kAddresses)
-    EXPECT_EQ(IsDottedQuad(c.text), c.dottedQuad) << Utf16ToUtf8(c.text);
+  for (const AddressCase& c : kAddresses) EXPECT_EQ(IsDottedQuad(c.text), c.dottedQuad) << Utf16ToUtf8(c.text);
 }
 
 TEST(CfgAddress, DnsMayBeEmptyButNotAList) {
@@ -71,7 +70,7 @@ const NameCase kNames[] = {
     {u"C\0O\0M\0-2"sv, true, -2,
      u"в имени символы NUL (файл похож на UTF-16 без метки порядка байтов); напишите [COM-2]"},
     {u"com$A", true, 10, u"строчные буквы вместо заглавных COM; напишите [COM10]"},
-    {u"COM3", false, 0, u""},    // the service takes it
+    {u"COM3", false, 0, u""},  // the service takes it
     {u"Printer", false, 0, u""},
     {u"com", false, 0, u""},
     {u"com3a", false, 0, u""},
@@ -133,8 +132,7 @@ const KeyCase kKeys[] = {
 
 TEST(CfgNames, NearestKnownKey) {
   for (const KeyCase& c : kKeys) {
-    const char16_t* got =
-        c.settings ? NearestKey(c.key, kSettingsKeys, 3) : NearestKey(c.key, register_key::All, 6);
+    const char16_t* got = c.settings ? NearestKey(c.key, kSettingsKeys, 3) : NearestKey(c.key, register_key::All, 6);
     const auto text = [](const char16_t* key) { return key == nullptr ? String(u"(none)") : String(key); };
     EXPECT_EQ(text(got), text(c.nearest)) << Utf16ToUtf8(c.key);
   }

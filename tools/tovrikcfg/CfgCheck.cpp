@@ -58,8 +58,7 @@ void UnknownKeys(const TIniSection& Section, const TReadRecord::TVerdict& V, con
       w += u"; служба его не читает";
     } else {
       w += u" (возможно, имелся в виду " + String(nearest) + u")";
-      if (settings || V.Accepted)
-        w += u"; служба использует " + String(nearest) + u"=" + ValueInUse(nearest, V, S);
+      if (settings || V.Accepted) w += u"; служба использует " + String(nearest) + u"=" + ValueInUse(nearest, V, S);
     }
     Warnings.push_back(w);
   }

@@ -22,8 +22,7 @@ const TCommandOptions kCommands[] = {
     {u"status", {}, {u"--json"}},
 };
 
-const std::set<String> kNumberOptions = {u"--com", u"--tcp-port", u"--tcp-port-kkt", u"--socks-port",
-                                         u"--start-port"};
+const std::set<String> kNumberOptions = {u"--com", u"--tcp-port", u"--tcp-port-kkt", u"--socks-port", u"--start-port"};
 const std::set<String> kTextOptions = {u"--ip", u"--ip-kkt", u"--dns"};
 
 }  // namespace

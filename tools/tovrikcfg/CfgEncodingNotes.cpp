@@ -75,8 +75,7 @@ TEncodingNotes EncodingNotes(const std::string& Bytes) {
   const unsigned codePage = platform::AnsiCodePage();
   notes.Notes.push_back(u"файл сохранён в UTF-8 без метки порядка байтов (BOM): служба читает его в кодировке ANSI" +
                         (codePage != 0 ? u" (кодовая страница " + IntToString(codePage) + u")" : String()) +
-                        u" и видит «" + DecodeText(sample, TTextEncoding::Ansi) + u"» вместо «" +
-                        Utf8ToUtf16(sample) +
+                        u" и видит «" + DecodeText(sample, TTextEncoding::Ansi) + u"» вместо «" + Utf8ToUtf16(sample) +
                         u"»; сохраните файл в UTF-8 с меткой порядка байтов или в UTF-16 (в Блокноте: кодировка "
                         u"«UTF-8 с BOM» или «UTF-16 LE»)");
   return notes;

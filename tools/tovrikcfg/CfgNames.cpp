@@ -17,9 +17,8 @@ bool IsSpaceLike(char16_t c) {
 struct TLetter {
   char16_t Forms[4];
 };
-const TLetter kCom[3] = {{{u'C', u'c', u'\u0421', u'\u0441'}},
-                         {{u'O', u'o', u'\u041E', u'\u043E'}},
-                         {{u'M', u'm', u'\u041C', u'\u043C'}}};
+const TLetter kCom[3] = {
+    {{u'C', u'c', u'\u0421', u'\u0441'}}, {{u'O', u'o', u'\u041E', u'\u043E'}}, {{u'M', u'm', u'\u041C', u'\u043C'}}};
 
 String JoinLetters(const String& Letters) {
   String out;

@@ -54,11 +54,13 @@ String InstalledServiceFile(const TServiceControlManager& Manager) {
   if (!file.empty()) return file;
   switch (recorder.Status) {
     case platform::ServiceQueryStatus::AccessDenied:
-      throw ERefusal(u"Нет прав на запрос сведений о службе tovrikservice у диспетчера служб; укажите файл настроек: --file ПУТЬ");
+      throw ERefusal(
+          u"Нет прав на запрос сведений о службе tovrikservice у диспетчера служб; укажите файл настроек: --file ПУТЬ");
     case platform::ServiceQueryStatus::NotInstalled:
       throw ERefusal(u"Установленная служба tovrikservice не найдена; укажите файл настроек: --file ПУТЬ");
     default:
-      throw ERefusal(u"Диспетчер служб недоступен, установленная служба tovrikservice не найдена; укажите файл настроек: --file ПУТЬ");
+      throw ERefusal(
+          u"Диспетчер служб недоступен, установленная служба tovrikservice не найдена; укажите файл настроек: --file ПУТЬ");
   }
 }
 
@@ -164,10 +166,9 @@ class TProgram {
       if (v.Accepted && v.Device.ComNumber == Com) {
         inList = true;
         said += u"Удалено: COM" + IntToString(Com) + u"\n";
-      } else if (!v.Accepted && !IsSettingsSection(v.Section) && RegisterNumberOf(v.Section, number) &&
-                 number == Com) {
-        said += u"Удалена секция [" + v.Section + u"], которую служба пропускала (" + SkipText(v.Section, v.Skip) +
-                u")\n";
+      } else if (!v.Accepted && !IsSettingsSection(v.Section) && RegisterNumberOf(v.Section, number) && number == Com) {
+        said +=
+            u"Удалена секция [" + v.Section + u"], которую служба пропускала (" + SkipText(v.Section, v.Skip) + u")\n";
       } else {
         continue;
       }

@@ -18,22 +18,30 @@ String SkipText(const String& Section, const TSectionSkip& Skip) {
       const TNearMiss miss = NearRegisterName(Section);
       return miss.Found ? u"не секция устройства — " + miss.Advice : String(u"не секция устройства");
     }
-    case TSkipReason::MissingKey: return u"нет ключа " + Skip.Key;
-    case TSkipReason::ComNumberUsed: return u"номер COM порта уже занят" + other;
-    case TSkipReason::TCPPortUsed: return u"TCP порт уже занят" + other;
-    case TSkipReason::IPUsedAsIP: return u"адрес IP уже занят как IP" + other;
-    case TSkipReason::IPKKTUsedAsIPKKT: return u"адрес IPKKT уже занят как IPKKT" + other;
-    case TSkipReason::IPKKTUsedAsIP: return u"адрес IPKKT уже занят как IP" + other;
-    case TSkipReason::IPUsedAsIPKKT: return u"адрес IP уже занят как IPKKT" + other;
-    case TSkipReason::IPEqualsIPKKT: return u"адрес IP совпадает с IPKKT";
+    case TSkipReason::MissingKey:
+      return u"нет ключа " + Skip.Key;
+    case TSkipReason::ComNumberUsed:
+      return u"номер COM порта уже занят" + other;
+    case TSkipReason::TCPPortUsed:
+      return u"TCP порт уже занят" + other;
+    case TSkipReason::IPUsedAsIP:
+      return u"адрес IP уже занят как IP" + other;
+    case TSkipReason::IPKKTUsedAsIPKKT:
+      return u"адрес IPKKT уже занят как IPKKT" + other;
+    case TSkipReason::IPKKTUsedAsIP:
+      return u"адрес IPKKT уже занят как IP" + other;
+    case TSkipReason::IPUsedAsIPKKT:
+      return u"адрес IP уже занят как IPKKT" + other;
+    case TSkipReason::IPEqualsIPKKT:
+      return u"адрес IP совпадает с IPKKT";
   }
   return String();
 }
 
 String DeviceRow(const TPPPDevice& D) {
   return u"COM" + IntToString(D.ComNumber) + u" TCPPort=" + IntToString(D.TCPPort) + u" TCPPortKKT=" +
-         IntToString(D.TCPPortKKT) + u" SocksPort=" + IntToString(D.SocksPort) + u" IP=" + D.IP + u" IPKKT=" +
-         D.IPKKT + u" DNS=" + D.DNS;
+         IntToString(D.TCPPortKKT) + u" SocksPort=" + IntToString(D.SocksPort) + u" IP=" + D.IP + u" IPKKT=" + D.IPKKT +
+         u" DNS=" + D.DNS;
 }
 
 String ListText(const String& FileName, const TPPPServiceSettings& S) {
@@ -91,9 +99,9 @@ void TReadRecord::SectionSkipped(const String& Section, const TSectionSkip& Skip
 
 void TReadRecord::ValueDefaulted(const String& Section, const String& Key, const String& Text, bool HasValue) {
   if (FVerdicts.empty()) return;
-  FVerdicts.back().Warnings.push_back(HasValue ? u"значение " + Key + u"=" + Text +
-                                                     u" не число, взято значение по умолчанию"
-                                               : u"у ключа " + Key + u" нет \"=\", взято значение по умолчанию");
+  FVerdicts.back().Warnings.push_back(HasValue
+                                          ? u"значение " + Key + u"=" + Text + u" не число, взято значение по умолчанию"
+                                          : u"у ключа " + Key + u" нет \"=\", взято значение по умолчанию");
 }
 
 void TReadRecord::SectionRepeated(const String& Section, size_t Occurrences) {

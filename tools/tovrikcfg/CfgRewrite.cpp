@@ -78,8 +78,7 @@ String CheckTextValue(const String& Option, const String& Value, TTextEncoding E
 
 String CheckPort(const String& Option, int32_t Value) {
   const int32_t highest = register_limit::HighestTCPPort;
-  if (Value < 1 || Value > highest)
-    return u"Номер порта " + Option + u" должен быть от 1 до " + IntToString(highest);
+  if (Value < 1 || Value > highest) return u"Номер порта " + Option + u" должен быть от 1 до " + IntToString(highest);
   return String();
 }
 

@@ -31,37 +31,58 @@ bool Known(const TServiceStatus& S) { return S.Service.Status == platform::Servi
 
 String StateName(const TServiceStatus& S) {
   switch (S.Service.Status) {
-    case platform::ServiceQueryStatus::NotInstalled: return u"not installed";
-    case platform::ServiceQueryStatus::Found: break;
-    default: return u"unknown";
+    case platform::ServiceQueryStatus::NotInstalled:
+      return u"not installed";
+    case platform::ServiceQueryStatus::Found:
+      break;
+    default:
+      return u"unknown";
   }
   switch (S.Service.State) {
-    case platform::ServiceRunState::Stopped: return u"stopped";
-    case platform::ServiceRunState::StartPending: return u"start pending";
-    case platform::ServiceRunState::StopPending: return u"stop pending";
-    case platform::ServiceRunState::Running: return u"running";
-    case platform::ServiceRunState::ContinuePending: return u"continue pending";
-    case platform::ServiceRunState::PausePending: return u"pause pending";
-    case platform::ServiceRunState::Paused: return u"paused";
+    case platform::ServiceRunState::Stopped:
+      return u"stopped";
+    case platform::ServiceRunState::StartPending:
+      return u"start pending";
+    case platform::ServiceRunState::StopPending:
+      return u"stop pending";
+    case platform::ServiceRunState::Running:
+      return u"running";
+    case platform::ServiceRunState::ContinuePending:
+      return u"continue pending";
+    case platform::ServiceRunState::PausePending:
+      return u"pause pending";
+    case platform::ServiceRunState::Paused:
+      return u"paused";
   }
   return u"unknown";
 }
 
 String StateText(const TServiceStatus& S) {
   switch (S.Service.Status) {
-    case platform::ServiceQueryStatus::NotInstalled: return u"не установлена";
-    case platform::ServiceQueryStatus::AccessDenied: return u"нет прав на запрос её состояния у диспетчера служб";
-    case platform::ServiceQueryStatus::Unavailable: return u"диспетчер служб недоступен";
-    case platform::ServiceQueryStatus::Found: break;
+    case platform::ServiceQueryStatus::NotInstalled:
+      return u"не установлена";
+    case platform::ServiceQueryStatus::AccessDenied:
+      return u"нет прав на запрос её состояния у диспетчера служб";
+    case platform::ServiceQueryStatus::Unavailable:
+      return u"диспетчер служб недоступен";
+    case platform::ServiceQueryStatus::Found:
+      break;
   }
   switch (S.Service.State) {
-    case platform::ServiceRunState::Stopped: return u"остановлена";
-    case platform::ServiceRunState::StartPending: return u"запускается";
-    case platform::ServiceRunState::StopPending: return u"останавливается";
-    case platform::ServiceRunState::Running: return u"работает";
-    case platform::ServiceRunState::ContinuePending: return u"продолжает работу после паузы";
-    case platform::ServiceRunState::PausePending: return u"приостанавливается";
-    case platform::ServiceRunState::Paused: return u"приостановлена";
+    case platform::ServiceRunState::Stopped:
+      return u"остановлена";
+    case platform::ServiceRunState::StartPending:
+      return u"запускается";
+    case platform::ServiceRunState::StopPending:
+      return u"останавливается";
+    case platform::ServiceRunState::Running:
+      return u"работает";
+    case platform::ServiceRunState::ContinuePending:
+      return u"продолжает работу после паузы";
+    case platform::ServiceRunState::PausePending:
+      return u"приостанавливается";
+    case platform::ServiceRunState::Paused:
+      return u"приостановлена";
   }
   return String();
 }
@@ -69,8 +90,8 @@ String StateText(const TServiceStatus& S) {
 // One register: as the settings give it, and as its last start went.
 struct TRow {
   int32_t ComNumber = 0;
-  const TPPPDevice* Device = nullptr;         // null: not in the settings any more
-  const TRegisterStart* Start = nullptr;      // null: not in the last start
+  const TPPPDevice* Device = nullptr;     // null: not in the settings any more
+  const TRegisterStart* Start = nullptr;  // null: not in the last start
 };
 
 std::vector<TRow> Rows(const TServiceStatus& S) {
@@ -101,11 +122,16 @@ bool RowUp(const TRow& Row) { return Row.Start != nullptr && Row.Start->Outcome 
 String OutcomeName(const TRow& Row) {
   if (Row.Start == nullptr) return u"not started";
   switch (Row.Start->Outcome) {
-    case TLinkOutcome::Starting: return u"starting";
-    case TLinkOutcome::Started: return u"started";
-    case TLinkOutcome::Refused: return u"refused";
-    case TLinkOutcome::RunErrors: return u"run errors";
-    case TLinkOutcome::Stopped: return u"stopped";
+    case TLinkOutcome::Starting:
+      return u"starting";
+    case TLinkOutcome::Started:
+      return u"started";
+    case TLinkOutcome::Refused:
+      return u"refused";
+    case TLinkOutcome::RunErrors:
+      return u"run errors";
+    case TLinkOutcome::Stopped:
+      return u"stopped";
   }
   return String();
 }
@@ -116,17 +142,22 @@ String OutcomeText(const TRow& Row) {
     return u"не запускалось при последнем запуске службы (служба прочитает файл настроек при следующем запуске)";
   String text;
   switch (r->Outcome) {
-    case TLinkOutcome::Starting: text = u"запускается, поток связи ещё не начал работу"; break;
-    case TLinkOutcome::Started: text = u"связь запущена (поток " + r->Thread + u")"; break;
+    case TLinkOutcome::Starting:
+      text = u"запускается, поток связи ещё не начал работу";
+      break;
+    case TLinkOutcome::Started:
+      text = u"связь запущена (поток " + r->Thread + u")";
+      break;
     case TLinkOutcome::Refused:
-      text = u"библиотека отказала в инициализации связи (varnok initialization error), документ связи: " +
-             r->Document;
+      text = u"библиотека отказала в инициализации связи (varnok initialization error), документ связи: " + r->Document;
       break;
     case TLinkOutcome::RunErrors:
       text = u"связь запущена (поток " + r->Thread + u"), ошибок работы: " + IntToString(r->RunErrors) +
              u", последняя: " + r->LastRunError;
       break;
-    case TLinkOutcome::Stopped: text = u"остановлено в " + r->StopTime; break;
+    case TLinkOutcome::Stopped:
+      text = u"остановлено в " + r->StopTime;
+      break;
   }
   if (r->Outcome == TLinkOutcome::Stopped && r->RunErrors > 0)
     text += u"; ошибок работы: " + IntToString(r->RunErrors) + u", последняя: " + r->LastRunError;
@@ -136,25 +167,33 @@ String OutcomeText(const TRow& Row) {
 
 String DeviceText(const TPPPDevice& D) {
   return u"COM" + IntToString(D.ComNumber) + u" TCPPort=" + IntToString(D.TCPPort) + u" TCPPortKKT=" +
-         IntToString(D.TCPPortKKT) + u" SocksPort=" + IntToString(D.SocksPort) + u" IP=" + D.IP + u" IPKKT=" +
-         D.IPKKT + u" DNS=" + D.DNS;
+         IntToString(D.TCPPortKKT) + u" SocksPort=" + IntToString(D.SocksPort) + u" IP=" + D.IP + u" IPKKT=" + D.IPKKT +
+         u" DNS=" + D.DNS;
 }
 
 String EventTypeName(uint16_t Type) {
   switch (Type) {
-    case 1: return u"error";
-    case 2: return u"warning";
-    case 4: return u"information";
-    default: return IntToString(Type);
+    case 1:
+      return u"error";
+    case 2:
+      return u"warning";
+    case 4:
+      return u"information";
+    default:
+      return IntToString(Type);
   }
 }
 
 String EventTypeText(uint16_t Type) {
   switch (Type) {
-    case 1: return u"ошибка";
-    case 2: return u"предупреждение";
-    case 4: return u"сведения";
-    default: return u"тип " + IntToString(Type);
+    case 1:
+      return u"ошибка";
+    case 2:
+      return u"предупреждение";
+    case 4:
+      return u"сведения";
+    default:
+      return u"тип " + IntToString(Type);
   }
 }
 
@@ -216,7 +255,8 @@ TServiceStatus GatherStatus(const TStatusSources& Sources) {
                         S.LogFile.compare(0, 1, u"\\") != 0 &&
                         (S.LogFile.size() < 3 || S.LogFile[1] != u':' || S.LogFile[2] != u'\\');
   if (S.Log && relative) {
-    S.LogError = u"путь журнала относительный, служба отсчитывает его от своей рабочей папки; укажите в LogFile полный путь";
+    S.LogError =
+        u"путь журнала относительный, служба отсчитывает его от своей рабочей папки; укажите в LogFile полный путь";
   } else if (S.Log) {
     std::string bytes;
     try {

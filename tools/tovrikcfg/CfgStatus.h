@@ -28,13 +28,13 @@ class TStatusSources {
 
 struct TServiceStatus {
   platform::ServiceStateResult Service;
-  String Executable;    // empty when the service manager did not tell
+  String Executable;  // empty when the service manager did not tell
   String SettingsFile;
-  String SettingsError; // the settings file could not be read
+  String SettingsError;  // the settings file could not be read
   bool Log = false;
-  String LogFile;       // the log as the service names it
+  String LogFile;                   // the log as the service names it
   std::vector<TPPPDevice> Devices;  // the registers the service will run
-  bool LogRead = false; // the log file was found and read
+  bool LogRead = false;             // the log file was found and read
   String LogError;
   TLastStart LastStart;
   platform::EventLogReadResult Event;

@@ -7,13 +7,27 @@ void AppendJsonString(String& Out, const String& Text) {
   Out += u'"';
   for (char16_t c : Text) {
     switch (c) {
-      case u'"': Out += u"\\\""; break;
-      case u'\\': Out += u"\\\\"; break;
-      case u'\b': Out += u"\\b"; break;
-      case u'\f': Out += u"\\f"; break;
-      case u'\n': Out += u"\\n"; break;
-      case u'\r': Out += u"\\r"; break;
-      case u'\t': Out += u"\\t"; break;
+      case u'"':
+        Out += u"\\\"";
+        break;
+      case u'\\':
+        Out += u"\\\\";
+        break;
+      case u'\b':
+        Out += u"\\b";
+        break;
+      case u'\f':
+        Out += u"\\f";
+        break;
+      case u'\n':
+        Out += u"\\n";
+        break;
+      case u'\r':
+        Out += u"\\r";
+        break;
+      case u'\t':
+        Out += u"\\t";
+        break;
       default:
         // Beyond what JSON demands, what would act on a console is escaped too.
         if (c < 0x20 || ActsOnConsole(c)) {

@@ -175,7 +175,8 @@ TLastStart ReadLastStart(const std::string& LogBytes) {
     if (lineStart == std::string::npos || lineStart + 1 < rule.size()) continue;
     if (LogBytes.compare(lineStart + 1 - rule.size(), rule.size(), rule) != 0) continue;
     TLogLine titleLine;
-    const std::vector<String> title16 = Lines(platform::FromAnsi(LogBytes.substr(lineStart + 1, at + title.size() - lineStart - 1)));
+    const std::vector<String> title16 =
+        Lines(platform::FromAnsi(LogBytes.substr(lineStart + 1, at + title.size() - lineStart - 1)));
     if (!title16.empty() && ParseLogLine(title16[0], titleLine)) start.Time = titleLine.Time;
     start.Found = true;
     std::vector<String> rest = Lines(platform::FromAnsi(LogBytes.substr(at + title.size())));

@@ -29,21 +29,21 @@ enum class TLinkOutcome {
 struct TRegisterStart {
   int32_t ComNumber = 0;
   TLinkOutcome Outcome = TLinkOutcome::Starting;
-  String StartTime;    // of "Starting varnok on COMn"
-  String Thread;       // the link thread, once seen
-  String Document;     // Refused: the document the library refused
-  long RunErrors = 0;  // "varnok run error" lines
-  String LastRunError; // the last one's text and time
-  String StopTime;     // Stopped: when
+  String StartTime;     // of "Starting varnok on COMn"
+  String Thread;        // the link thread, once seen
+  String Document;      // Refused: the document the library refused
+  long RunErrors = 0;   // "varnok run error" lines
+  String LastRunError;  // the last one's text and time
+  String StopTime;      // Stopped: when
 };
 
 struct TLastStart {
-  bool Found = false;         // the log holds a start banner
-  String Time;                // of the banner
-  String Version;             // "version ..." after it
-  std::vector<String> LibraryErrors;  // "LoadLibrary error: ..." lines: the start failed
+  bool Found = false;                     // the log holds a start banner
+  String Time;                            // of the banner
+  String Version;                         // "version ..." after it
+  std::vector<String> LibraryErrors;      // "LoadLibrary error: ..." lines: the start failed
   std::vector<TRegisterStart> Registers;  // in start order
-  bool StopBanner = false;    // the service was stopped since
+  bool StopBanner = false;                // the service was stopped since
   String StopTime;
 };
 

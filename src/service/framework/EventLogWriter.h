@@ -9,8 +9,7 @@
 class TEventLogWriter {
  public:
   virtual ~TEventLogWriter() = default;
-  virtual void WriteEvent(const String& AMessage, uint16_t AEventType, uint16_t ACategory,
-                          uint32_t AEventID) = 0;
+  virtual void WriteEvent(const String& AMessage, uint16_t AEventType, uint16_t ACategory, uint32_t AEventID) = 0;
 };
 
 // Event types of the Windows event log.

@@ -72,7 +72,6 @@ int InstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessa
   return Tell(DoInstall(AModule, ACalls, AExecutable), AMessages, ASilent);
 }
 
-int UninstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages,
-                     bool ASilent) {
+int UninstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages, bool ASilent) {
   return Tell(DoUninstall(AModule, ACalls), AMessages, ASilent);
 }

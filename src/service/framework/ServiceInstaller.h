@@ -37,5 +37,4 @@ class TMessageDisplay {
 // success message back, failures are always shown.
 int InstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages,
                    const String& AExecutable, bool ASilent);
-int UninstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages,
-                     bool ASilent);
+int UninstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages, bool ASilent);

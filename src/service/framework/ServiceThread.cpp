@@ -9,8 +9,7 @@ namespace {
 const char16_t kUnknownError[] = u"unknown error";
 }  // namespace
 
-TServiceThread::TServiceThread(TServiceModule& AModule, TServiceStatusSink& ASink)
-    : FModule(AModule), FSink(ASink) {
+TServiceThread::TServiceThread(TServiceModule& AModule, TServiceStatusSink& ASink) : FModule(AModule), FSink(ASink) {
   // A long start or stop re-reports its pending state with a higher checkpoint.
   FModule.SetProgressHandler([this] { ReportStatus(Status().CurrentState); });
 }

@@ -116,12 +116,12 @@ TEST_F(ServiceThreadTest, StartReportsProgressThenStopEndsTheThread) {
   Thread.PostControl(ctl::Stop);
   RunToEnd();
   EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
-                                          {StartPending, 0, 2},
-                                          {StartPending, 0, 3},
-                                          {StartPending, 0, 4},
-                                          {Running, 7, 0},
-                                          {StopPending, 7, 1},
-                                          {StopPending, 7, 2}}));
+                                           {StartPending, 0, 2},
+                                           {StartPending, 0, 3},
+                                           {StartPending, 0, 4},
+                                           {Running, 7, 0},
+                                           {StopPending, 7, 1},
+                                           {StopPending, 7, 2}}));
   EXPECT_EQ(Module.Stops, 1);
   EXPECT_TRUE(EventLog.Events.empty());
 }
@@ -151,11 +151,11 @@ TEST_F(ServiceThreadTest, StopWhilePausedIsHandled) {
   Thread.PostControl(ctl::Stop);
   ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
-                                          {Running, 7, 0},
-                                          {PausePending, 7, 1},
-                                          {Paused, 7, 0},
-                                          {StopPending, 7, 1},
-                                          {StopPending, 7, 2}}));
+                                           {Running, 7, 0},
+                                           {PausePending, 7, 1},
+                                           {Paused, 7, 0},
+                                           {StopPending, 7, 1},
+                                           {StopPending, 7, 2}}));
   EXPECT_EQ(Module.Stops, 1);
 }
 
@@ -163,14 +163,14 @@ TEST_F(ServiceThreadTest, PauseContinueInterrogateAndOtherCodes) {
   for (uint32_t code : {ctl::Pause, ctl::Interrogate, ctl::Continue, 128u, ctl::Stop}) Thread.PostControl(code);
   RunToEnd();
   EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
-                                          {Running, 7, 0},
-                                          {PausePending, 7, 1},
-                                          {Paused, 7, 0},
-                                          {Paused, 7, 0},
-                                          {ContinuePending, 7, 1},
-                                          {Running, 7, 0},
-                                          {StopPending, 7, 1},
-                                          {StopPending, 7, 2}}));
+                                           {Running, 7, 0},
+                                           {PausePending, 7, 1},
+                                           {Paused, 7, 0},
+                                           {Paused, 7, 0},
+                                           {ContinuePending, 7, 1},
+                                           {Running, 7, 0},
+                                           {StopPending, 7, 1},
+                                           {StopPending, 7, 2}}));
 }
 
 TEST_F(ServiceThreadTest, FailingStopRestoresRunningAndShutdownSkipsTheStopHandler) {
@@ -178,11 +178,9 @@ TEST_F(ServiceThreadTest, FailingStopRestoresRunningAndShutdownSkipsTheStopHandl
   Thread.PostControl(ctl::Stop);
   Thread.PostControl(ctl::Shutdown);
   RunToEnd();
-  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
-                                          {Running, 7, 0},
-                                          {StopPending, 7, 1},
-                                          {Running, 7, 0},
-                                          {StopPending, 7, 1}}));
+  EXPECT_EQ(Statuses(),
+            (std::vector<Seen>{
+                {StartPending, 0, 1}, {Running, 7, 0}, {StopPending, 7, 1}, {Running, 7, 0}, {StopPending, 7, 1}}));
   EXPECT_EQ(Module.Stops, 1);
   ASSERT_EQ(EventLog.Events.size(), 1u);
   EXPECT_EQ(EventLog.Events[0].EventID, 0u);
@@ -223,11 +221,11 @@ TEST_F(ServiceThreadTest, FailingAnswerToAQueryBehindTheStopIsLoggedAndStoppedIs
   Thread.PostControl(ctl::Interrogate);
   RunMainToEnd();
   EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
-                                          {StartPending, 0, 2},
-                                          {Running, 7, 0},
-                                          {StopPending, 7, 1},
-                                          {StopPending, 7, 2},
-                                          {Stopped, 7, 0}}));
+                                           {StartPending, 0, 2},
+                                           {Running, 7, 0},
+                                           {StopPending, 7, 1},
+                                           {StopPending, 7, 2},
+                                           {Stopped, 7, 0}}));
   ASSERT_EQ(EventLog.Events.size(), 1u);
   EXPECT_EQ(EventLog.Events[0].EventID, 0u);
   EXPECT_EQ(EventLog.Events[0].EventType, 1);
