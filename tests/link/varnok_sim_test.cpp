@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "link/LinkTestSupport.h"
@@ -155,6 +156,49 @@ TEST_F(TSimulator, ReleasingAContextWhileItRunsIsRecordedAsAFault) {
   for (const auto& c : Sim.Calls())
     if (c.Entry == "varnok_api_deinit") noted = c.Note == "run-active";
   EXPECT_TRUE(noted);
+}
+
+TEST_F(TSimulator, ARegisterSectionOverridesTheKeysAboveIt) {
+  Sim.Control("run = return\nrun_code = 3\n[COM4]\nrun_code = 9\ninit = refuse\n[COM5]\nrun_code = 5\n");
+  const std::string com4 = Device(4, 7778).ToJsonString();
+  const std::string com5 = Device(5, 7779).ToJsonString();
+  EXPECT_EQ(Init(com4.c_str()), nullptr);
+  void* context3 = Init(Document.c_str());
+  void* context5 = Init(com5.c_str());
+  ASSERT_NE(context3, nullptr);
+  ASSERT_NE(context5, nullptr);
+  EXPECT_EQ(Run(context3), 3);
+  EXPECT_EQ(Run(context5), 5);
+  Deinit(context3);
+  Deinit(context5);
+}
+
+// A run that ignores its stop, and an init that never answers: the threads
+// are left behind on purpose, as a stuck library leaves them.
+TEST_F(TSimulator, HangModesIgnoreTheStop) {
+  Sim.Control("run = hang\nrun_early = 1\nrun_code = -2\n[COM4]\ninit = hang\n");
+  void* context = Init(Document.c_str());
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(Run(context), -2);  // the early run still returns
+  auto running = std::make_shared<std::atomic<bool>>(true);
+  std::thread([this, context, running] {
+    Run(context);
+    running->store(false);
+  }).detach();
+  const std::string com4 = Device(4, 7778).ToJsonString();
+  auto initing = std::make_shared<std::atomic<bool>>(true);
+  std::thread([this, com4, initing] {
+    Init(com4.c_str());
+    initing->store(false);
+  }).detach();
+  std::this_thread::sleep_for(100ms);
+  Stop(context);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(running->load());
+  EXPECT_TRUE(initing->load());
+  int hangs = 0;
+  for (const auto& c : Sim.Calls()) hangs += c.Note == "hang";
+  EXPECT_EQ(hangs, 2);
 }
 
 }  // namespace

@@ -6,19 +6,26 @@
 // read again at every varnok_api_init, so one process can change it between
 // links. Lines "key = value"; blank lines and lines starting with '#' or ';'
 // are skipped; unknown keys are ignored. Keys (default first):
-//   init = ok | refuse        refuse: varnok_api_init returns null
+//   init = ok | refuse | hang refuse: varnok_api_init returns null; hang: it
+//                             never returns (a library stuck in its init)
 //   refuse_path =             init refuses only the document whose transport
 //                             path is this (e.g. COM4); empty: none
 //   init_delay_ms = 0         varnok_api_init sleeps that long before answering
-//   run = block | return      block: varnok_api_run returns once varnok_api_stop
+//   run = block | return | hang
+//                             block: varnok_api_run returns once varnok_api_stop
 //                             was called for its context (also before the run);
-//                             return: every run returns run_code at once
+//                             return: every run returns run_code at once;
+//                             hang: a run past run_early never returns, stop or
+//                             not (a library whose run ignores its stop)
 //   run_code = 0              what a run returns when it returns without a stop
 //   run_early = 0             block mode: the first N runs of each context
 //                             return run_code at once, the later ones block
 //   trace = varnok_sim.trace  trace file; a relative name is beside the library;
 //                             "-" writes no trace
 // A run that returns because of a stop returns 0.
+// A section "[COMn]" (or any transport path) holds keys for that register only:
+// they override the keys above it for the document whose transport path it
+// names, so one file gives each register of a service its own behaviour.
 //
 // Trace: one line per call, appended when the call returns, to a file opened
 // shared (tests read it while links run):
@@ -30,7 +37,8 @@
 // refused a document that is not well-formed JSON with the members of the link
 // configuration), "refused" (init = refuse), "stopped" (a run that returned
 // because of a stop), "run-active" (deinit while a run of the context had not
-// returned), "document-changed" (a run found the init text changed in memory).
+// returned), "document-changed" (a run found the init text changed in memory),
+// "hang" (written when a hanging init or run begins, as it never returns).
 //
 // Build variants without one entry point (VARNOK_SIM_WITHOUT_INIT, _DEINIT,
 // _RUN, _STOP) exist for the binding tests.
@@ -52,9 +60,11 @@ namespace {
 
 struct TControl {
   bool Refuse = false;
+  bool InitHang = false;
   std::string RefusePath;
   long InitDelayMs = 0;
   bool Block = true;
+  bool RunHang = false;
   long RunCode = 0;
   long RunEarly = 0;
   std::string Trace = "varnok_sim.trace";
@@ -96,7 +106,9 @@ long ToNumber(const std::string& s, long Default) {
   }
 }
 
-TControl ReadControl() {
+// The keys in force for the register whose transport path is APath: the
+// file's keys before any section, then those of the section "[APath]".
+TControl ReadControl(const std::string& APath = std::string()) {
   TControl c;
   const std::string folder = sim::ModuleFolder();
   std::string text;
@@ -105,22 +117,31 @@ TControl ReadControl() {
     return c;
   std::istringstream lines(text);
   std::string line;
+  bool inForce = true;
   while (std::getline(lines, line)) {
     line = Trim(line);
     if (line.empty() || line[0] == '#' || line[0] == ';') continue;
+    if (line[0] == '[') {
+      const size_t close = line.find(']');
+      inForce = close != std::string::npos && !APath.empty() && Trim(line.substr(1, close - 1)) == APath;
+      continue;
+    }
+    if (!inForce) continue;
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
     const std::string key = Trim(line.substr(0, eq));
     const std::string value = Trim(line.substr(eq + 1));
-    if (key == "init")
+    if (key == "init") {
       c.Refuse = value == "refuse";
-    else if (key == "refuse_path")
+      c.InitHang = value == "hang";
+    } else if (key == "refuse_path")
       c.RefusePath = value;
     else if (key == "init_delay_ms")
       c.InitDelayMs = ToNumber(value, 0);
-    else if (key == "run")
+    else if (key == "run") {
       c.Block = value != "return";
-    else if (key == "run_code")
+      c.RunHang = value == "hang";
+    } else if (key == "run_code")
       c.RunCode = ToNumber(value, 0);
     else if (key == "run_early")
       c.RunEarly = ToNumber(value, 0);
@@ -169,26 +190,32 @@ std::string OneLine(const std::string& Text) {
   return out;
 }
 
+// Never returns: a library stuck in a call. The trace says so when it begins.
+[[noreturn]] void Hang(const TControl& Control, const std::string& Line) {
+  Trace(Control, Line + " note=hang");
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
 [[maybe_unused]] void* Init(const char* Document) {
-  TControl control = ReadControl();
-  if (control.InitDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(control.InitDelayMs));
   const std::string document = Document != nullptr ? Document : "";
+  sim::TJsonValue value;
+  std::string error;
+  if (Document == nullptr)
+    error = "no document";
+  else if (!sim::ParseJson(document, value, error)) {
+  } else
+    error = sim::CheckLinkConfiguration(value);
+  const std::string path = error.empty() ? value.Find("transport")->Find("path")->Text : std::string();
+  const TControl control = ReadControl(path);
+  if (control.InitHang) Hang(control, Header("varnok_api_init", "null") + " result=none");
+  if (control.InitDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(control.InitDelayMs));
   std::string note;
   if (control.Refuse) {
     note = "refused";
-  } else {
-    sim::TJsonValue value;
-    std::string error;
-    if (Document == nullptr)
-      error = "no document";
-    else if (!sim::ParseJson(document, value, error)) {
-    } else
-      error = sim::CheckLinkConfiguration(value);
-    if (!error.empty()) {
-      note = "invalid-document:" + error;
-    } else if (!control.RefusePath.empty() && value.Find("transport")->Find("path")->Text == control.RefusePath) {
-      note = "refused";
-    }
+  } else if (!error.empty()) {
+    note = "invalid-document:" + error;
+  } else if (!control.RefusePath.empty() && path == control.RefusePath) {
+    note = "refused";
   }
   std::lock_guard<std::mutex> lock(gLock);
   void* handle = nullptr;
@@ -222,6 +249,11 @@ std::string OneLine(const std::string& Text) {
   ++c.ActiveRuns;
   const long run = ++c.Runs;
   int32_t result = static_cast<int32_t>(c.Control.RunCode);
+  if (c.Control.RunHang && run > c.Control.RunEarly) {
+    const TControl control = c.Control;
+    lock.unlock();
+    Hang(control, Header("varnok_api_run", name) + " result=none");
+  }
   if (c.Control.Block && run > c.Control.RunEarly) {
     c.Changed.wait(lock, [&] { return c.StopRequested; });
   }
