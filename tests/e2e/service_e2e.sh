@@ -57,7 +57,9 @@ stop_and_uninstall() {
 cleanup() {
   local rc=$?
   trap - EXIT
-  stop_and_uninstall >/dev/null 2>&1
+  # In a subshell: a fail in it (a service that does not end) must not skip
+  # ending the server, or the next scenario waits for it for ever.
+  (stop_and_uninstall) >/dev/null 2>&1
   "$server" -k >/dev/null 2>&1 </dev/null
   "$server" -w >/dev/null 2>&1 </dev/null
   if [ "$rc" -ne 0 ]; then
