@@ -28,9 +28,11 @@ class AppendFile {
   // Size in bytes; 0 when no file is open.
   int64_t Size() const;
   // False when the open file is no longer the one found under fileName: it
-  // was removed (or waits to be), renamed, or another file took the name.
-  // True when it still is, and when that cannot be told.
-  bool IsStillNamed(const String& fileName) const;
+  // was removed (or waits to be), renamed, or another file took the name;
+  // the file may then be closed. True when it still is, and when that cannot
+  // be told. On Windows the file is closed and opened again on the way (see
+  // there); the write position stays at the end.
+  bool IsStillNamed(const String& fileName);
   void Close();
 
  private:

@@ -35,7 +35,7 @@ int64_t AppendFile::Size() const {
   return static_cast<int64_t>(st.st_size);
 }
 
-bool AppendFile::IsStillNamed(const String& fileName) const {
+bool AppendFile::IsStillNamed(const String& fileName) {
   if (!IsOpen()) return true;
   struct stat mine, named;
   if (::fstat(static_cast<int>(FHandle), &mine) != 0) return true;

@@ -49,7 +49,7 @@ int64_t AppendFile::Size() const {
   return size.QuadPart;
 }
 
-bool AppendFile::IsStillNamed(const String& fileName) const {
+bool AppendFile::IsStillNamed(const String& fileName) {
   if (!IsOpen()) return true;
   // Removed while open: the name stays until the last handle closes (Windows
   // before 10), or is gone at once (later Windows, Wine).
@@ -70,7 +70,20 @@ bool AppendFile::IsStillNamed(const String& fileName) const {
   BY_HANDLE_FILE_INFORMATION other{};
   const bool known = GetFileInformationByHandle(named, &other) != 0;
   CloseHandle(named);
-  return !known || SameFile(mine, other);
+  if (!known) return true;
+  if (!SameFile(mine, other)) return false;
+  // Wine (8) reports no pending removal: the name and the file stay, looking
+  // the same, until the last handle closes. Closing ours lets such a removal
+  // finish; the file is found again only when it was not removed.
+  Close();
+  HANDLE again =
+      CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (again == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER zero{};
+  SetFilePointerEx(again, zero, nullptr, FILE_END);
+  FHandle = reinterpret_cast<intptr_t>(again);
+  return true;
 }
 
 void AppendFile::Close() {

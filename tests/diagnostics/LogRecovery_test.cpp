@@ -100,6 +100,7 @@ TEST_F(RecoveryFixture, ASecondRemovalIsNoticedToo) {
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.front(), kDashes);
     EXPECT_EQ(t.back(), "[DEBUG] after");
+    EXPECT_EQ(CountOf(t, "[DEBUG] before"), 0u) << "the removed file is no longer written";
   }
 }
 
