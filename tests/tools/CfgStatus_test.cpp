@@ -205,22 +205,27 @@ class TFakeSources : public TStatusSources {
   String settingsFile;  // the file actually read
   std::string log;
   bool logExists = true;
+  std::string rotated;  // the newest rotated log, "<log>.1.log"
+  bool rotatedExists = false;
   platform::EventLogReadResult event;
-  ScratchFolder* folder = nullptr;  // where the settings file lies
+  platform::LocalTime now{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
+  ScratchFolder* folder = nullptr;                    // where the settings file lies
   mutable std::vector<String> asked;
 
   platform::ServiceStateResult State() const override { return state; }
   platform::ServiceQueryResult BinaryPath() const override { return binary; }
-  void ReadSettings(const String& Path, TPPPServiceSettings& Settings) const override {
+  void ReadSettings(const String& Path, TPPPServiceSettings& Settings, TSettingsReadObserver* Observer) const override {
     asked.push_back(Path);
-    Settings.ReadFromFile(settingsFile);
+    Settings.ReadFromFile(settingsFile, Observer);
   }
-  bool ReadLog(const String& Path, std::string& Bytes) const override {
+  std::unique_ptr<TLogBytes> OpenLog(const String& Path) const override {
     asked.push_back(Path);
-    Bytes = log;
-    return logExists;
+    const bool isRotated = Path.size() > 6 && Path.compare(Path.size() - 6, 6, u".1.log") == 0;
+    if (isRotated ? !rotatedExists : !logExists) return nullptr;
+    return std::make_unique<TStringLogBytes>(isRotated ? rotated : log);
   }
   platform::EventLogReadResult LastStartEvent() const override { return event; }
+  platform::LocalTime Now() const override { return now; }
 };
 
 const char kTwoRegisters[] =
@@ -377,11 +382,13 @@ TEST_F(CfgStatus, JsonHoldsTheSame) {
       u"\"SocksPort\":1080,\"IP\":\"10.0.4.1\",\"IPKKT\":\"10.0.4.2\",\"DNS\":\"8.8.8.8\"}],"
       u"\"LastStart\":{\"Time\":\"16.12.2026 08:00:00.010\",\"Version\":\"1.0.0.1\",\"LibraryErrors\":[],"
       u"\"Registers\":[{\"ComNumber\":3,\"Outcome\":\"started\",\"InSettings\":true,\"Thread\":\"00000020\","
-      u"\"Document\":null,\"RunErrors\":0,\"LastRunError\":null,\"StopTime\":null},"
+      u"\"Document\":null,\"RunErrors\":0,\"LastRunError\":null,\"StopTime\":null,\"LastRunErrorTime\":null,"
+      u"\"Starting\":false,\"Up\":true},"
       u"{\"ComNumber\":4,\"Outcome\":\"run errors\",\"InSettings\":true,\"Thread\":\"00000021\","
       u"\"Document\":null,\"RunErrors\":1,\"LastRunError\":\"varnok run error -5 (16.12.2026 08:00:00.000)\","
-      u"\"StopTime\":null}],\"StopTime\":null},"
-      u"\"EventLog\":{\"Status\":\"unavailable\",\"Error\":null},\"Up\":false}\n");
+      u"\"StopTime\":null,\"LastRunErrorTime\":\"16.12.2026 08:00:00.000\",\"Starting\":false,\"Up\":false}],"
+      u"\"StopTime\":null},\"EventLog\":{\"Status\":\"unavailable\",\"Error\":null},\"Starting\":false,"
+      u"\"SkippedSections\":[],\"Up\":false}\n");
 }
 
 TEST_F(CfgStatus, RunningWithEveryRegisterUpExitsZero) {
