@@ -398,3 +398,114 @@ TEST_F(CfgStatus, RunningWithEveryRegisterUpExitsZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// A register with run errors is up again once its last error is older than 5
+// minutes by the local clock.
+TEST_F(CfgStatus, RunErrorsOlderThanFiveMinutesAreForgiven) {
+  const struct {
+    const char* name;
+    platform::LocalTime now;
+    bool up;
+    const char16_t* says;
+  } cases[] = {
+      {"4:59 later", {2026, 12, 16, 8, 4, 59, 0}, false, u"с последней ошибки не прошло 5 минут"},
+      {"5:01 later", {2026, 12, 16, 8, 5, 1, 0}, true, u"с последней ошибки прошло больше 5 минут"},
+      {"the next day", {2026, 12, 17, 0, 0, 0, 0}, true, u"с последней ошибки прошло больше 5 минут"},
+      {"the clock behind the log", {2026, 12, 16, 7, 0, 0, 0}, false, u"с последней ошибки не прошло 5 минут"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    // Two errors; the last, at 08:00:00.000 of a fresh TLog, is the one that counts.
+    sources.log = TLog().Line(21, u"varnok run error -7").bytes + sources.log;
+    sources.log += TLog().Line(21, u"varnok run error -5").bytes;
+    sources.now = c.now;
+    RecordingOutput out;
+    EXPECT_EQ(RunStatus(false, out, sources), c.up ? 0 : 1) << c.name;
+    EXPECT_NE(
+        out.out.find(u"ошибок работы: 1, последняя: varnok run error -5 (16.12.2026 08:00:00.000); " + String(c.says)),
+        String::npos)
+        << c.name << "\n"
+        << Utf16ToUtf8(out.out);
+  }
+}
+
+// Sections the service skips are named with the reason, and the exit is 1
+// although every register it reads is up.
+TEST_F(CfgStatus, SkippedSectionsAreReported) {
+  dir.Write("tovriksvc.ini",
+            std::string(kTwoRegisters) +
+                "[COM5]\r\nTCPPort=7781\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\n"
+                "[com6]\r\nTCPPort=7782\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=e\r\nIPKKT=f\r\nDNS=g\r\n");
+  RecordingOutput out;
+  EXPECT_EQ(RunStatus(false, out, sources), 1);
+  EXPECT_NE(out.out.find(u"Секций, которые служба пропускает: 2\n"
+                         u"  [COM5] пропущена: нет ключа DNS\n"
+                         u"  [com6] пропущена: не секция устройства — строчные буквы вместо заглавных COM; напишите "
+                         u"[COM6]\n"),
+            String::npos)
+      << Utf16ToUtf8(out.out);
+  EXPECT_NE(out.out.find(u"Итог: служба пропускает секции файла настроек: [COM5], [com6]\n"), String::npos);
+  RecordingOutput json;
+  EXPECT_EQ(RunStatus(true, json, sources), 1);
+  EXPECT_NE(json.out.find(u"\"SkippedSections\":[{\"Section\":\"COM5\",\"Reason\":\"нет ключа DNS\"},"
+                          u"{\"Section\":\"com6\",\"Reason\":"),
+            String::npos)
+      << Utf16ToUtf8(json.out);
+}
+
+// Right after a start request the registers are starting, not "did not start".
+TEST_F(CfgStatus, StartPendingSaysStarting) {
+  const struct {
+    const char* name;
+    std::string log;
+    const char16_t* com3;
+    const char16_t* com4;
+  } cases[] = {
+      {"the banner not yet written",
+       TLog().Start().Register(3).Line(20, u"Thread started").Stop().Line(1, u"Service Destroy").bytes,
+       u"COM3: запускается, служба ещё не дошла до этого устройства\n",
+       u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
+      {"no log line yet", "", u"COM3: запускается, служба ещё не дошла до этого устройства\n",
+       u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
+      {"the first register started", TLog().Start().Register(3).Line(20, u"Thread started").bytes,
+       u"COM3: связь запущена (поток 00000020)\n", u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
+      {"the second register's thread not yet seen",
+       TLog().Start().Register(3).Line(20, u"Thread started").Register(4).bytes,
+       u"COM3: связь запущена (поток 00000020)\n", u"COM4: запускается, поток связи ещё не начал работу\n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    sources.state.State = platform::ServiceRunState::StartPending;
+    sources.log = c.log;
+    RecordingOutput out;
+    EXPECT_EQ(RunStatus(false, out, sources), 1) << c.name;
+    EXPECT_NE(out.out.find(c.com3), String::npos) << c.name << "\n" << Utf16ToUtf8(out.out);
+    EXPECT_NE(out.out.find(c.com4), String::npos) << c.name << "\n" << Utf16ToUtf8(out.out);
+    EXPECT_EQ(out.out.find(u"не запускалось"), String::npos) << c.name;
+    EXPECT_NE(out.out.find(u"Итог: служба запускается\n"), String::npos) << c.name;
+    RecordingOutput json;
+    RunStatus(true, json, sources);
+    EXPECT_NE(json.out.find(u"\"Starting\":true,\"SkippedSections\""), String::npos) << c.name;
+  }
+  // Running: a register missing from the start was added to the file since.
+  SetUp();
+  sources.log = TLog().Start().Register(3).Line(20, u"Thread started").bytes;
+  RecordingOutput out;
+  RunStatus(false, out, sources);
+  EXPECT_NE(out.out.find(u"COM4: не запускалось при последнем запуске службы"), String::npos);
+}
+
+// The log's rotated file is read when the banner is no longer in the current one.
+TEST_F(CfgStatus, BannerInTheRotatedLog) {
+  sources.rotated = sources.log;
+  sources.rotatedExists = true;
+  sources.log = TLog().Header().Line(20, u"varnok run error -3").bytes;
+  const TServiceStatus status = GatherStatus(sources);
+  EXPECT_EQ(sources.asked.back(), u"C:\\Program Files\\Tovrik\\tovrikservice.log.1.log");
+  ASSERT_TRUE(status.LastStart.Found);
+  EXPECT_EQ(status.LastStart.Registers.at(0).RunErrors, 1);
+}
+
+}  // namespace

@@ -349,8 +349,7 @@ String LogText(const TServiceStatus& S) {
     out += u"  Сетевая библиотека не загружена, запуск не удался:\n";
     for (const String& e : S.LastStart.LibraryErrors) out += u"    " + e + u"\n";
   }
-  for (const TRow& row : Rows(S))
-    out += u"  COM" + IntToString(row.ComNumber) + u": " + OutcomeText(row, S) + u"\n";
+  for (const TRow& row : Rows(S)) out += u"  COM" + IntToString(row.ComNumber) + u": " + OutcomeText(row, S) + u"\n";
   if (!earlierRun && S.LastStart.StopBanner)
     out += u"Служба остановлена после этого запуска в " + S.LastStart.StopTime + u"\n";
   return out;

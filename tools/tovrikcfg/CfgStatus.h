@@ -53,7 +53,7 @@ struct TServiceStatus {
   String LogFile;                   // the log as the service names it
   std::vector<TPPPDevice> Devices;  // the registers the service will run
   std::vector<TSkippedSection> Skipped;
-  bool LogRead = false;             // the log file was found and read
+  bool LogRead = false;  // the log file was found and read
   String LogError;
   TLastStart LastStart;
   platform::EventLogReadResult Event;

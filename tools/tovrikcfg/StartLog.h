@@ -32,13 +32,13 @@ enum class TLinkOutcome {
 struct TRegisterStart {
   int32_t ComNumber = 0;
   TLinkOutcome Outcome = TLinkOutcome::Starting;
-  String StartTime;     // of "Starting varnok on COMn"
-  String Thread;        // the link thread, once seen
-  String Document;      // Refused: the document the library refused
+  String StartTime;         // of "Starting varnok on COMn"
+  String Thread;            // the link thread, once seen
+  String Document;          // Refused: the document the library refused
   long RunErrors = 0;       // "varnok run error" lines
   String LastRunError;      // the last one's text and time
   String LastRunErrorTime;  // the last one's time stamp alone
-  String StopTime;      // Stopped: when
+  String StopTime;          // Stopped: when
 };
 
 struct TLastStart {
