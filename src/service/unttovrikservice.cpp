@@ -5,6 +5,7 @@
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "platform/registry.h"
+#include "service/framework/ServiceStatus.h"
 
 namespace {
 const String kServiceName = u"tovrikservice";
@@ -102,7 +103,7 @@ void Ttovrikservice::ServiceStart(bool& Started) {
     Started = true;
     LogMessage(u"Служба запущена", EVENTLOG_TYPE_INFORMATION, 0, 1);
   } catch (const std::exception& E) {
-    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(E), EVENTLOG_TYPE_ERROR, 0, 1);
+    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(E), EVENTLOG_TYPE_ERROR, 0, kStartFailedExitCode);
     Started = false;
   }
 }

@@ -35,8 +35,8 @@ class TWin32StatusSink : public TServiceStatusSink {
     st.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     st.dwCurrentState = s.CurrentState;
     st.dwControlsAccepted = s.ControlsAccepted;
-    st.dwWin32ExitCode = 0;
-    st.dwServiceSpecificExitCode = 0;
+    st.dwWin32ExitCode = s.Win32ExitCode;
+    st.dwServiceSpecificExitCode = s.ServiceSpecificExitCode;
     st.dwCheckPoint = s.CheckPoint;
     st.dwWaitHint = s.WaitHint;
     if (!SetServiceStatus(Handle, &st)) throw Exception(platform::SystemErrorMessage(GetLastError()));
