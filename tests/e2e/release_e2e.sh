@@ -121,6 +121,9 @@ scenario_status() {
   expect_status "Файл настроек: $app_win\\tovriksvc.ini"
   expect_status "  COM3 TCPPort=7101 TCPPortKKT=7201 SocksPort=7301 IP=10.2.3.1 IPKKT=10.2.3.2 DNS=8.8.8.8"
   expect_status "Журнал: $app_win\\tovrikservice.log (включён)"
+  # Wine's service manager accepts the recovery actions of /install, keeps
+  # none of them and answers no query for them.
+  expect_status "Действия при сбое: диспетчер служб их не сообщает"
   note "installed and stopped: exit 1, with executable, settings and registers"
 
   sc_start

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "diagnostics/VersionInfo.h"
 #include "platform/event_log.h"
@@ -105,6 +106,20 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
 SC_HANDLE Sc(TServiceManagerCalls::THandle h) { return reinterpret_cast<SC_HANDLE>(h); }
 TServiceManagerCalls::THandle ToHandle(SC_HANDLE h) { return reinterpret_cast<TServiceManagerCalls::THandle>(h); }
 
+SC_ACTION_TYPE ActionType(platform::RecoveryActionType AType) {
+  switch (AType) {
+    case platform::RecoveryActionType::Restart:
+      return SC_ACTION_RESTART;
+    case platform::RecoveryActionType::Reboot:
+      return SC_ACTION_REBOOT;
+    case platform::RecoveryActionType::RunCommand:
+      return SC_ACTION_RUN_COMMAND;
+    case platform::RecoveryActionType::None:
+      break;
+  }
+  return SC_ACTION_NONE;
+}
+
 class TWin32ServiceManager : public TServiceManagerCalls {
  public:
   THandle OpenManager() override { return ToHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)); }
@@ -113,6 +128,20 @@ class TWin32ServiceManager : public TServiceManagerCalls {
     return ToHandle(CreateServiceW(Sc(AManager), Wide(AName), Wide(ADisplayName), SERVICE_ALL_ACCESS,
                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
                                    Wide(ABinaryPath), nullptr, nullptr, nullptr, nullptr, L""));
+  }
+  bool SetRecovery(THandle AService, const platform::ServiceRecovery& ARecovery) override {
+    std::vector<SC_ACTION> actions;
+    for (const platform::RecoveryAction& a : ARecovery.Actions) actions.push_back({ActionType(a.Type), a.DelayMs});
+    SERVICE_FAILURE_ACTIONSW failure{};
+    failure.dwResetPeriod = ARecovery.ResetPeriodSeconds;
+    failure.cActions = static_cast<DWORD>(actions.size());
+    failure.lpsaActions = actions.empty() ? nullptr : actions.data();
+    if (!ChangeServiceConfig2W(Sc(AService), SERVICE_CONFIG_FAILURE_ACTIONS, &failure)) return false;
+    SERVICE_FAILURE_ACTIONS_FLAG flag{ARecovery.OnNonCrashFailures ? TRUE : FALSE};
+    if (ChangeServiceConfig2W(Sc(AService), SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag)) return true;
+    // A service manager that knows no such setting (Windows XP, Wine) counts
+    // only crashes as failures; the actions themselves are set.
+    return GetLastError() == ERROR_INVALID_LEVEL;
   }
   THandle OpenOwnService(THandle AManager, const String& AName) override {
     return ToHandle(OpenServiceW(Sc(AManager), Wide(AName), SERVICE_ALL_ACCESS));

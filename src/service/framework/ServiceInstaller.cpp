@@ -34,6 +34,11 @@ TOutcome DoInstall(TServiceModule& AModule, TServiceManagerCalls& ACalls, const 
   const String path = AExecutable.find(u' ') != String::npos ? Quoted(AExecutable) : AExecutable;
   TScHandle svc(ACalls, ACalls.CreateOwnService(scm.H, AModule.Name(), AModule.DisplayName(), path));
   if (!svc.H) return {true, failure + Quoted(ACalls.LastErrorMessage())};
+  if (!ACalls.SetRecovery(svc.H, AModule.Recovery())) {
+    const String error = ACalls.LastErrorMessage();
+    ACalls.DeleteOwnService(svc.H);
+    return {true, failure + Quoted(error)};
+  }
   try {
     AModule.ServiceAfterInstall();
   } catch (const std::exception& E) {

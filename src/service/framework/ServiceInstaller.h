@@ -4,6 +4,7 @@
 // TServiceManagerCalls, so the order of calls can be checked anywhere.
 #include <cstdint>
 
+#include "platform/service_recovery.h"
 #include "platform/text.h"
 #include "service/framework/ServiceModule.h"
 
@@ -18,6 +19,8 @@ class TServiceManagerCalls {
   // An own-process, automatically started LocalSystem service, full access.
   virtual THandle CreateOwnService(THandle AManager, const String& AName, const String& ADisplayName,
                                    const String& ABinaryPath) = 0;
+  // What the service manager does when the service fails; false when refused.
+  virtual bool SetRecovery(THandle AService, const platform::ServiceRecovery& ARecovery) = 0;
   virtual THandle OpenOwnService(THandle AManager, const String& AName) = 0;
   virtual bool DeleteOwnService(THandle AService) = 0;
   virtual void CloseHandle(THandle AHandle) = 0;

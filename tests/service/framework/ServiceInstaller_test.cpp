@@ -23,6 +23,14 @@ class TRecordingServiceManager : public TServiceManagerCalls {
                            const String& ABinaryPath) override {
     return Give(u"create", u"create " + AName + u" (" + ADisplayName + u") " + ABinaryPath + u" on " + N(AManager));
   }
+  bool SetRecovery(THandle AService, const platform::ServiceRecovery& ARecovery) override {
+    String entry = u"recovery " + N(AService) + u": reset " + IntToString(ARecovery.ResetPeriodSeconds);
+    for (const platform::RecoveryAction& a : ARecovery.Actions)
+      entry += (a.Type == platform::RecoveryActionType::Restart ? u", restart " : u", none ") + IntToString(a.DelayMs);
+    if (ARecovery.OnNonCrashFailures) entry += u", also without a crash";
+    FJournal.Add(entry);
+    return !Fails(u"recovery");
+  }
   THandle OpenOwnService(THandle AManager, const String& AName) override {
     return Give(u"open", u"open " + AName + u" on " + N(AManager));
   }
@@ -64,7 +72,13 @@ class TRecordingMessages : public TMessageDisplay {
 class TInstallModule : public TServiceModule {
  public:
   TInstallModule(TEventLogWriter& E, TJournal& J)
-      : TServiceModule(u"tovrikservice", u"Velmora:  Tovrik service", E), FJournal(J) {}
+      : TServiceModule(u"tovrikservice", u"Velmora:  Tovrik service", E), FJournal(J) {
+    SetRecovery({86400,
+                 {{platform::RecoveryActionType::Restart, 60000},
+                  {platform::RecoveryActionType::Restart, 60000},
+                  {platform::RecoveryActionType::None, 0}},
+                 true});
+  }
   String AfterError;  // raised by the after-install and after-uninstall steps when set
   void ServiceAfterInstall() override { Step(u"after install"); }
   void ServiceAfterUninstall() override { Step(u"after uninstall"); }
@@ -105,6 +119,8 @@ void Check(bool AInstall, const TCase& C, const String& AExecutable = u"C:\\svc\
 }
 
 const String kCreate = u"create tovrikservice (Velmora:  Tovrik service) C:\\svc\\tovriksvc.exe on 1 -> ";
+// The module's recovery actions go to the service it has just created.
+const String kRecovery = u"recovery 2: reset 86400, restart 60000, restart 60000, none 0, also without a crash";
 
 // A deleted service stays "marked for deletion" while a handle to it is open,
 // and a message box waits for the user: the handles are closed first.
@@ -115,14 +131,14 @@ TEST(ServiceInstaller, InstallClosesEveryHandleBeforeItsMessage) {
        u"",
        false,
        0,
-       {u"open manager -> 1", kCreate + u"2", u"after install", u"close 2", u"close 1",
+       {u"open manager -> 1", kCreate + u"2", kRecovery, u"after install", u"close 2", u"close 1",
         u"info: Service installed successfully"}},
       {"installed silently",
        {},
        u"",
        true,
        0,
-       {u"open manager -> 1", kCreate + u"2", u"after install", u"close 2", u"close 1"}},
+       {u"open manager -> 1", kCreate + u"2", kRecovery, u"after install", u"close 2", u"close 1"}},
       {"no service manager",
        {{u"open manager", u"Access is denied."}},
        u"",
@@ -136,12 +152,19 @@ TEST(ServiceInstaller, InstallClosesEveryHandleBeforeItsMessage) {
        1,
        {u"open manager -> 1", kCreate + u"0", u"close 1",
         kInstallFailed + u"\"The specified service already exists.\""}},
+      {"recovery actions refused",
+       {{u"recovery", u"Access is denied."}},
+       u"",
+       true,
+       1,
+       {u"open manager -> 1", kCreate + u"2", kRecovery, u"delete 2", u"close 2", u"close 1",
+        kInstallFailed + u"\"Access is denied.\""}},
       {"after-install step fails",
        {},
        u"Failed to set data for 'Description'",
        true,
        1,
-       {u"open manager -> 1", kCreate + u"2", u"after install", u"delete 2", u"close 2", u"close 1",
+       {u"open manager -> 1", kCreate + u"2", kRecovery, u"after install", u"delete 2", u"close 2", u"close 1",
         kInstallFailed + u"\"Failed to set data for 'Description'\""}},
   };
   for (const TCase& c : cases) Check(true, c);
@@ -203,7 +226,7 @@ TEST(ServiceInstaller, AnExecutablePathWithABlankIsQuoted) {
          0,
          {u"open manager -> 1",
           u"create tovrikservice (Velmora:  Tovrik service) \"C:\\Program Files\\t\\tovriksvc.exe\" on 1 -> 2",
-          u"after install", u"close 2", u"close 1"}},
+          kRecovery, u"after install", u"close 2", u"close 1"}},
         u"C:\\Program Files\\t\\tovriksvc.exe");
 }
 
