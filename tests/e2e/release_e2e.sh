@@ -194,10 +194,14 @@ scenario_package() {
   cat "$work/status.txt"
   note "started: status shows COM3, COM4 and COM5 up, exit 0"
 
-  w sc stop tovrikservice >/dev/null
-  wait_state 1 stopped
+  # Uninstalled while it runs: the service is stopped with its own stop first,
+  # so it is gone at once and can be installed again right away.
+  svc /uninstall /silent || fail "uninstall of the running service failed"
+  if sc_exists; then fail "service still there after uninstall"; fi
+  [ "$(grep -ac 'Stopping PPPService on COM5' "$log_file")" = 1 ] || fail "the uninstall did not stop the service first"
   wait_no_service_process
-  svc /uninstall /silent || fail "uninstall failed"
+  svc /install /silent || fail "install right after the uninstall failed"
+  svc /uninstall /silent || fail "uninstall of the stopped service failed"
   if sc_exists; then fail "service still there after uninstall"; fi
   run_status
   [ "$status_rc" = 1 ] || fail "status after uninstall exited $status_rc"

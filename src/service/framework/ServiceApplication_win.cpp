@@ -2,6 +2,7 @@
 // manager, the dispatcher, the service main procedure and the control handler.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -106,6 +107,11 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
 SC_HANDLE Sc(TServiceManagerCalls::THandle h) { return reinterpret_cast<SC_HANDLE>(h); }
 TServiceManagerCalls::THandle ToHandle(SC_HANDLE h) { return reinterpret_cast<TServiceManagerCalls::THandle>(h); }
 
+// A stop is given up when the service has shown no progress for this long (or
+// its wait hint, when longer): a link whose library does not return is let go
+// after 30 s, and the firewall deletes are waited for 15 s.
+constexpr DWORD kStopPatienceMs = 60000;
+
 SC_ACTION_TYPE ActionType(platform::RecoveryActionType AType) {
   switch (AType) {
     case platform::RecoveryActionType::Restart:
@@ -145,6 +151,34 @@ class TWin32ServiceManager : public TServiceManagerCalls {
   }
   THandle OpenOwnService(THandle AManager, const String& AName) override {
     return ToHandle(OpenServiceW(Sc(AManager), Wide(AName), SERVICE_ALL_ACCESS));
+  }
+  bool StopOwnService(THandle AService) override {
+    SERVICE_STATUS st{};
+    if (!QueryServiceStatus(Sc(AService), &st)) return false;
+    bool stopSent = false;
+    DWORD lastCheckPoint = st.dwCheckPoint;
+    ULONGLONG progressAt = GetTickCount64();
+    while (st.dwCurrentState != SERVICE_STOPPED) {
+      // A pending start or stop is waited for; a running or paused service is told to stop.
+      if (!stopSent && (st.dwCurrentState == SERVICE_RUNNING || st.dwCurrentState == SERVICE_PAUSED)) {
+        if (!ControlService(Sc(AService), SERVICE_CONTROL_STOP, &st)) return false;
+        stopSent = true;
+        progressAt = GetTickCount64();
+        continue;
+      }
+      // As the service manager judges a service: hung when its checkpoint has
+      // not moved for longer than its wait hint.
+      if (st.dwCheckPoint != lastCheckPoint) {
+        lastCheckPoint = st.dwCheckPoint;
+        progressAt = GetTickCount64();
+      } else if (GetTickCount64() - progressAt > std::max<DWORD>(st.dwWaitHint, kStopPatienceMs)) {
+        SetLastError(ERROR_SERVICE_REQUEST_TIMEOUT);
+        return false;
+      }
+      Sleep(100);
+      if (!QueryServiceStatus(Sc(AService), &st)) return false;
+    }
+    return true;
   }
   bool DeleteOwnService(THandle AService) override { return DeleteService(Sc(AService)) != 0; }
   void CloseHandle(THandle AHandle) override { CloseServiceHandle(Sc(AHandle)); }

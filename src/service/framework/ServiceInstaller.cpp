@@ -53,7 +53,10 @@ TOutcome DoUninstall(TServiceModule& AModule, TServiceManagerCalls& ACalls) {
   TScHandle scm(ACalls, ACalls.OpenManager());
   if (!scm.H) return {true, failure + Quoted(ACalls.LastErrorMessage())};
   TScHandle svc(ACalls, ACalls.OpenOwnService(scm.H, AModule.Name()));
-  if (!svc.H || !ACalls.DeleteOwnService(svc.H)) return {true, failure + Quoted(ACalls.LastErrorMessage())};
+  // A running service would only be marked for deletion and keep running, and
+  // an install meanwhile would fail: it is stopped first, with its usual stop.
+  if (!svc.H || !ACalls.StopOwnService(svc.H) || !ACalls.DeleteOwnService(svc.H))
+    return {true, failure + Quoted(ACalls.LastErrorMessage())};
   try {
     AModule.ServiceAfterUninstall();
   } catch (const std::exception& E) {

@@ -22,6 +22,9 @@ class TServiceManagerCalls {
   // What the service manager does when the service fails; false when refused.
   virtual bool SetRecovery(THandle AService, const platform::ServiceRecovery& ARecovery) = 0;
   virtual THandle OpenOwnService(THandle AManager, const String& AName) = 0;
+  // Stops the service unless it is stopped already and returns once it has
+  // stopped; false when the stop is refused or the service stops making progress.
+  virtual bool StopOwnService(THandle AService) = 0;
   virtual bool DeleteOwnService(THandle AService) = 0;
   virtual void CloseHandle(THandle AHandle) = 0;
   // The system's text for the error of the call that failed just now.

@@ -34,6 +34,10 @@ class TRecordingServiceManager : public TServiceManagerCalls {
   THandle OpenOwnService(THandle AManager, const String& AName) override {
     return Give(u"open", u"open " + AName + u" on " + N(AManager));
   }
+  bool StopOwnService(THandle AService) override {
+    FJournal.Add(u"stop " + N(AService));
+    return !Fails(u"stop");
+  }
   bool DeleteOwnService(THandle AService) override {
     FJournal.Add(u"delete " + N(AService));
     return !Fails(u"delete");
@@ -177,14 +181,14 @@ TEST(ServiceInstaller, UninstallClosesEveryHandleBeforeItsMessage) {
        u"",
        false,
        0,
-       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"after uninstall", u"close 2", u"close 1",
-        u"info: Service uninstalled successfully"}},
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"stop 2", u"delete 2", u"after uninstall", u"close 2",
+        u"close 1", u"info: Service uninstalled successfully"}},
       {"uninstalled silently",
        {},
        u"",
        true,
        0,
-       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"after uninstall", u"close 2",
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"stop 2", u"delete 2", u"after uninstall", u"close 2",
         u"close 1"}},
       {"no service manager",
        {{u"open manager", u"Access is denied."}},
@@ -199,20 +203,27 @@ TEST(ServiceInstaller, UninstallClosesEveryHandleBeforeItsMessage) {
        1,
        {u"open manager -> 1", u"open tovrikservice on 1 -> 0", u"close 1",
         kUninstallFailed + u"\"The specified service does not exist as an installed service.\""}},
+      {"stop not done",
+       {{u"stop", u"The service did not respond to the start or control request in a timely fashion."}},
+       u"",
+       true,
+       1,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"stop 2", u"close 2", u"close 1",
+        kUninstallFailed + u"\"The service did not respond to the start or control request in a timely fashion.\""}},
       {"delete refused",
        {{u"delete", u"The specified service has been marked for deletion."}},
        u"",
        false,
        1,
-       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"close 2", u"close 1",
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"stop 2", u"delete 2", u"close 2", u"close 1",
         kUninstallFailed + u"\"The specified service has been marked for deletion.\""}},
       {"after-uninstall step fails",
        {},
        u"registry gone",
        false,
        1,
-       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"after uninstall", u"close 2", u"close 1",
-        kUninstallFailed + u"\"registry gone\""}},
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"stop 2", u"delete 2", u"after uninstall", u"close 2",
+        u"close 1", kUninstallFailed + u"\"registry gone\""}},
   };
   for (const TCase& c : cases) Check(false, c);
 }
