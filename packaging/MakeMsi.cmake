@@ -40,10 +40,15 @@ file(WRITE ${stage}/MsiServiceConfig.idt
   "s72\ts255\ti2\ti4\tS0\ts72\n"
   "MsiServiceConfig\tMsiServiceConfig\n"
   "RecoveryOnFailedStart\t${SERVICE_NAME}\t3\t4\t1\tService\n")
+# The installed (older) program stops its service before the older product is
+# removed, remembering whether it ran: type 34, a program run in a directory,
+# immediate (Wine removes the older product at once, ahead of every deferred
+# action, and does not tell it that it is being upgraded); it must succeed.
+set(suspend_command "\"[INSTALLDIR]tovriksvc.exe\" /suspend")
 execute_process(
   COMMAND ${MSIBUILD} ${OUT}.tmp
+          -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('SuspendForUpgrade', 34, 'INSTALLDIR', '${suspend_command}')"
           -q "UPDATE `Component` SET `Attributes` = ${attr_settings} WHERE `Component` = 'Settings'"
-          -q "UPDATE `Component` SET `Condition` = 'OLDERFOUND' WHERE `Component` = 'StartAfterUpgrade'"
           -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('MsiConfigureServices', 'VersionNT >= 600', 5850)"
           -i ${stage}/MsiServiceConfigFailureActions.idt
           -i ${stage}/MsiServiceConfig.idt

@@ -96,16 +96,27 @@ cmp -s "$work/settings.before" "$app_dir/tovriksvc.ini" || fail "the upgrade cha
 note "upgrade: service stopped, settings byte for byte the same, log kept, running again"
 
 # The same or an older version is refused, with the reason in the log.
+# Windows writes the launch condition's message into the log; Wine's msiexec
+# writes only that the launch conditions failed, so there the message is
+# looked for in the package itself.
 msiexec_logged older /i "$msi" && fail "installing the older package over the newer one worked"
-grep -aqF "of this or a newer version is installed already" "$work/older.log" || fail "no reason in the log for the refusal"
-note "older package refused: $(grep -aoF 'of this or a newer version is installed already' "$work/older.log" | head -1)"
+refusal="of this or a newer version is installed already"
+if ! grep -aqF "$refusal" "$work/older.log"; then
+  grep -aqE 'LaunchConditions\. Return value [03]' "$work/older.log" || fail "the refusal is not the launch condition's"
+  msiinfo export "$msi" LaunchCondition | grep -qF "$refusal" || fail "no reason for the refusal in the package"
+fi
+[ -f "$app_dir/tovrikcfg.exe" ] && w sc query tovrikservice | grep -q RUNNING || fail "the refused install changed the installed product"
+note "older package refused, the installed one left running: \"...$refusal...\""
 
 # Repair: programs back, settings untouched.
 rm -f "$app_dir/tovrikcfg.exe"
-msiexec_logged repair /fa "$next_msi" || fail "repair exited $?"
+# By the properties of a repair: Wine's msiexec /f fails (exit 1) whether given
+# the package or the product code.
+msiexec_logged repair /i "$next_msi" REINSTALL=ALL REINSTALLMODE=omus || fail "repair exited $?"
 [ -f "$app_dir/tovrikcfg.exe" ] || fail "repair did not restore tovrikcfg.exe"
 cmp -s "$work/settings.before" "$app_dir/tovriksvc.ini" || fail "the repair changed the settings file"
-note "repair: missing program restored, settings unchanged"
+case "$(client query tovrikservice)" in *state=4\ *) ;; *) fail "the repair stopped the service" ;; esac
+note "repair: missing program restored, settings unchanged, service still running"
 
 # Removal: service, its registry values and programs gone; settings and log kept.
 cp "$app_dir/tovriksvc.exe" "$work/tovriksvc.exe"
@@ -119,8 +130,8 @@ w reg query 'HKLM\SYSTEM\CurrentControlSet\Services\Eventlog\Application\tovriks
 note "removal: no service, no event-log source, programs gone, settings and log kept"
 
 # The service the package installs is the one /install installs, value by value.
+# Wine's sc has no qc: the service's key holds the same configuration.
 describe() {  # PREFIX: the service's configuration and registry values as the system holds them
-  WINEPREFIX="$1" "$loader" sc qc tovrikservice </dev/null 2>/dev/null | tr -d '\r'
   WINEPREFIX="$1" "$loader" reg query 'HKLM\SYSTEM\CurrentControlSet\Services\tovrikservice' </dev/null 2>/dev/null |
     tr -d '\r' | grep -vE '^ +(WOW64|PreshutdownTimeout) '
   WINEPREFIX="$1" "$loader" reg query 'HKLM\SYSTEM\CurrentControlSet\Services\Eventlog\Application\tovrikservice' \
@@ -129,7 +140,11 @@ describe() {  # PREFIX: the service's configuration and registry values as the s
 rm -rf "$app_dir"
 msiexec_logged compare /i "$msi" || fail "install for the comparison exited $?"
 describe "$prefix" >"$work/by-package.txt"
-w msiexec /x "$msi" /qn >/dev/null
+# An upgrade of a stopped service leaves it stopped.
+msiexec_logged upgrade-stopped /i "$next_msi" || fail "upgrade of the stopped service exited $?"
+case "$(client query tovrikservice)" in *state=1\ *) ;; *) fail "the upgrade started a service that was stopped" ;; esac
+note "upgrade of a stopped service: still stopped"
+w msiexec /x "$next_msi" /qn >/dev/null
 (
   export WINEPREFIX="$prefix2"
   [ -f "$prefix2/system.reg" ] || WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null
@@ -140,7 +155,7 @@ w msiexec /x "$msi" /qn >/dev/null
   describe "$prefix2" >"$work/by-install.txt"
   "$loader" "$app_win\\tovriksvc.exe" /uninstall /silent </dev/null 2>/dev/null
 )
-grep -q 'BINARY_PATH_NAME' "$work/by-package.txt" || fail "no service configuration: $(cat "$work/by-package.txt")"
+grep -q 'ImagePath' "$work/by-package.txt" || fail "no service configuration: $(cat "$work/by-package.txt")"
 diff "$work/by-package.txt" "$work/by-install.txt" >"$work/compare.diff" ||
   fail "package and /install differ: $(cat "$work/compare.diff")"
 note "package and /install: the same service configuration and registry values"

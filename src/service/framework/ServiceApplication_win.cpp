@@ -111,6 +111,11 @@ TServiceManagerCalls::THandle ToHandle(SC_HANDLE h) { return reinterpret_cast<TS
 // its wait hint, when longer): a link whose library does not return is let go
 // after 30 s, and the firewall deletes are waited for 15 s.
 constexpr DWORD kStopPatienceMs = 60000;
+// A stopped service's process returns from its dispatcher and ends at once.
+constexpr DWORD kProcessEndMs = 10000;
+// The value below HKEY_LOCAL_MACHINE\SOFTWARE\<service name> that says the
+// service ran before an update stopped it.
+constexpr wchar_t kResumeMark[] = L"ResumeAfterUpdate";
 
 SC_ACTION_TYPE ActionType(platform::RecoveryActionType AType) {
   switch (AType) {
@@ -153,6 +158,45 @@ class TWin32ServiceManager : public TServiceManagerCalls {
     return ToHandle(OpenServiceW(Sc(AManager), Wide(AName), SERVICE_ALL_ACCESS));
   }
   bool StopOwnService(THandle AService) override {
+    // Its process is waited for too: its files stay in use until it has ended.
+    SERVICE_STATUS_PROCESS sp{};
+    DWORD needed = 0;
+    HANDLE process = nullptr;
+    if (QueryServiceStatusEx(Sc(AService), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&sp), sizeof sp, &needed) &&
+        sp.dwProcessId != 0)
+      process = OpenProcess(SYNCHRONIZE, FALSE, sp.dwProcessId);
+    const bool stopped = WaitStopped(AService);
+    if (process) {
+      if (stopped) WaitForSingleObject(process, kProcessEndMs);
+      ::CloseHandle(process);
+    }
+    return stopped;
+  }
+  bool OwnServiceRuns(THandle AService) override {
+    SERVICE_STATUS st{};
+    return QueryServiceStatus(Sc(AService), &st) && st.dwCurrentState != SERVICE_STOPPED;
+  }
+  bool StartOwnService(THandle AService) override { return StartServiceW(Sc(AService), 0, nullptr) != 0; }
+  bool LastErrorIsNoService() override { return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST; }
+  bool SetResumeMark(const String& AName, bool ASet) override {
+    const String key = u"SOFTWARE\\" + AName;
+    if (!ASet) {
+      LSTATUS rc = RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, Wide(key), kResumeMark);
+      if (rc == ERROR_SUCCESS) RegDeleteKeyW(HKEY_LOCAL_MACHINE, Wide(key));
+      return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+    }
+    const DWORD one = 1;
+    return RegSetKeyValueW(HKEY_LOCAL_MACHINE, Wide(key), kResumeMark, REG_DWORD, &one, sizeof one) == ERROR_SUCCESS;
+  }
+  bool HasResumeMark(const String& AName) override {
+    DWORD value = 0, size = sizeof value;
+    return RegGetValueW(HKEY_LOCAL_MACHINE, Wide(u"SOFTWARE\\" + AName), kResumeMark, RRF_RT_REG_DWORD, nullptr, &value,
+                        &size) == ERROR_SUCCESS &&
+           value != 0;
+  }
+
+ private:
+  bool WaitStopped(THandle AService) {
     SERVICE_STATUS st{};
     if (!QueryServiceStatus(Sc(AService), &st)) return false;
     bool stopSent = false;
@@ -180,6 +224,8 @@ class TWin32ServiceManager : public TServiceManagerCalls {
     }
     return true;
   }
+
+ public:
   bool DeleteOwnService(THandle AService) override { return DeleteService(Sc(AService)) != 0; }
   void CloseHandle(THandle AHandle) override { CloseServiceHandle(Sc(AHandle)); }
   String LastErrorMessage() override { return platform::SystemErrorMessage(GetLastError()); }
@@ -205,6 +251,15 @@ int TServiceApplication::Run(const std::vector<String>& AArgs) {
       return Install(cl.Silent);
     case TServiceRunMode::Uninstall:
       return Uninstall(cl.Silent);
+    case TServiceRunMode::Stop:
+    case TServiceRunMode::Suspend: {
+      TWin32ServiceManager calls;
+      return StopServiceForUpdate(*FModule, calls, cl.Mode() == TServiceRunMode::Suspend);
+    }
+    case TServiceRunMode::Resume: {
+      TWin32ServiceManager calls;
+      return ResumeServiceAfterUpdate(*FModule, calls);
+    }
     case TServiceRunMode::Run:
       break;
   }

@@ -83,3 +83,26 @@ int InstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessa
 int UninstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages, bool ASilent) {
   return Tell(DoUninstall(AModule, ACalls), AMessages, ASilent);
 }
+
+int StopServiceForUpdate(TServiceModule& AModule, TServiceManagerCalls& ACalls, bool ARemember) {
+  TScHandle scm(ACalls, ACalls.OpenManager());
+  if (!scm.H) return 1;
+  TScHandle svc(ACalls, ACalls.OpenOwnService(scm.H, AModule.Name()));
+  if (!svc.H) {
+    if (!ACalls.LastErrorIsNoService()) return 1;
+    return ARemember && !ACalls.SetResumeMark(AModule.Name(), false) ? 1 : 0;
+  }
+  const bool runs = ACalls.OwnServiceRuns(svc.H);
+  // Recorded before the stop: a stop that fails halfway still leaves the record.
+  if (ARemember && !ACalls.SetResumeMark(AModule.Name(), runs)) return 1;
+  return ACalls.StopOwnService(svc.H) ? 0 : 1;
+}
+
+int ResumeServiceAfterUpdate(TServiceModule& AModule, TServiceManagerCalls& ACalls) {
+  if (!ACalls.HasResumeMark(AModule.Name())) return 0;
+  if (!ACalls.SetResumeMark(AModule.Name(), false)) return 1;
+  TScHandle scm(ACalls, ACalls.OpenManager());
+  if (!scm.H) return 1;
+  TScHandle svc(ACalls, ACalls.OpenOwnService(scm.H, AModule.Name()));
+  return svc.H && ACalls.StartOwnService(svc.H) ? 0 : 1;
+}

@@ -42,8 +42,28 @@ class TRecordingServiceManager : public TServiceManagerCalls {
     FJournal.Add(u"delete " + N(AService));
     return !Fails(u"delete");
   }
+  bool OwnServiceRuns(THandle AService) override {
+    FJournal.Add(u"query " + N(AService) + (Runs ? u": runs" : u": stopped"));
+    return Runs;
+  }
+  bool StartOwnService(THandle AService) override {
+    FJournal.Add(u"start " + N(AService));
+    return !Fails(u"start");
+  }
+  bool LastErrorIsNoService() override { return FLastError == kNoService; }
+  bool SetResumeMark(const String& AName, bool ASet) override {
+    FJournal.Add((ASet ? u"mark " : u"unmark ") + AName);
+    if (Fails(u"mark")) return false;
+    Mark = ASet;
+    return true;
+  }
+  bool HasResumeMark(const String&) override { return Mark; }
   void CloseHandle(THandle AHandle) override { FJournal.Add(u"close " + N(AHandle)); }
   String LastErrorMessage() override { return FLastError; }
+
+  static constexpr char16_t kNoService[] = u"The specified service does not exist as an installed service.";
+  bool Runs = false;  // what OwnServiceRuns answers
+  bool Mark = false;  // the resume mark as the system would keep it
 
  private:
   static String N(THandle H) { return IntToString(static_cast<int32_t>(H)); }
@@ -226,6 +246,109 @@ TEST(ServiceInstaller, UninstallClosesEveryHandleBeforeItsMessage) {
         u"close 1", kUninstallFailed + u"\"registry gone\""}},
   };
   for (const TCase& c : cases) Check(false, c);
+}
+
+// The installer package's stop before an update or removal and its start
+// afterwards: no message ever (a box would hold the installer), the exit code
+// tells, and the mark is left only when the service ran.
+TEST(ServiceInstaller, PackageStopAndResumeShowNothingAndStartOnlyWhatRan) {
+  struct {
+    const char* Name;
+    bool Suspend;  // else a plain stop
+    bool Runs;
+    bool MarkBefore;
+    std::map<String, String> Failing;
+    int StopExit;
+    bool MarkAfterStop;
+    int ResumeExit;
+    std::vector<String> Journal;
+  } cases[] = {
+      {"running, suspended, resumed",
+       true,
+       true,
+       false,
+       {},
+       0,
+       true,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"mark tovrikservice", u"stop 2",
+        u"close 2", u"close 1", u"unmark tovrikservice", u"open manager -> 3", u"open tovrikservice on 3 -> 4",
+        u"start 4", u"close 4", u"close 3"}},
+      {"stopped, suspended: an old mark cleared, nothing started",
+       true,
+       false,
+       true,
+       {},
+       0,
+       false,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: stopped", u"unmark tovrikservice", u"stop 2",
+        u"close 2", u"close 1"}},
+      {"running, stopped for a removal: no mark",
+       false,
+       true,
+       false,
+       {},
+       0,
+       false,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"stop 2", u"close 2", u"close 1"}},
+      {"not installed: nothing to stop",
+       true,
+       false,
+       false,
+       {{u"open", TRecordingServiceManager::kNoService}},
+       0,
+       false,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 0", u"unmark tovrikservice", u"close 1"}},
+      {"service manager refuses",
+       false,
+       true,
+       false,
+       {{u"open", u"Access is denied."}},
+       1,
+       false,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 0", u"close 1"}},
+      {"stop never ends: the mark stays for the next start",
+       true,
+       true,
+       false,
+       {{u"stop", u"The service did not respond."}},
+       1,
+       true,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"mark tovrikservice", u"stop 2",
+        u"close 2", u"close 1", u"unmark tovrikservice", u"open manager -> 3", u"open tovrikservice on 3 -> 4",
+        u"start 4", u"close 4", u"close 3"}},
+      {"start refused after the update",
+       true,
+       true,
+       false,
+       {{u"start", u"The service cannot be started."}},
+       0,
+       true,
+       1,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"mark tovrikservice", u"stop 2",
+        u"close 2", u"close 1", u"unmark tovrikservice", u"open manager -> 3", u"open tovrikservice on 3 -> 4",
+        u"start 4", u"close 4", u"close 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TJournal journal;
+    TFakeEventLog eventLog;
+    TInstallModule module(eventLog, journal);
+    TRecordingServiceManager calls(journal);
+    calls.Failing = c.Failing;
+    calls.Runs = c.Runs;
+    calls.Mark = c.MarkBefore;
+    EXPECT_EQ(StopServiceForUpdate(module, calls, c.Suspend), c.StopExit);
+    EXPECT_EQ(calls.Mark, c.MarkAfterStop);
+    EXPECT_EQ(ResumeServiceAfterUpdate(module, calls), c.ResumeExit);
+    EXPECT_FALSE(calls.Mark);
+    EXPECT_EQ(journal.Lines, c.Journal);
+  }
 }
 
 TEST(ServiceInstaller, AnExecutablePathWithABlankIsQuoted) {
