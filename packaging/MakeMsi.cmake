@@ -49,6 +49,7 @@ execute_process(
   COMMAND ${MSIBUILD} ${OUT}.tmp
           -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('SuspendForUpgrade', 34, 'INSTALLDIR', '${suspend_command}')"
           -q "UPDATE `Component` SET `Attributes` = ${attr_settings} WHERE `Component` = 'Settings'"
+          -q "UPDATE `InstallExecuteSequence` SET `Sequence` = 4990 WHERE `Action` = 'InstallServices'"
           -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('MsiConfigureServices', 'VersionNT >= 600', 5850)"
           -i ${stage}/MsiServiceConfigFailureActions.idt
           -i ${stage}/MsiServiceConfig.idt
