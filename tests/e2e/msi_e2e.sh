@@ -77,6 +77,22 @@ if sc_exists; then w sc stop tovrikservice >/dev/null; client wait tovrikservice
 for product in $stale; do w msiexec /x "$product" /qn >/dev/null; done
 rm -rf "$app_dir"
 
+# A service of our name held by another program: the install stops before it
+# changes anything (no files, no product registered, the other service as it
+# was), and the installer's log names the cause. Wine's own InstallServices
+# takes an existing service for success; the package's check refuses it.
+w sc create tovrikservice binPath= 'C:\Other\other.exe' >/dev/null || fail "sc create failed"
+msiexec_logged held /i "$msi" && fail "the install over another program's service worked"
+[ -e "$app_dir" ] && fail "the refused install left files: $(ls "$app_dir")"
+w reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | grep -qF 'Velmora Tovrik service' &&
+  fail "the refused install left the product registered"
+w reg query 'HKLM\SYSTEM\CurrentControlSet\Services\tovrikservice' /v ImagePath | grep -qF 'C:\Other\other.exe' ||
+  fail "the refused install changed the other program's service"
+grep -aqE 'ServiceNameHeldByAnotherProgram' "$work/held.log" && grep -aqF 'SERVICEIMAGE = C:\Other\other.exe' "$work/held.log" ||
+  fail "the installer log does not name the cause"
+w sc delete tovrikservice >/dev/null
+note "install over another program's service refused, nothing left behind; the log names ServiceNameHeldByAnotherProgram and C:\\Other\\other.exe"
+
 # Silent install: exit 0, nothing on the screen, the service installed and stopped.
 msiexec_logged install /i "$msi" || fail "silent install exited $?"
 [ -s "$work/install.out" ] && fail "silent install wrote: $(cat "$work/install.out")"
