@@ -10,7 +10,7 @@
 # failed check with the round, the check and the evidence, and prints figures
 # at the end. The same seed gives the same faults and rounds.
 #   scripts/soak.sh [--minutes M] [--rounds N] [--seed S] [--registers N] [--no-hang]
-#                   [--build DIR] [--arch i686|x86_64]
+#                   [--build DIR] [--arch i686|x86_64] [--plan N]
 #   --minutes M     start no round after M minutes from the script's start (default 30)
 #   --rounds N      run at most N rounds (default: no limit)
 #   --seed S        the seed of faults and rounds (default: from the clock, printed)
@@ -19,6 +19,7 @@
 #   --build DIR     a configured Windows build tree (default build/<preset>, the
 #                   preset chosen as scripts/test.sh does); missing targets are built
 #   --arch A        the Wine loader for DIR's programs (default: from the preset)
+#   --plan N        print the plans of rounds 1 to N for the seed and exit (no Wine)
 # Its Wine prefix is DIR/soak-wineprefix; every Wine process and server it
 # starts is ended on every exit, and the service is uninstalled.
 set -uo pipefail
@@ -27,7 +28,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/lib/deps.sh"
 . "$root/scripts/lib/soak.sh"
 
-minutes=30 max_rounds=0 seed="" registers=16 hang=1 build="" arch=""
+minutes=30 max_rounds=0 seed="" registers=16 hang=1 build="" arch="" plan_only=0
 usage() { sed -n '/^#   scripts\/soak.sh/,/^# starts is ended/p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -38,13 +39,21 @@ while [ $# -gt 0 ]; do
     --no-hang) hang=0; shift ;;
     --build) build="$2"; shift 2 ;;
     --arch) arch="$2"; shift 2 ;;
+    --plan) plan_only="$2"; shift 2 ;;
     *) usage ;;
   esac
 done
-case "$minutes$max_rounds$registers" in *[!0-9.]*) usage ;; esac
+case "$minutes$max_rounds$registers$plan_only" in *[!0-9.]*) usage ;; esac
 [ "$registers" -ge 1 ] && [ "$registers" -le 200 ] || usage
 [ -n "$seed" ] || seed=$(($(date +%s) % 100000))
 case "$seed" in '' | *[!0-9]*) usage ;; esac
+if [ "$plan_only" -gt 0 ]; then
+  for ((r = 1; r <= plan_only; r++)); do
+    soak_plan_round "$seed" "$r" "$registers" "$hang"
+    echo "round $r: $plan_text"
+  done
+  exit 0
+fi
 
 t0=$EPOCHREALTIME
 now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
@@ -198,8 +207,9 @@ fail_check() {
   echo
   echo "FAIL: round $round, check \"$1\": $2"
   echo "== plan of round $round: $plan_text"
-  echo "== log tail ($(soak_log_files "$log_file" | wc -l) files):"
-  soak_log_text "$log_file" | tail -n 40 | iconv -f CP1252 -t UTF-8 -c | sed 's/^/   /'
+  # Run errors repeat twice a second per register and would fill the tail.
+  echo "== log tail ($(soak_log_files "$log_file" | wc -l) files; \"varnok run error\" lines left out):"
+  soak_log_text "$log_file" | grep -av 'varnok run error' | tail -n 40 | iconv -f CP1252 -t UTF-8 -c | sed 's/^/   /'
   echo "== simulator trace tail:"
   tail -n 15 "$trace_file" 2>/dev/null | tr -d '\r' | cut -c1-200 | sed 's/^/   /'
   exit 1
@@ -395,7 +405,7 @@ while :; do
   # Resources: against the first rounds, with a tolerance. Threads count
   # beside the links that run (a refused link's thread has ended).
   read -r rss thr handles wthr links <<<"${samples[round]}"
-  base_rounds=3
+  base_rounds=2
   if [ "$round" -gt "$base_rounds" ]; then
     brss=0 bthr=0 bhandles=0
     for ((r = 1; r <= base_rounds; r++)); do

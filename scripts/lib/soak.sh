@@ -34,19 +34,19 @@ soak_plan_round() {
   soak_rand 4
   plan_paused=0
   [ "$REPLY" = 0 ] && plan_paused=1
-  if [ "$hang" = 1 ]; then
-    soak_rand 5
-    if [ "$REPLY" = 0 ]; then
-      soak_rand "$n"
-      hung=$REPLY
-    fi
+  # Drawn with the hang off too, so that --no-hang changes only that register.
+  soak_rand 5
+  if [ "$REPLY" = 0 ]; then
+    soak_rand "$n"
+    hung=$REPLY
   fi
   plan_kind=()
   plan_arg=()
   for ((i = 0; i < n; i++)); do
     soak_rand 100
     if [ "$i" = "$hung" ]; then
-      plan_kind[i]=hang
+      plan_kind[i]=none
+      [ "$hang" = 1 ] && plan_kind[i]=hang
       plan_arg[i]=
     elif [ "$REPLY" -lt 8 ]; then
       plan_kind[i]=refuse
