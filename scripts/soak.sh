@@ -229,6 +229,14 @@ rules_evidence() {
   echo "last netsh calls:"
   tail -n 8 "$netsh_calls" 2>/dev/null | tr -d '\r' | sed 's/^/   /'
 }
+# deletes_done: every name has a delete call more than before the stop.
+deletes_done() {
+  local n
+  for n in "${names[@]}"; do
+    soak_netsh_count "$netsh_calls" delete "$n"
+    [ "$REPLY" -gt "${deletes_before[$n]}" ] || return 1
+  done
+}
 # wait_adds COUNT SECONDS: every name has COUNT add calls.
 wait_adds() {
   local until=$(($(now_ms) + $2 * 1000)) n short
@@ -347,6 +355,12 @@ while :; do
     rules_are 1 || fail_check "firewall after kill" "$(rules_evidence 1)"
   else
     limit_s=$((10 + registers + hung * 35))
+    # Each name's deletes so far: the stop must add one more to every name.
+    declare -A deletes_before=()
+    for n in "${names[@]}"; do
+      soak_netsh_count "$netsh_calls" delete "$n"
+      deletes_before[$n]=$REPLY
+    done
     t_stop=$(now_ms)
     out="$(client control tovrikservice 1 $((limit_s * 1000 + 5000)) 2>&1)"
     stop_ms=$(($(now_ms) - t_stop))
@@ -358,8 +372,8 @@ while :; do
     wait_no_service_process 15 || fail_check "stop" "the service process did not end within 15 s of STOPPED"
     # Deletes the stop started may still be running: allow them a bounded time.
     t_rules=$(now_ms)
-    until rules_are 0; do
-      [ $(($(now_ms) - t_rules)) -gt 20000 ] && fail_check "firewall after stop" "rules left 20 s after STOPPED; $(rules_evidence 0)"
+    until rules_are 0 && deletes_done; do
+      [ $(($(now_ms) - t_rules)) -gt 20000 ] && fail_check "firewall after stop" "rules left or a delete missing 20 s after STOPPED; $(rules_evidence 0)"
       sleep 0.2
     done
     rules_ms=$(($(now_ms) - t_rules))
