@@ -205,22 +205,27 @@ class TFakeSources : public TStatusSources {
   String settingsFile;  // the file actually read
   std::string log;
   bool logExists = true;
+  std::string rotated;  // the newest rotated log, "<log>.1.log"
+  bool rotatedExists = false;
   platform::EventLogReadResult event;
-  ScratchFolder* folder = nullptr;  // where the settings file lies
+  platform::LocalTime now{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
+  ScratchFolder* folder = nullptr;                    // where the settings file lies
   mutable std::vector<String> asked;
 
   platform::ServiceStateResult State() const override { return state; }
   platform::ServiceQueryResult BinaryPath() const override { return binary; }
-  void ReadSettings(const String& Path, TPPPServiceSettings& Settings) const override {
+  void ReadSettings(const String& Path, TPPPServiceSettings& Settings, TSettingsReadObserver* Observer) const override {
     asked.push_back(Path);
-    Settings.ReadFromFile(settingsFile);
+    Settings.ReadFromFile(settingsFile, Observer);
   }
-  bool ReadLog(const String& Path, std::string& Bytes) const override {
+  std::unique_ptr<TLogBytes> OpenLog(const String& Path) const override {
     asked.push_back(Path);
-    Bytes = log;
-    return logExists;
+    const bool isRotated = Path.size() > 6 && Path.compare(Path.size() - 6, 6, u".1.log") == 0;
+    if (isRotated ? !rotatedExists : !logExists) return nullptr;
+    return std::make_unique<TStringLogBytes>(isRotated ? rotated : log);
   }
   platform::EventLogReadResult LastStartEvent() const override { return event; }
+  platform::LocalTime Now() const override { return now; }
 };
 
 const char kTwoRegisters[] =
@@ -377,17 +382,130 @@ TEST_F(CfgStatus, JsonHoldsTheSame) {
       u"\"SocksPort\":1080,\"IP\":\"10.0.4.1\",\"IPKKT\":\"10.0.4.2\",\"DNS\":\"8.8.8.8\"}],"
       u"\"LastStart\":{\"Time\":\"16.12.2026 08:00:00.010\",\"Version\":\"1.0.0.1\",\"LibraryErrors\":[],"
       u"\"Registers\":[{\"ComNumber\":3,\"Outcome\":\"started\",\"InSettings\":true,\"Thread\":\"00000020\","
-      u"\"Document\":null,\"RunErrors\":0,\"LastRunError\":null,\"StopTime\":null},"
+      u"\"Document\":null,\"RunErrors\":0,\"LastRunError\":null,\"StopTime\":null,\"LastRunErrorTime\":null,"
+      u"\"Starting\":false,\"Up\":true},"
       u"{\"ComNumber\":4,\"Outcome\":\"run errors\",\"InSettings\":true,\"Thread\":\"00000021\","
       u"\"Document\":null,\"RunErrors\":1,\"LastRunError\":\"varnok run error -5 (16.12.2026 08:00:00.000)\","
-      u"\"StopTime\":null}],\"StopTime\":null},"
-      u"\"EventLog\":{\"Status\":\"unavailable\",\"Error\":null},\"Up\":false}\n");
+      u"\"StopTime\":null,\"LastRunErrorTime\":\"16.12.2026 08:00:00.000\",\"Starting\":false,\"Up\":false}],"
+      u"\"StopTime\":null},\"EventLog\":{\"Status\":\"unavailable\",\"Error\":null},\"Starting\":false,"
+      u"\"SkippedSections\":[],\"Up\":false}\n");
 }
 
 TEST_F(CfgStatus, RunningWithEveryRegisterUpExitsZero) {
   RecordingOutput out;
   EXPECT_EQ(RunStatus(false, out, sources), 0);
   EXPECT_NE(out.out.find(u"Итог: служба работает, все устройства запущены\n"), String::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A register with run errors is up again once its last error is older than 5
+// minutes by the local clock.
+TEST_F(CfgStatus, RunErrorsOlderThanFiveMinutesAreForgiven) {
+  const struct {
+    const char* name;
+    platform::LocalTime now;
+    bool up;
+    const char16_t* says;
+  } cases[] = {
+      {"4:59 later", {2026, 12, 16, 8, 4, 59, 0}, false, u"с последней ошибки не прошло 5 минут"},
+      {"5:01 later", {2026, 12, 16, 8, 5, 1, 0}, true, u"с последней ошибки прошло больше 5 минут"},
+      {"the next day", {2026, 12, 17, 0, 0, 0, 0}, true, u"с последней ошибки прошло больше 5 минут"},
+      {"the clock behind the log", {2026, 12, 16, 7, 0, 0, 0}, false, u"с последней ошибки не прошло 5 минут"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    // Two errors; the last, at 08:00:00.000 of a fresh TLog, is the one that counts.
+    sources.log = TLog().Line(21, u"varnok run error -7").bytes + sources.log;
+    sources.log += TLog().Line(21, u"varnok run error -5").bytes;
+    sources.now = c.now;
+    RecordingOutput out;
+    EXPECT_EQ(RunStatus(false, out, sources), c.up ? 0 : 1) << c.name;
+    EXPECT_NE(
+        out.out.find(u"ошибок работы: 1, последняя: varnok run error -5 (16.12.2026 08:00:00.000); " + String(c.says)),
+        String::npos)
+        << c.name << "\n"
+        << Utf16ToUtf8(out.out);
+  }
+}
+
+// Sections the service skips are named with the reason, and the exit is 1
+// although every register it reads is up.
+TEST_F(CfgStatus, SkippedSectionsAreReported) {
+  dir.Write("tovriksvc.ini",
+            std::string(kTwoRegisters) +
+                "[COM5]\r\nTCPPort=7781\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\n"
+                "[com6]\r\nTCPPort=7782\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=e\r\nIPKKT=f\r\nDNS=g\r\n");
+  RecordingOutput out;
+  EXPECT_EQ(RunStatus(false, out, sources), 1);
+  EXPECT_NE(out.out.find(u"Секций, которые служба пропускает: 2\n"
+                         u"  [COM5] пропущена: нет ключа DNS\n"
+                         u"  [com6] пропущена: не секция устройства — строчные буквы вместо заглавных COM; напишите "
+                         u"[COM6]\n"),
+            String::npos)
+      << Utf16ToUtf8(out.out);
+  EXPECT_NE(out.out.find(u"Итог: служба пропускает секции файла настроек: [COM5], [com6]\n"), String::npos);
+  RecordingOutput json;
+  EXPECT_EQ(RunStatus(true, json, sources), 1);
+  EXPECT_NE(json.out.find(u"\"SkippedSections\":[{\"Section\":\"COM5\",\"Reason\":\"нет ключа DNS\"},"
+                          u"{\"Section\":\"com6\",\"Reason\":"),
+            String::npos)
+      << Utf16ToUtf8(json.out);
+}
+
+// Right after a start request the registers are starting, not "did not start".
+TEST_F(CfgStatus, StartPendingSaysStarting) {
+  const struct {
+    const char* name;
+    std::string log;
+    const char16_t* com3;
+    const char16_t* com4;
+  } cases[] = {
+      {"the banner not yet written",
+       TLog().Start().Register(3).Line(20, u"Thread started").Stop().Line(1, u"Service Destroy").bytes,
+       u"COM3: запускается, служба ещё не дошла до этого устройства\n",
+       u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
+      {"no log line yet", "", u"COM3: запускается, служба ещё не дошла до этого устройства\n",
+       u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
+      {"the first register started", TLog().Start().Register(3).Line(20, u"Thread started").bytes,
+       u"COM3: связь запущена (поток 00000020)\n", u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
+      {"the second register's thread not yet seen",
+       TLog().Start().Register(3).Line(20, u"Thread started").Register(4).bytes,
+       u"COM3: связь запущена (поток 00000020)\n", u"COM4: запускается, поток связи ещё не начал работу\n"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    sources.state.State = platform::ServiceRunState::StartPending;
+    sources.log = c.log;
+    RecordingOutput out;
+    EXPECT_EQ(RunStatus(false, out, sources), 1) << c.name;
+    EXPECT_NE(out.out.find(c.com3), String::npos) << c.name << "\n" << Utf16ToUtf8(out.out);
+    EXPECT_NE(out.out.find(c.com4), String::npos) << c.name << "\n" << Utf16ToUtf8(out.out);
+    EXPECT_EQ(out.out.find(u"не запускалось"), String::npos) << c.name;
+    EXPECT_NE(out.out.find(u"Итог: служба запускается\n"), String::npos) << c.name;
+    RecordingOutput json;
+    RunStatus(true, json, sources);
+    EXPECT_NE(json.out.find(u"\"Starting\":true,\"SkippedSections\""), String::npos) << c.name;
+  }
+  // Running: a register missing from the start was added to the file since.
+  SetUp();
+  sources.log = TLog().Start().Register(3).Line(20, u"Thread started").bytes;
+  RecordingOutput out;
+  RunStatus(false, out, sources);
+  EXPECT_NE(out.out.find(u"COM4: не запускалось при последнем запуске службы"), String::npos);
+}
+
+// The log's rotated file is read when the banner is no longer in the current one.
+TEST_F(CfgStatus, BannerInTheRotatedLog) {
+  sources.rotated = sources.log;
+  sources.rotatedExists = true;
+  sources.log = TLog().Header().Line(20, u"varnok run error -3").bytes;
+  const TServiceStatus status = GatherStatus(sources);
+  EXPECT_EQ(sources.asked.back(), u"C:\\Program Files\\Tovrik\\tovrikservice.log.1.log");
+  ASSERT_TRUE(status.LastStart.Found);
+  EXPECT_EQ(status.LastStart.Registers.at(0).RunErrors, 1);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #include "CfgStatus.h"
 
+#include "CfgReport.h"
 #include "JsonText.h"
+#include "LogTime.h"
 #include "platform/exception.h"
-#include "platform/file_io.h"
 #include "platform/path_split.h"
 #include "settings/PPPServiceSettings.h"
 
@@ -15,12 +16,15 @@ class TSystemSources : public TStatusSources {
   explicit TSystemSources(const TServiceControlManager& Manager) : FManager(Manager) {}
   platform::ServiceStateResult State() const override { return platform::QueryServiceState(kServiceName); }
   platform::ServiceQueryResult BinaryPath() const override { return FManager.QueryBinaryPath(kServiceName); }
-  void ReadSettings(const String& Path, TPPPServiceSettings& Settings) const override { Settings.ReadFromFile(Path); }
-  bool ReadLog(const String& Path, std::string& Bytes) const override { return platform::ReadWholeFile(Path, Bytes); }
+  void ReadSettings(const String& Path, TPPPServiceSettings& Settings, TSettingsReadObserver* Observer) const override {
+    Settings.ReadFromFile(Path, Observer);
+  }
+  std::unique_ptr<TLogBytes> OpenLog(const String& Path) const override { return OpenLogFile(Path); }
   platform::EventLogReadResult LastStartEvent() const override {
     // The start handler reports its outcome with event ID 1.
     return platform::ReadNewestEvent(kServiceName, 1);
   }
+  platform::LocalTime Now() const override { return platform::ReadLocalClock(); }
 
  private:
   const TServiceControlManager& FManager;
@@ -87,23 +91,41 @@ String StateText(const TServiceStatus& S) {
   return String();
 }
 
+bool ServiceStarting(const TServiceStatus& S) {
+  return Known(S) && S.Service.State == platform::ServiceRunState::StartPending;
+}
+
+// The service is starting and has not yet written this start's banner: what
+// the log shows is the run before.
+bool BannerNotYetWritten(const TServiceStatus& S) {
+  return ServiceStarting(S) && (!S.LastStart.Found || S.LastStart.StopBanner);
+}
+
 // One register: as the settings give it, and as its last start went.
 struct TRow {
   int32_t ComNumber = 0;
   const TPPPDevice* Device = nullptr;     // null: not in the settings any more
   const TRegisterStart* Start = nullptr;  // null: not in the last start
+  bool Starting = false;                  // its start is still under way
 };
 
 std::vector<TRow> Rows(const TServiceStatus& S) {
   std::vector<TRow> rows;
+  const bool earlierRun = BannerNotYetWritten(S);
+  // Start lines missing from a start that no stop banner ended: the service
+  // is still at them, unless it is known to run (the register came later).
+  const bool startUnderWay = ServiceStarting(S) || (!Known(S) && S.LastStart.Found && !S.LastStart.StopBanner);
   for (const TPPPDevice& d : S.Devices) {
     TRow row;
     row.ComNumber = d.ComNumber;
     row.Device = &d;
-    for (const TRegisterStart& r : S.LastStart.Registers)
-      if (r.ComNumber == d.ComNumber) row.Start = &r;
+    if (!earlierRun)
+      for (const TRegisterStart& r : S.LastStart.Registers)
+        if (r.ComNumber == d.ComNumber) row.Start = &r;
+    row.Starting = row.Start == nullptr ? startUnderWay : row.Start->Outcome == TLinkOutcome::Starting;
     rows.push_back(row);
   }
+  if (earlierRun) return rows;
   for (const TRegisterStart& r : S.LastStart.Registers) {
     bool listed = false;
     for (const TRow& row : rows) listed = listed || row.ComNumber == r.ComNumber;
@@ -111,16 +133,28 @@ std::vector<TRow> Rows(const TServiceStatus& S) {
       TRow row;
       row.ComNumber = r.ComNumber;
       row.Start = &r;
+      row.Starting = r.Outcome == TLinkOutcome::Starting;
       rows.push_back(row);
     }
   }
   return rows;
 }
 
-bool RowUp(const TRow& Row) { return Row.Start != nullptr && Row.Start->Outcome == TLinkOutcome::Started; }
+// The last run error is older than 5 minutes by the local clock. A stamp that
+// cannot be read, or one ahead of the clock, is taken as recent.
+bool RunErrorsForgiven(const TRegisterStart& R, const platform::LocalTime& Now) {
+  int64_t last = 0;
+  return LogTimeMilliseconds(R.LastRunErrorTime, last) && LocalTimeMilliseconds(Now) - last > kRunErrorForgivenAfterMs;
+}
+
+bool RowUp(const TRow& Row, const TServiceStatus& S) {
+  if (Row.Start == nullptr) return false;
+  return Row.Start->Outcome == TLinkOutcome::Started ||
+         (Row.Start->Outcome == TLinkOutcome::RunErrors && RunErrorsForgiven(*Row.Start, S.Now));
+}
 
 String OutcomeName(const TRow& Row) {
-  if (Row.Start == nullptr) return u"not started";
+  if (Row.Start == nullptr) return Row.Starting ? u"starting" : u"not started";
   switch (Row.Start->Outcome) {
     case TLinkOutcome::Starting:
       return u"starting";
@@ -136,8 +170,9 @@ String OutcomeName(const TRow& Row) {
   return String();
 }
 
-String OutcomeText(const TRow& Row) {
+String OutcomeText(const TRow& Row, const TServiceStatus& S) {
   const TRegisterStart* r = Row.Start;
+  if (r == nullptr && Row.Starting) return u"запускается, служба ещё не дошла до этого устройства";
   if (r == nullptr)
     return u"не запускалось при последнем запуске службы (служба прочитает файл настроек при следующем запуске)";
   String text;
@@ -153,7 +188,9 @@ String OutcomeText(const TRow& Row) {
       break;
     case TLinkOutcome::RunErrors:
       text = u"связь запущена (поток " + r->Thread + u"), ошибок работы: " + IntToString(r->RunErrors) +
-             u", последняя: " + r->LastRunError;
+             u", последняя: " + r->LastRunError +
+             (RunErrorsForgiven(*r, S.Now) ? u"; с последней ошибки прошло больше 5 минут, связь считается работающей"
+                                           : u"; с последней ошибки не прошло 5 минут, связь не считается работающей");
       break;
     case TLinkOutcome::Stopped:
       text = u"остановлено в " + r->StopTime;
@@ -230,6 +267,7 @@ String ServiceLogPath(const String& Executable, const String& LogFile) {
 TServiceStatus GatherStatus(const TStatusSources& Sources) {
   TServiceStatus S;
   S.Service = Sources.State();
+  S.Now = Sources.Now();
   if (S.Service.Status == platform::ServiceQueryStatus::NotInstalled) return S;
   S.Event = Sources.LastStartEvent();
   const platform::ServiceQueryResult binary = Sources.BinaryPath();
@@ -240,12 +278,15 @@ TServiceStatus GatherStatus(const TStatusSources& Sources) {
   if (folder.empty() || folder.back() != u'\\') folder += u'\\';
   S.SettingsFile = folder + u"tovriksvc.ini";
   TPPPServiceSettings settings;
+  TReadRecord record;
   try {
-    Sources.ReadSettings(S.SettingsFile, settings);
+    Sources.ReadSettings(S.SettingsFile, settings, &record);
   } catch (const std::exception& e) {
     S.SettingsError = ExceptionMessage(e);
     return S;
   }
+  for (const TReadRecord::TVerdict& v : record.Verdicts())
+    if (!v.Accepted && !IsSettingsSection(v.Section)) S.Skipped.push_back({v.Section, SkipText(v.Section, v.Skip)});
   S.Log = settings.Log();
   S.LogFile = ServiceLogPath(S.Executable, settings.LogFile());
   S.Devices.assign(settings.Devices().begin(), settings.Devices().end());
@@ -258,14 +299,16 @@ TServiceStatus GatherStatus(const TStatusSources& Sources) {
     S.LogError =
         u"путь журнала относительный, служба отсчитывает его от своей рабочей папки; укажите в LogFile полный путь";
   } else if (S.Log) {
-    std::string bytes;
     try {
-      S.LogRead = Sources.ReadLog(S.LogFile, bytes);
+      const std::unique_ptr<TLogBytes> log = Sources.OpenLog(S.LogFile);
+      S.LogRead = log != nullptr;
       if (!S.LogRead) S.LogError = u"файл журнала не найден";
+      // Rotation names the newest older file after the whole name, extension included.
+      if (S.LogRead) S.LastStart = ReadLastStart(*log, [&] { return Sources.OpenLog(S.LogFile + u".1.log"); });
     } catch (const std::exception& e) {
+      S.LogRead = false;
       S.LogError = ExceptionMessage(e);
     }
-    if (S.LogRead) S.LastStart = ReadLastStart(bytes);
   }
   return S;
 }
@@ -273,9 +316,9 @@ TServiceStatus GatherStatus(const TStatusSources& Sources) {
 bool AllUp(const TServiceStatus& S) {
   if (!Known(S) || S.Service.State != platform::ServiceRunState::Running) return false;
   if (!S.SettingsError.empty() || !S.Log || !S.LogRead || !S.LastStart.Found || S.LastStart.StopBanner) return false;
-  if (!S.LastStart.LibraryErrors.empty()) return false;
+  if (!S.LastStart.LibraryErrors.empty() || !S.Skipped.empty()) return false;
   for (const TRow& row : Rows(S))
-    if (!RowUp(row)) return false;
+    if (!RowUp(row, S)) return false;
   return true;
 }
 
@@ -285,25 +328,36 @@ namespace {
 String LogText(const TServiceStatus& S) {
   String out = u"Устройств в настройках: " + IntToString(static_cast<long long>(S.Devices.size())) + u"\n";
   for (const TPPPDevice& d : S.Devices) out += u"  " + DeviceText(d) + u"\n";
+  if (!S.Skipped.empty()) {
+    out += u"Секций, которые служба пропускает: " + IntToString(static_cast<long long>(S.Skipped.size())) + u"\n";
+    for (const TSkippedSection& k : S.Skipped) out += u"  [" + k.Section + u"] пропущена: " + k.Reason + u"\n";
+  }
   out += u"Журнал: " + S.LogFile + (S.Log ? u" (включён)" : u" (выключен, Log=0)") + u"\n";
   if (!S.Log)
     return out + u"Исход запуска устройств неизвестен: журнал выключен (включите Log=1 и перезапустите службу)\n";
   if (!S.LogRead) return out + u"Не удалось прочитать журнал: " + S.LogError + u"\n";
-  if (!S.LastStart.Found) return out + u"В журнале нет записи о запуске службы\n";
-  out += u"Последний запуск по журналу: " + S.LastStart.Time;
-  if (!S.LastStart.Version.empty()) out += u", версия " + S.LastStart.Version;
-  out += u"\n";
-  if (!S.LastStart.LibraryErrors.empty()) {
+  const bool earlierRun = BannerNotYetWritten(S);
+  if (!S.LastStart.Found && !earlierRun) return out + u"В журнале нет записи о запуске службы\n";
+  if (earlierRun) {
+    out += u"Служба запускается, записи об этом запуске в журнале ещё нет\n";
+  } else {
+    out += u"Последний запуск по журналу: " + S.LastStart.Time;
+    if (!S.LastStart.Version.empty()) out += u", версия " + S.LastStart.Version;
+    out += u"\n";
+  }
+  if (!earlierRun && !S.LastStart.LibraryErrors.empty()) {
     out += u"  Сетевая библиотека не загружена, запуск не удался:\n";
     for (const String& e : S.LastStart.LibraryErrors) out += u"    " + e + u"\n";
   }
-  for (const TRow& row : Rows(S)) out += u"  COM" + IntToString(row.ComNumber) + u": " + OutcomeText(row) + u"\n";
-  if (S.LastStart.StopBanner) out += u"Служба остановлена после этого запуска в " + S.LastStart.StopTime + u"\n";
+  for (const TRow& row : Rows(S)) out += u"  COM" + IntToString(row.ComNumber) + u": " + OutcomeText(row, S) + u"\n";
+  if (!earlierRun && S.LastStart.StopBanner)
+    out += u"Служба остановлена после этого запуска в " + S.LastStart.StopTime + u"\n";
   return out;
 }
 
 String Verdict(const TServiceStatus& S) {
   if (AllUp(S)) return u"Итог: служба работает, все устройства запущены\n";
+  if (ServiceStarting(S)) return u"Итог: служба запускается\n";
   if (!Known(S) || S.Service.State != platform::ServiceRunState::Running || S.LastStart.StopBanner)
     return u"Итог: служба не работает\n";
   if (!S.SettingsError.empty() || S.Executable.empty()) return u"Итог: файл настроек службы не прочитан\n";
@@ -311,8 +365,11 @@ String Verdict(const TServiceStatus& S) {
   if (!S.LastStart.LibraryErrors.empty()) return u"Итог: сетевая библиотека не загружена\n";
   String down;
   for (const TRow& row : Rows(S))
-    if (!RowUp(row)) down += (down.empty() ? u"COM" : u", COM") + IntToString(row.ComNumber);
-  return u"Итог: не запущены устройства " + down + u"\n";
+    if (!RowUp(row, S)) down += (down.empty() ? u"COM" : u", COM") + IntToString(row.ComNumber);
+  if (!down.empty()) return u"Итог: не запущены устройства " + down + u"\n";
+  String skipped;
+  for (const TSkippedSection& k : S.Skipped) skipped += (skipped.empty() ? u"[" : u", [") + k.Section + u"]";
+  return u"Итог: служба пропускает секции файла настроек: " + skipped + u"\n";
 }
 
 }  // namespace
@@ -414,6 +471,12 @@ String StatusJson(const TServiceStatus& S) {
       MemberRaw(out, u"LastRunError", r != nullptr ? JsonTextOrNull(r->LastRunError) : u"null");
       out += u',';
       MemberRaw(out, u"StopTime", r != nullptr ? JsonTextOrNull(r->StopTime) : u"null");
+      out += u',';
+      MemberRaw(out, u"LastRunErrorTime", r != nullptr ? JsonTextOrNull(r->LastRunErrorTime) : u"null");
+      out += u',';
+      MemberRaw(out, u"Starting", JsonBool(row.Starting));
+      out += u',';
+      MemberRaw(out, u"Up", JsonBool(RowUp(row, S)));
       out += u'}';
     }
     out += u"],";
@@ -441,6 +504,21 @@ String StatusJson(const TServiceStatus& S) {
       break;
   }
   out += u"},";
+  bool starting = ServiceStarting(S);
+  for (const TRow& row : Rows(S)) starting = starting || row.Starting;
+  MemberRaw(out, u"Starting", JsonBool(starting));
+  out += u",\"SkippedSections\":[";
+  first = true;
+  for (const TSkippedSection& k : S.Skipped) {
+    if (!first) out += u',';
+    first = false;
+    out += u'{';
+    Member(out, u"Section", k.Section);
+    out += u',';
+    Member(out, u"Reason", k.Reason);
+    out += u'}';
+  }
+  out += u"],";
   MemberRaw(out, u"Up", JsonBool(AllUp(S)));
   out += u"}\n";
   return out;

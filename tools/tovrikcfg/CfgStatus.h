@@ -2,17 +2,21 @@
 // tovrikcfg status: the installed service as the service manager, its settings
 // file, its log and the event log show it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CfgProgram.h"
+#include "LogBytes.h"
 #include "StartLog.h"
+#include "platform/clock.h"
 #include "platform/event_log_read.h"
 #include "platform/service_state.h"
 #include "settings/PPPDevice.h"
 #include "settings/ServiceManager.h"
 
 class TPPPServiceSettings;
+class TSettingsReadObserver;
 
 // Where status gets its facts; tests give their own.
 class TStatusSources {
@@ -21,10 +25,24 @@ class TStatusSources {
   virtual platform::ServiceStateResult State() const = 0;
   virtual platform::ServiceQueryResult BinaryPath() const = 0;
   // Raise with the system's reason when the file exists but cannot be read.
-  virtual void ReadSettings(const String& Path, TPPPServiceSettings& Settings) const = 0;
-  virtual bool ReadLog(const String& Path, std::string& Bytes) const = 0;  // false: no such file
+  virtual void ReadSettings(const String& Path, TPPPServiceSettings& Settings,
+                            TSettingsReadObserver* Observer) const = 0;
+  // Null when there is no such file; raises as ReadSettings.
+  virtual std::unique_ptr<TLogBytes> OpenLog(const String& Path) const = 0;
   virtual platform::EventLogReadResult LastStartEvent() const = 0;
+  // The local clock, which the log's time stamps follow.
+  virtual platform::LocalTime Now() const = 0;
 };
+
+// A section of the settings file that the service skips, and why.
+struct TSkippedSection {
+  String Section;
+  String Reason;
+};
+
+// A register whose last run error is older than this counts as up again: the
+// link runs on after an error.
+const int64_t kRunErrorForgivenAfterMs = 5 * 60 * 1000;
 
 struct TServiceStatus {
   platform::ServiceStateResult Service;
@@ -34,10 +52,12 @@ struct TServiceStatus {
   bool Log = false;
   String LogFile;                   // the log as the service names it
   std::vector<TPPPDevice> Devices;  // the registers the service will run
-  bool LogRead = false;             // the log file was found and read
+  std::vector<TSkippedSection> Skipped;
+  bool LogRead = false;  // the log file was found and read
   String LogError;
   TLastStart LastStart;
   platform::EventLogReadResult Event;
+  platform::LocalTime Now;
 };
 
 // The log file the service writes for a LogFile value: a bare name lies in
@@ -45,12 +65,13 @@ struct TServiceStatus {
 String ServiceLogPath(const String& Executable, const String& LogFile);
 
 TServiceStatus GatherStatus(const TStatusSources& Sources);
-// The service runs and its last start brought up every register of its settings.
+// The service runs, its last start brought up every register of its settings,
+// none has had a run error for 5 minutes, and the service skips no section.
 bool AllUp(const TServiceStatus& Status);
 String StatusText(const TServiceStatus& Status);
 // One JSON object, ending with a line break.
 String StatusJson(const TServiceStatus& Status);
 
-// The command: 0 when every register is up, else 1.
+// The command: 0 when AllUp, else 1.
 int RunStatus(bool Json, TCfgOutput& Output, const TServiceControlManager& Manager);
 int RunStatus(bool Json, TCfgOutput& Output, const TStatusSources& Sources);

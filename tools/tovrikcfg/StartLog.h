@@ -4,9 +4,12 @@
 // register; they are matched through their thread, whose first line
 // ("Thread started") follows its register's start lines.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "LogBytes.h"
 #include "platform/text.h"
 
 // One line of the log: "[time] [thread] [TAG] text"; header lines have no tag.
@@ -29,12 +32,13 @@ enum class TLinkOutcome {
 struct TRegisterStart {
   int32_t ComNumber = 0;
   TLinkOutcome Outcome = TLinkOutcome::Starting;
-  String StartTime;     // of "Starting varnok on COMn"
-  String Thread;        // the link thread, once seen
-  String Document;      // Refused: the document the library refused
-  long RunErrors = 0;   // "varnok run error" lines
-  String LastRunError;  // the last one's text and time
-  String StopTime;      // Stopped: when
+  String StartTime;         // of "Starting varnok on COMn"
+  String Thread;            // the link thread, once seen
+  String Document;          // Refused: the document the library refused
+  long RunErrors = 0;       // "varnok run error" lines
+  String LastRunError;      // the last one's text and time
+  String LastRunErrorTime;  // the last one's time stamp alone
+  String StopTime;          // Stopped: when
 };
 
 struct TLastStart {
@@ -47,6 +51,13 @@ struct TLastStart {
   String StopTime;
 };
 
-// Reads the log's bytes (the system's ANSI code page, CR LF lines) from its last
-// start banner on.
+// The offset of the first line of the log's last start banner; false when the
+// log holds none. Read backwards from the end, in pieces.
+bool FindLastStartBanner(const TLogBytes& Log, uint64_t& Offset);
+
+// Reads the log (the system's ANSI code page, CR LF lines) from its last start
+// banner on, keeping only what it tells of each register. When rotation has
+// moved the banner out of the current file, the newest rotated file (opened by
+// OpenRotated, null when there is none) is read from it, then the current one.
+TLastStart ReadLastStart(const TLogBytes& Current, const std::function<std::unique_ptr<TLogBytes>()>& OpenRotated);
 TLastStart ReadLastStart(const std::string& LogBytes);

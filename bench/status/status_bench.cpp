@@ -1,0 +1,126 @@
+// The status command's read of the service's log (ReadLastStart on the file),
+// on generated logs of 2 GiB written once into a temporary folder and removed
+// after: the time of one read and the peak of heap memory it takes.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "LogBytes.h"
+#include "StartLog.h"
+
+// Heap bytes in use, counted by the operators below while Counting is set:
+// what was taken less what was given back since counting began, and its peak.
+namespace heap {
+
+std::atomic<bool> Counting{false};
+std::atomic<long long> InUse{0}, Peak{0};
+
+void Taken(void* p) {
+  if (p == nullptr || !Counting.load(std::memory_order_relaxed)) return;
+  const long long size = static_cast<long long>(malloc_usable_size(p));
+  const long long now = InUse.fetch_add(size) + size;
+  long long peak = Peak.load();
+  while (now > peak && !Peak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void* Allocate(size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  Taken(p);
+  return p;
+}
+
+void Free(void* p) {
+  if (p != nullptr && Counting.load(std::memory_order_relaxed))
+    InUse.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+  std::free(p);
+}
+
+}  // namespace heap
+
+void* operator new(size_t size) { return heap::Allocate(size); }
+void* operator new[](size_t size) { return heap::Allocate(size); }
+void operator delete(void* p) noexcept { heap::Free(p); }
+void operator delete[](void* p) noexcept { heap::Free(p); }
+void operator delete(void* p, size_t) noexcept { heap::Free(p); }
+void operator delete[](void* p, size_t) noexcept { heap::Free(p); }
+
+namespace {
+
+const uint64_t kMiB = 1024 * 1024;
+
+std::string Line(int Thread, const String& Text) {
+  char head[64];
+  std::snprintf(head, sizeof head, "[16.12.2026 08:00:00.000] [%.8d] [DEBUG] ", Thread);
+  return platform::ToAnsi(AsciiToString(head) + Text + u"\r\n");
+}
+
+std::string StartBanner(int Registers) {
+  const String rule(61, u'=');
+  std::string out = Line(1, rule) + Line(1, u"  Запуск службы") + Line(1, rule) + Line(1, u"version 1.0.0.1");
+  for (int com = 1; com <= Registers; ++com)
+    out += Line(1, u"TPPPServiceV2 Starting varnok on COM" + IntToString(com)) + Line(100 + com, u"Thread started");
+  return out;
+}
+
+// A log of Size bytes: a hole (the run before, which the read must not touch),
+// the banner, then After bytes of run errors of eight registers.
+class TLogFixture {
+ public:
+  TLogFixture(uint64_t Size, uint64_t After) {
+    FPath = std::filesystem::temp_directory_path() /
+            ("status_bench_" + std::to_string(Size) + "_" + std::to_string(After) + ".log");
+    std::string lines;
+    for (int i = 0; i < 1000; ++i) lines += Line(101 + i % 8, u"varnok run error -" + IntToString(i % 7 + 1));
+    std::string tail = "\r\n" + StartBanner(8);
+    std::ofstream(FPath, std::ios::binary | std::ios::trunc).close();
+    std::filesystem::resize_file(FPath, Size - After - tail.size());
+    std::ofstream out(FPath, std::ios::binary | std::ios::app);
+    out << tail;
+    for (uint64_t written = 0; written < After; written += lines.size()) out << lines;
+  }
+  ~TLogFixture() {
+    std::error_code ignored;
+    std::filesystem::remove(FPath, ignored);
+  }
+  String Path() const { return FPath.u16string(); }
+
+ private:
+  std::filesystem::path FPath;
+};
+
+void ReadLog(benchmark::State& state) {
+  const uint64_t size = static_cast<uint64_t>(state.range(0)) * kMiB;
+  const uint64_t after = static_cast<uint64_t>(state.range(1)) * kMiB;
+  const TLogFixture fixture(size, after);
+  long long peak = 0;
+  size_t registers = 0;
+  for (auto _ : state) {
+    heap::InUse = 0;
+    heap::Peak = 0;
+    heap::Counting = true;
+    const std::unique_ptr<TLogBytes> log = OpenLogFile(fixture.Path());
+    const TLastStart start = ReadLastStart(*log, nullptr);
+    heap::Counting = false;
+    peak = std::max(peak, heap::Peak.load());
+    registers = start.Registers.size();
+  }
+  state.counters["peak_heap_KiB"] = static_cast<double>(peak) / 1024;
+  state.counters["registers"] = static_cast<double>(registers);
+  state.counters["log_MiB"] = static_cast<double>(size / kMiB);
+}
+
+}  // namespace
+
+// The banner near the end of 2 GiB; the banner followed by 256 MiB of lines.
+BENCHMARK(ReadLog)->Args({2048, 0})->Args({2048, 256})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();

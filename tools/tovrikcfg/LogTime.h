@@ -1,0 +1,12 @@
+#pragma once
+// The log's local time stamps ("dd.mm.yyyy hh:mm:ss.zzz") against the local
+// clock: both counted in milliseconds from 01.01.1970 of the same local time,
+// so that two of them can be subtracted.
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/text.h"
+
+// False when the text is not such a stamp.
+bool LogTimeMilliseconds(const String& Stamp, int64_t& Milliseconds);
+int64_t LocalTimeMilliseconds(const platform::LocalTime& Time);
