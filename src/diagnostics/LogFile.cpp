@@ -1,5 +1,6 @@
 #include "diagnostics/LogFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <shared_mutex>
@@ -18,6 +19,10 @@
 namespace {
 
 constexpr int64_t kMegabyte = 1048576;
+// Milliseconds between two looks whether the file still has its name, and
+// between two tries to write again after a failure: a dead disk or share then
+// costs a writer no system call, only a count.
+constexpr int64_t kRecheckInterval = 1000;
 const String kDashes(60, u'-');
 // Same text as the string resource, for executables built without it.
 const char16_t kVersionCaption[] = u"Velmora Tillwise. Версия файла: ";
@@ -103,15 +108,49 @@ struct TLogFile::Impl {
   static constexpr int64_t kSizeUnknown = -1;
   std::atomic<int64_t> FSize{kSizeUnknown};
   std::vector<String> FHeader;
+  // When the next line looks whether the open file still has its name (an
+  // administrator may remove or rename it): a line at or after it takes the
+  // exclusive path. Stored under the exclusive lock, read by every writer.
+  std::atomic<int64_t> FLookAt{0};
+  // While writing fails: when the next try may be made; 0 when nothing failed.
+  // Lines before it are counted into FLost, not written. Stored under the
+  // exclusive lock, read by every writer.
+  std::atomic<int64_t> FRetryAt{0};
+  // Lines lost since a line was last written; the next line written is
+  // preceded by a line that says how many. Counted by writers in shared too.
+  std::atomic<uint64_t> FLost{0};
+  // Counts the opens, so that a writer whose write failed in shared closes
+  // only the file it failed on, not one opened again since.
+  uint64_t FOpenCount = 0;
+  // A failed write left part of a line in the file: what comes next starts on
+  // a line of its own.
+  bool FTorn = false;
 
-  // These five expect FLock held exclusively.
+  // These expect FLock held exclusively.
   void Open();
+  // Opens the file; true when it did and the file existed before.
+  bool OpenFile();
+  // Opens the file again after it was closed for a move; a failure counts as
+  // one of writing.
+  void Reopen();
   void Close() { FHandle.Close(); }
   void WriteHeaderLine(const String& text);
   void DoWriteHeader();
   void RotateFiles();
+  void WriteExclusive(const std::string& bytes, int64_t now);
+  // A line whose write failed on the open number AOpen, with Written of its bytes.
+  void LoseLine(int64_t now, uint64_t AOpen, size_t Written);
+  // Closes the file; the next try to write waits kRecheckInterval.
+  void Fail(int64_t now);
+  // Writes the line about lines lost, when there were any; false when that
+  // write failed too.
+  bool TellLost(int64_t now);
 
   void WriteString(const String& line);
+  // Size limits take effect only with rotation: without it the file just grows.
+  bool RotationOn() const {
+    return FMaxFileSize.load(std::memory_order_relaxed) > 0 && FMaxFileCount.load(std::memory_order_relaxed) > 0;
+  }
   // True when the line may be written in shared: there is no size limit, or
   // its bytes, now counted into FSize, keep the file within it.
   bool CountWithinLimit(int64_t bytes);
@@ -121,20 +160,65 @@ struct TLogFile::Impl {
 };
 
 void TLogFile::Impl::Open() {
-  if (FHandle.IsOpen()) return;
+  // A file that an earlier run left over the limit is moved away before this
+  // run writes to it, so the limit holds from the first line on.
+  if (OpenFile() && RotationOn() && FHandle.Size() > FMaxFileSize.load(std::memory_order_relaxed) * kMegabyte)
+    RotateFiles();
+}
+
+bool TLogFile::Impl::OpenFile() {
+  if (FHandle.IsOpen()) return false;
   const String folder = platform::FolderPartOf(FFileName);
   if (!folder.empty() && !platform::IsExistingFolder(folder)) platform::CreateOneFolder(folder);
   const bool existed = platform::IsExistingFile(FFileName);
-  if (!FHandle.Open(FFileName)) return;
+  if (!FHandle.Open(FFileName)) return false;
+  ++FOpenCount;
+  FLookAt.store(platform::SteadyMilliseconds() + kRecheckInterval, std::memory_order_relaxed);
   if (!existed) DoWriteHeader();
   // The first line under a size limit takes the exclusive path and learns it.
   FSize.store(kSizeUnknown, std::memory_order_relaxed);
+  return existed;
+}
+
+void TLogFile::Impl::Reopen() {
+  OpenFile();
+  if (!FHandle.IsOpen()) Fail(platform::SteadyMilliseconds());
+}
+
+void TLogFile::Impl::Fail(int64_t now) {
+  Close();
+  FRetryAt.store(std::max<int64_t>(now + kRecheckInterval, 1), std::memory_order_relaxed);
+}
+
+void TLogFile::Impl::LoseLine(int64_t now, uint64_t AOpen, size_t Written) {
+  FLost.fetch_add(1, std::memory_order_relaxed);
+  if (Written > 0) FTorn = true;
+  if (AOpen == FOpenCount && FHandle.IsOpen()) Fail(now);
+}
+
+bool TLogFile::Impl::TellLost(int64_t now) {
+  const uint64_t lost = FLost.load(std::memory_order_relaxed);
+  if (lost == 0) return true;
+  const String count = IntToString(static_cast<long long>(lost));
+  std::string bytes = platform::ToAnsi(ComposeLine(u"[ WARN] ", u"Log: " + count + (lost == 1 ? u" line" : u" lines") +
+                                                                    u" lost, the log file could not be written"));
+  if (FTorn) bytes.insert(0, "\r\n");
+  const size_t written = FHandle.Write(bytes);
+  if (written != bytes.size()) {
+    if (written > 0) FTorn = true;
+    Fail(now);
+    return false;
+  }
+  FTorn = false;
+  // No writer counts while the lock is held exclusively.
+  FLost.store(0, std::memory_order_relaxed);
+  return true;
 }
 
 bool TLogFile::Impl::CountWithinLimit(int64_t bytes) {
   // 64-bit: thresholds from 2048 MB on and files over 2 GiB compare correctly.
   const int64_t maxSize = FMaxFileSize.load(std::memory_order_relaxed);
-  if (maxSize <= 0) {
+  if (maxSize <= 0 || FMaxFileCount.load(std::memory_order_relaxed) <= 0) {
     // Read first: a store of the same value would still take the variable
     // from the other writer.
     if (FSize.load(std::memory_order_relaxed) != kSizeUnknown) FSize.store(kSizeUnknown, std::memory_order_relaxed);
@@ -150,28 +234,76 @@ bool TLogFile::Impl::CountWithinLimit(int64_t bytes) {
 void TLogFile::Impl::WriteString(const String& line) {
   const std::string bytes = platform::ToAnsi(line);
   const int64_t length = static_cast<int64_t>(bytes.size());
+  const int64_t now = platform::SteadyMilliseconds();
+  uint64_t failedOn = 0;
+  size_t written = 0;
   {
     std::shared_lock<platform::ReadWriteLock> shared(FLock);
     if (!FEnabled.load(std::memory_order_relaxed)) return;
-    if (FHandle.IsOpen() && CountWithinLimit(length)) {
-      FHandle.Write(bytes);
+    if (FHandle.IsOpen()) {
+      if (now < FLookAt.load(std::memory_order_relaxed) && CountWithinLimit(length)) {
+        written = FHandle.Write(bytes);
+        if (written == bytes.size()) return;
+        failedOn = FOpenCount;
+      }
+    } else if (now < FRetryAt.load(std::memory_order_relaxed)) {
+      FLost.fetch_add(1, std::memory_order_relaxed);
       return;
     }
   }
-  // The file is to be opened, or this line may take it past its limit.
+  // The write failed, the file is to be opened or looked at, or this line may
+  // take it past its limit.
   std::unique_lock<platform::ReadWriteLock> exclusive(FLock);
   if (!FEnabled.load(std::memory_order_relaxed)) return;
-  Open();
-  if (!FHandle.IsOpen()) return;
-  FHandle.Write(bytes);
-  const int64_t maxSize = FMaxFileSize.load(std::memory_order_relaxed);
-  if (maxSize <= 0) {
+  if (failedOn != 0)
+    LoseLine(now, failedOn, written);
+  else
+    WriteExclusive(bytes, now);
+}
+
+void TLogFile::Impl::WriteExclusive(const std::string& bytes, int64_t now) {
+  bool reopening = FRetryAt.load(std::memory_order_relaxed) != 0;
+  if (FHandle.IsOpen() && now >= FLookAt.load(std::memory_order_relaxed)) {
+    FLookAt.store(now + kRecheckInterval, std::memory_order_relaxed);
+    // Removed or renamed: the file is started again under its name.
+    if (!FHandle.IsStillNamed(FFileName)) {
+      Close();
+      reopening = true;
+    }
+  }
+  if (!FHandle.IsOpen()) {
+    if (now < FRetryAt.load(std::memory_order_relaxed)) {
+      FLost.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+    Open();
+    if (!FHandle.IsOpen()) {
+      // A file never opened is tried again at the next line, as before a
+      // first start; one that was written before counts what it loses.
+      if (reopening) {
+        FLost.fetch_add(1, std::memory_order_relaxed);
+        Fail(now);
+      }
+      return;
+    }
+  }
+  if (!TellLost(now)) {
+    FLost.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  const size_t written = FHandle.Write(bytes);
+  if (written != bytes.size()) {
+    LoseLine(now, FOpenCount, written);
+    return;
+  }
+  FRetryAt.store(0, std::memory_order_relaxed);
+  if (!RotationOn()) {
     FSize.store(kSizeUnknown, std::memory_order_relaxed);
     return;
   }
   const int64_t size = FHandle.Size();
   FSize.store(size, std::memory_order_relaxed);
-  if (size > maxSize * kMegabyte) RotateFiles();
+  if (size > FMaxFileSize.load(std::memory_order_relaxed) * kMegabyte) RotateFiles();
 }
 
 void TLogFile::Impl::WriteHeaderLine(const String& text) {
@@ -212,12 +344,12 @@ void TLogFile::Impl::RotateFiles() {
   // another process holds it, or a leftover is still in the way, nothing of
   // the older files is lost and the same file goes on.
   if (!platform::RenameFileTo(f, aside)) {
-    Open();
+    Reopen();
     return;
   }
   // Should the first place still be taken, the lines go back rather than be lost.
   if (!TakeIntoNumberedFiles(aside, count)) platform::RenameFileTo(aside, f);
-  Open();
+  Reopen();
 }
 
 bool TLogFile::Impl::TakeIntoNumberedFiles(const String& AFile, int32_t ACount) {
@@ -306,6 +438,7 @@ void TLogFile::SetEnabled(bool Value) {
   if (Value == FEnabled.load()) return;
   FEnabled.store(Value);
   FImpl->Close();
+  FImpl->FRetryAt.store(0);  // the next line tries at once
 }
 
 String TLogFile::FileName() const {
@@ -317,6 +450,7 @@ void TLogFile::SetFileName(const String& Value) {
   std::lock_guard<platform::ReadWriteLock> exclusive(FImpl->FLock);
   if (Value == FImpl->FFileName) return;
   FImpl->Close();
+  FImpl->FRetryAt.store(0);  // the next line tries at once
   FImpl->FFileName = Value;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A file kept open for appending: opened always (created when missing),
-// shared with other openers for reading only, written at its end.
+// shared with other openers for reading and for removing or renaming it (not
+// for writing), written at its end.
 #include <cstdint>
 #include <string>
 
@@ -19,12 +20,19 @@ class AppendFile {
   // opened (missing folder, a folder of that name, held by another process).
   bool Open(const String& fileName);
   bool IsOpen() const { return FHandle != kInvalid; }
-  // One write call of all bytes at the end; the outcome is not reported.
+  // One write call of all bytes at the end. Returns how many were written:
+  // fewer than all means the write failed (a full disk, a lost network share).
   // Threads may write at once: each write lands whole, after the others.
-  void Write(const char* data, size_t size);
-  void Write(const std::string& bytes) { Write(bytes.data(), bytes.size()); }
+  size_t Write(const char* data, size_t size);
+  size_t Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
   // Size in bytes; 0 when no file is open.
   int64_t Size() const;
+  // False when the open file is no longer the one found under fileName: it
+  // was removed (or waits to be), renamed, or another file took the name;
+  // the file may then be closed. True when it still is, and when that cannot
+  // be told. On Windows the file is closed and opened again on the way (see
+  // there); the write position stays at the end.
+  bool IsStillNamed(const String& fileName);
   void Close();
 
  private:
@@ -32,5 +40,12 @@ class AppendFile {
   static constexpr intptr_t kInvalid = -1;
   intptr_t FHandle = kInvalid;
 };
+
+// Test seam: every write of every AppendFile fails, as on a full disk, until
+// set back to None: Nothing writes no byte, Short the first half of them.
+enum class AppendFault { None, Nothing, Short };
+void SimulateAppendFault(AppendFault Fault);
+// Writes the simulated fault has failed since it was last set.
+long long SimulatedAppendFailures();
 
 }  // namespace platform

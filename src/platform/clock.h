@@ -1,5 +1,5 @@
 #pragma once
-// The local wall clock.
+// The local wall clock, and a steady one for intervals.
 #include <cstdint>
 
 namespace platform {
@@ -17,5 +17,9 @@ struct LocalTime {
 // Date and time of day from one reading of the local clock, so that both
 // always belong to the same instant.
 LocalTime ReadLocalClock();
+
+// Milliseconds of a clock that never goes back, to a few milliseconds' grain;
+// cheap enough to read for every log line (no call into the kernel).
+int64_t SteadyMilliseconds();
 
 }  // namespace platform

@@ -26,4 +26,10 @@ LocalTime ReadLocalClock() {
   return t;
 }
 
+int64_t SteadyMilliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 }  // namespace platform

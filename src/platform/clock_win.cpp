@@ -18,4 +18,7 @@ LocalTime ReadLocalClock() {
   return t;
 }
 
+// Read from memory the system keeps current, on Windows and on Wine alike.
+int64_t SteadyMilliseconds() { return static_cast<int64_t>(GetTickCount64()); }
+
 }  // namespace platform

@@ -55,6 +55,8 @@ std::exception_ptr Ttovrikservice::LoadSettings() {
   } else {
     GlobalLog().SetFileName(ExecutableFolder() + parts.Name);
   }
+  GlobalLog().SetMaxFileSize(FParams->LogMaxSizeMB());
+  GlobalLog().SetMaxFileCount(FParams->LogMaxFiles());
   GlobalLog().SetEnabled(FParams->Log());
   return readError;
 }

@@ -9,15 +9,10 @@
 
 namespace {
 
-const std::u16string_view kSlotKeys[TGatheredSections::SlotCount] = {register_key::All[0],
-                                                                     register_key::All[1],
-                                                                     register_key::All[2],
-                                                                     register_key::All[3],
-                                                                     register_key::All[4],
-                                                                     register_key::All[5],
-                                                                     u"Log",
-                                                                     u"LogFile",
-                                                                     u"AddFirewallRule"};
+const std::u16string_view kSlotKeys[TGatheredSections::SlotCount] = {
+    register_key::All[0],          register_key::All[1],       register_key::All[2],     register_key::All[3],
+    register_key::All[4],          register_key::All[5],       settings_key::Log,        settings_key::LogFile,
+    settings_key::AddFirewallRule, settings_key::LogMaxSizeMB, settings_key::LogMaxFiles};
 
 // The slot of Key among First..Last - 1, or -1.
 int SlotOf(std::u16string_view Key, int First, int Last) {
@@ -63,7 +58,7 @@ void TGatheredSections::OpenSection(std::u16string_view Name) {
     added.Device = static_cast<uint32_t>(FDevices.size());
     FDevices.emplace_back();
     FDevices.back().ComNumber = comNumber;
-  } else if (SameTextFolded(Name, u"settings")) {
+  } else if (SameTextFolded(Name, settings_key::Section)) {
     added.Kind = TKind::Settings;
   }
   if (FIndex.Full()) {
@@ -131,14 +126,23 @@ bool TGatheredSections::TakeSettingsValue(int Slot, std::u16string_view Value, b
     if (HasValue)
       FLogFile.assign(Value.data(), Value.size());
     else
-      FLogFile = u"tovrikservice.log";
+      FLogFile = settings_default::LogFile;
     return !HasValue;
   }
-  bool& to = Slot == LogSlot ? FLog : FAddFirewallRule;
   int32_t value = 0;
   const bool ok = HasValue && TryStrToInt32(Value, value);
-  to = ok ? value != 0 : Slot != LogSlot;  // defaults: no log, a firewall rule
-  return !ok;
+  if (Slot == LogSlot || Slot == AddFirewallRuleSlot) {
+    bool& to = Slot == LogSlot ? FLog : FAddFirewallRule;
+    to = ok ? value != 0 : (Slot == LogSlot ? settings_default::Log : settings_default::AddFirewallRule);
+    return !ok;
+  }
+  // A limit below zero means nothing: the default stands.
+  const bool limit = ok && value >= 0;
+  if (Slot == LogMaxSizeMBSlot)
+    FLogMaxSizeMB = limit ? value : settings_default::LogMaxSizeMB;
+  else
+    FLogMaxFiles = limit ? value : settings_default::LogMaxFiles;
+  return !limit;
 }
 
 const TDefaultedValue* TGatheredSections::Defaulted(size_t Section, int Slot) const {

@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "settings/PPPDevice.h"
 #include "settings/PositionIndex.h"
+#include "settings/SettingsKeys.h"
 #include "settings/TextLines.h"
 
 // A key line whose value was taken as the default: its key as written, its text.
@@ -24,7 +25,7 @@ class TGatheredSections : public TLineSink {
  public:
   // The keys looked at: the six register keys in their order, then those of
   // the "settings" section.
-  enum TKeySlot { LogSlot = 6, LogFileSlot, AddFirewallRuleSlot, SlotCount };
+  enum TKeySlot { LogSlot = 6, LogFileSlot, AddFirewallRuleSlot, LogMaxSizeMBSlot, LogMaxFilesSlot, SlotCount };
   enum class TKind : uint8_t { Register, Settings, Other };
 
   struct TSection {
@@ -49,6 +50,8 @@ class TGatheredSections : public TLineSink {
   bool Log() const { return FLog; }
   String& LogFile() { return FLogFile; }
   bool AddFirewallRule() const { return FAddFirewallRule; }
+  int32_t LogMaxSizeMB() const { return FLogMaxSizeMB; }
+  int32_t LogMaxFiles() const { return FLogMaxFiles; }
   // The last line of the key in that section, when its value was defaulted.
   const TDefaultedValue* Defaulted(size_t Section, int Slot) const;
 
@@ -64,8 +67,10 @@ class TGatheredSections : public TLineSink {
   std::vector<TPPPDevice> FDevices;
   TPositionIndex FIndex;  // section positions by folded name
   TSection* FCurrent = nullptr;
-  bool FLog = false;
-  String FLogFile = u"tovrikservice.log";
-  bool FAddFirewallRule = true;
+  bool FLog = settings_default::Log;
+  String FLogFile = settings_default::LogFile;
+  bool FAddFirewallRule = settings_default::AddFirewallRule;
+  int32_t FLogMaxSizeMB = settings_default::LogMaxSizeMB;
+  int32_t FLogMaxFiles = settings_default::LogMaxFiles;
   std::unordered_map<uint64_t, TDefaultedValue> FDefaulted;  // by section * SlotCount + slot
 };

@@ -14,7 +14,7 @@
 
 namespace {
 
-const String kSettings = u"settings";
+const String kSettings = settings_key::Section;
 // On the stack, whose pages are already in use: a read touches no fresh page
 // for its buffer, and the system is still asked for a file only a few times.
 const size_t kChunkSize = 8 * 1024;
@@ -89,6 +89,8 @@ void TPPPServiceSettings::ReadFromSource(TByteSource* Source, size_t ChunkSize, 
   FLog = gathered.Log();
   FLogFile = std::move(gathered.LogFile());
   FAddFirewallRule = gathered.AddFirewallRule();
+  FLogMaxSizeMB = gathered.LogMaxSizeMB();
+  FLogMaxFiles = gathered.LogMaxFiles();
 
   // The collision tests below are those of ComNumberExists, TCPPortExists,
   // IPExists and IPKKTExists, answered from indexes of the registers accepted
@@ -186,9 +188,11 @@ void TPPPServiceSettings::SaveToFile(const String& AFileName) const {
     std::string old;
     if (platform::ReadWholeFile(AFileName, old)) ini.SetEncoding(DetectEncoding(old));
   }
-  ini.WriteBool(kSettings, u"Log", FLog);
-  ini.WriteString(kSettings, u"LogFile", FLogFile);
-  ini.WriteBool(kSettings, u"AddFirewallRule", FAddFirewallRule);
+  ini.WriteBool(kSettings, settings_key::Log, FLog);
+  ini.WriteString(kSettings, settings_key::LogFile, FLogFile);
+  ini.WriteBool(kSettings, settings_key::AddFirewallRule, FAddFirewallRule);
+  ini.WriteInteger(kSettings, settings_key::LogMaxSizeMB, FLogMaxSizeMB);
+  ini.WriteInteger(kSettings, settings_key::LogMaxFiles, FLogMaxFiles);
   for (const TPPPDevice& device : FDevices) device.SaveToSection(ini, u"COM" + IntToString(device.ComNumber));
   platform::ReplaceWholeFile(AFileName, ini.SaveToBytes());
 }

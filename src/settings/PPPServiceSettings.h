@@ -1,11 +1,12 @@
 #pragma once
-// Everything the service is configured with: three service-wide values and the
+// Everything the service is configured with: five service-wide values and the
 // ordered list of registers, read from and written to tovriksvc.ini.
 #include <cstdint>
 #include <vector>
 
 #include "platform/text.h"
 #include "settings/PPPDevice.h"
+#include "settings/SettingsKeys.h"
 
 class TByteSource;
 class TServiceControlManager;
@@ -18,7 +19,7 @@ class TPPPServiceSettings {
 
   // Replaces the whole content by what the file holds. A missing file is no
   // error; a file that exists but cannot be read raises EFileError after the
-  // list was emptied (the three values keep their earlier values).
+  // list was emptied (the service-wide values keep their earlier values).
   void ReadFromFile(const String& AFileName);
   // The same, telling AObserver (when not null) what became of each section.
   void ReadFromFile(const String& AFileName, TSettingsReadObserver* AObserver);
@@ -36,6 +37,12 @@ class TPPPServiceSettings {
   void SetLogFile(const String& Value) { FLogFile = Value; }
   bool AddFirewallRule() const { return FAddFirewallRule; }
   void SetAddFirewallRule(bool Value) { FAddFirewallRule = Value; }
+  // Size of one log file in MiB and how many rotated files are kept; 0 in
+  // either: one file without limit.
+  int32_t LogMaxSizeMB() const { return FLogMaxSizeMB; }
+  void SetLogMaxSizeMB(int32_t Value) { FLogMaxSizeMB = Value; }
+  int32_t LogMaxFiles() const { return FLogMaxFiles; }
+  void SetLogMaxFiles(int32_t Value) { FLogMaxFiles = Value; }
   const std::vector<TPPPDevice>& Devices() const { return FDevices; }
 
   // Registration, for a configuring program (the service calls none of these).
@@ -61,5 +68,9 @@ class TPPPServiceSettings {
   bool FLog = false;
   String FLogFile;
   bool FAddFirewallRule = false;
+  // A new object is bounded like a file without these keys, so that a
+  // program that saves one never turns the limit off unasked.
+  int32_t FLogMaxSizeMB = settings_default::LogMaxSizeMB;
+  int32_t FLogMaxFiles = settings_default::LogMaxFiles;
   std::vector<TPPPDevice> FDevices;
 };

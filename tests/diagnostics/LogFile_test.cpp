@@ -203,10 +203,11 @@ TEST_F(LogFixture, FileNameChangeReopensUnderTheNewName) {
 }
 
 // Setting the value the log already has must leave its file open. Seen from
-// outside by moving the file while the log holds it: POSIX moves it and the
-// open file goes on under the new name; Windows refuses to move an open file.
-// Either way the next line follows the last one in the same file, where a
-// reopen would start a new file with a header.
+// outside by moving the file while the log holds it: the open file goes on
+// under the new name until the log looks for it again (a second later), so
+// the next line follows the last one in the same file, where a reopen would
+// start a new file with a header. (Should the move be refused, the same holds
+// in the file under the old name.)
 TEST_F(LogFixture, SettingTheSameFileNameOrEnabledKeepsTheFileOpen) {
   for (const bool sameName : {true, false}) {
     SCOPED_TRACE(sameName ? "same FileName" : "same Enabled");

@@ -60,6 +60,56 @@ TEST_F(RotationFixture, CrossingTheSizeMovesAndDeletesTheRightFiles) {
   EXPECT_EQ(files, 3u) << "at most N rotated files beside the current one";
 }
 
+// A run that writes far past the limit leaves the current file and N
+// numbered files, each of them no more than the limit and the one line that
+// took it past.
+TEST_F(RotationFixture, ManyRotationsKeepAtMostCountPlusOneFiles) {
+  Start(1, 3);
+  for (int k = 0; k < 12; ++k) log.Debug(big);  // about 7 MiB: six rotations
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) {
+    ++files;
+    EXPECT_LE(entry.file_size(), 1048576u + 2 * big.size()) << entry.path();
+  }
+  EXPECT_EQ(files, 4u);
+  EXPECT_TRUE(Exists("svc.log.3.log"));
+}
+
+// A log left over the limit by an earlier run (rotation off then, or a larger
+// limit) is moved aside by the first line of this one, before that line is
+// written; with no rotation, or a file within the limit, it is continued.
+TEST_F(RotationFixture, AnExistingFileOverTheLimitIsRotatedBeforeTheFirstLine) {
+  struct Case {
+    size_t Size;
+    int32_t Count;
+    bool Rotated;
+  };
+  const Case cases[] = {{1048577, 2, true}, {3 * 1048576, 1, true}, {1048577, 0, false}, {1000, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Size << " bytes, " << c.Count << " files");
+    ScratchFolder own;
+    const std::string old = std::string(c.Size - 2, 'x') + "\r\n";
+    WriteBytes(own.PathOf("svc.log"), old);
+    TLogFile fresh;
+    fresh.SetFileName(own.Name("svc.log"));
+    fresh.SetMaxFileSize(1);
+    fresh.SetMaxFileCount(c.Count);
+    fresh.SetEnabled(true);
+    fresh.Debug(u"first");
+    const auto lines = ReadLines(own.PathOf("svc.log"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(AfterLineHeader(lines.back()), "[DEBUG] first");
+    if (c.Rotated) {
+      // Compared as truths: a failure would print megabytes.
+      EXPECT_TRUE(ReadBytes(own.PathOf("svc.log.1.log")) == old) << "the old file moved whole";
+      EXPECT_TRUE(AfterLineHeader(lines.front()) == kDashes) << "the new file starts with its header";
+    } else {
+      EXPECT_FALSE(fs::exists(own.PathOf("svc.log.1.log")));
+      EXPECT_EQ(lines.size(), 2u) << "the old file goes on, without a header";
+    }
+  }
+}
+
 TEST_F(RotationFixture, ZeroCountMovesNothing) {
   WriteBytes(dir.PathOf("svc.log.1.log"), "older\r\n");
   Start(1, 0);

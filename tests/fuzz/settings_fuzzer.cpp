@@ -99,7 +99,8 @@ void CompareWithReference(const std::string& bytes, const TPPPServiceSettings& r
   Recorder expected, told;
   const TReferenceRead reference = ReferenceRead(&bytes, &expected);
   if (read.Log() != reference.Log || read.LogFile() != reference.LogFile ||
-      read.AddFirewallRule() != reference.AddFirewallRule || read.Devices() != reference.Devices)
+      read.AddFirewallRule() != reference.AddFirewallRule || read.LogMaxSizeMB() != reference.LogMaxSizeMB ||
+      read.LogMaxFiles() != reference.LogMaxFiles || read.Devices() != reference.Devices)
     abort();
   const size_t piece = bytes.empty() ? 1 : 1 + static_cast<unsigned char>(bytes.back()) % 13;
   Pieces source(bytes, piece);
@@ -134,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   second.ReadFromFile(name);
   if (AllCarried(first)) {
     if (second.Log() != first.Log() || second.LogFile() != first.LogFile() ||
-        second.AddFirewallRule() != first.AddFirewallRule() || second.Devices() != first.Devices())
+        second.AddFirewallRule() != first.AddFirewallRule() || second.LogMaxSizeMB() != first.LogMaxSizeMB() ||
+        second.LogMaxFiles() != first.LogMaxFiles() || second.Devices() != first.Devices())
       abort();
   }
   return 0;

@@ -228,6 +228,26 @@ TEST_F(ServiceModuleTest, LogFileFolderRules) {
   }
 }
 
+// The log is bounded unless the settings say otherwise: a register whose
+// library keeps failing must not fill the disk.
+TEST_F(ServiceModuleTest, LogLimitsComeFromTheSettings) {
+  struct Case {
+    const char* Lines;
+    int32_t Size, Files;
+  };
+  const Case cases[] = {
+      {"", 10, 5}, {"LogMaxSizeMB=2\nLogMaxFiles=3\n", 2, 3}, {"LogMaxSizeMB=0\nLogMaxFiles=-1\n", 0, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Lines);
+    WriteSettings(std::string("[settings]\nLog=0\n") + c.Lines);
+    Module->ServiceCreate();
+    EXPECT_EQ(GlobalLog().MaxFileSize(), c.Size);
+    EXPECT_EQ(GlobalLog().MaxFileCount(), c.Files);
+    Module->ServiceDestroy();
+    FreeGlobalLog();
+  }
+}
+
 TEST_F(ServiceModuleTest, LogShowsCreateBannerAndVersion) {
   WriteSettings("[settings]\nLog=1\n");
   Module->ServiceCreate();

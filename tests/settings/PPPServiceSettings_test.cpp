@@ -26,10 +26,16 @@ TEST(PPPServiceSettings, NewObjectAndMissingFile) {
   EXPECT_FALSE(s.Log());
   EXPECT_EQ(s.LogFile(), u"");
   EXPECT_FALSE(s.AddFirewallRule());
+  EXPECT_EQ(s.LogMaxSizeMB(), 10) << "a new object's log is bounded too";
+  EXPECT_EQ(s.LogMaxFiles(), 5);
+  s.SetLogMaxSizeMB(1);
+  s.SetLogMaxFiles(1);
   s.ReadFromFile(dir.File("absent.ini"));
   EXPECT_FALSE(s.Log());
   EXPECT_EQ(s.LogFile(), u"tovrikservice.log");
   EXPECT_TRUE(s.AddFirewallRule());
+  EXPECT_EQ(s.LogMaxSizeMB(), 10);
+  EXPECT_EQ(s.LogMaxFiles(), 5);
   EXPECT_TRUE(s.Devices().empty());
   s.ReadFromFile(dir.File("no such folder/absent.ini"));
   EXPECT_TRUE(s.Devices().empty());
@@ -67,6 +73,44 @@ TEST(PPPServiceSettings, ServiceWideValues) {
       EXPECT_EQ(s.LogFile(), c.logFile);
       EXPECT_EQ(s.AddFirewallRule(), c.addFirewallRule);
     }
+  }
+}
+
+struct LogLimitsCase {
+  const char* lines;
+  int32_t maxSizeMB;
+  int32_t maxFiles;
+};
+
+// The two log limits: 10 MiB and 5 files unless an integer of zero or more is
+// given (the shared integer syntax); 0 turns the limit off.
+TEST(PPPServiceSettings, LogLimits) {
+  const LogLimitsCase cases[] = {
+      {"", 10, 5},
+      {"LogMaxSizeMB=0\r\nLogMaxFiles=0\r\n", 0, 0},
+      {"LogMaxSizeMB=25\r\nLogMaxFiles=12\r\n", 25, 12},
+      {"logmaxsizemb = $20\r\nLOGMAXFILES=0x3\r\n", 32, 3},
+      {"LogMaxSizeMB=+7\r\nLogMaxFiles=  2\r\n", 7, 2},
+      {"LogMaxSizeMB=-1\r\nLogMaxFiles=-5\r\n", 10, 5},
+      {"LogMaxSizeMB=$FFFFFFFF\r\nLogMaxFiles=-0\r\n", 10, 0},
+      {"LogMaxSizeMB=ten\r\nLogMaxFiles=5 files\r\n", 10, 5},
+      {"LogMaxSizeMB=\r\nLogMaxFiles\r\n", 10, 5},
+      {"LogMaxSizeMB=2147483647\r\nLogMaxFiles=2147483648\r\n", 2147483647, 5},
+      {"LogMaxSizeMB=1\r\nLogMaxSizeMB=x\r\n", 10, 5},
+  };
+  for (const LogLimitsCase& c : cases) {
+    SCOPED_TRACE(c.lines);
+    ScratchFolder dir;
+    dir.Write("s.ini", std::string("[settings]\r\n") + c.lines);
+    TPPPServiceSettings s;
+    s.ReadFromFile(dir.File("s.ini"));
+    EXPECT_EQ(s.LogMaxSizeMB(), c.maxSizeMB);
+    EXPECT_EQ(s.LogMaxFiles(), c.maxFiles);
+    s.SaveToFile(dir.File("s.ini"));
+    TPPPServiceSettings back;
+    back.ReadFromFile(dir.File("s.ini"));
+    EXPECT_EQ(back.LogMaxSizeMB(), c.maxSizeMB) << "kept by a save";
+    EXPECT_EQ(back.LogMaxFiles(), c.maxFiles);
   }
 }
 
@@ -211,7 +255,8 @@ TEST(PPPServiceSettings, SaveOfANewObject) {
   ScratchFolder dir;
   TPPPServiceSettings s;
   s.SaveToFile(dir.File("new.ini"));
-  EXPECT_EQ(dir.Read("new.ini"), "[settings]\r\nLog=0\r\nLogFile=\r\nAddFirewallRule=0\r\n\r\n");
+  EXPECT_EQ(dir.Read("new.ini"),
+            "[settings]\r\nLog=0\r\nLogFile=\r\nAddFirewallRule=0\r\nLogMaxSizeMB=10\r\nLogMaxFiles=5\r\n\r\n");
 }
 
 struct MarkCase {
@@ -237,7 +282,8 @@ TEST(PPPServiceSettings, SaveKeepsTheByteOrderMark) {
     EXPECT_EQ(bytes.substr(0, c.mark.size()), c.mark);
     TIniFile written;
     written.LoadFromBytes(bytes);
-    EXPECT_EQ(written.SaveToText(), u"[settings]\r\nLog=0\r\nLogFile=" + logFile + u"\r\nAddFirewallRule=1\r\n\r\n");
+    EXPECT_EQ(written.SaveToText(), u"[settings]\r\nLog=0\r\nLogFile=" + logFile +
+                                        u"\r\nAddFirewallRule=1\r\nLogMaxSizeMB=10\r\nLogMaxFiles=5\r\n\r\n");
     TPPPServiceSettings back;
     back.ReadFromFile(dir.File("s.ini"));
     EXPECT_EQ(back.LogFile(), logFile);

@@ -99,6 +99,10 @@ const size_t kChunks[] = {1, 2, 3, 7, 64, 32 * 1024};
         what = "LogFile";
       else if (s.AddFirewallRule() != quiet.AddFirewallRule)
         what = "AddFirewallRule";
+      else if (s.LogMaxSizeMB() != quiet.LogMaxSizeMB)
+        what = "LogMaxSizeMB";
+      else if (s.LogMaxFiles() != quiet.LogMaxFiles)
+        what = "LogMaxFiles";
       else if (s.Devices() != quiet.Devices)
         what = "registers";
       else if (observed && calls.lines != expected.lines)
@@ -146,10 +150,14 @@ TEST(StreamingRead, NoFileReadsAsTheDefaults) {
   s.SetLog(true);
   s.SetLogFile(u"x");
   s.SetAddFirewallRule(false);
+  s.SetLogMaxSizeMB(0);
+  s.SetLogMaxFiles(0);
   s.ReadFromSource(nullptr, 7, nullptr);
   EXPECT_EQ(s.Log(), expected.Log);
   EXPECT_EQ(s.LogFile(), expected.LogFile);
   EXPECT_EQ(s.AddFirewallRule(), expected.AddFirewallRule);
+  EXPECT_EQ(s.LogMaxSizeMB(), expected.LogMaxSizeMB);
+  EXPECT_EQ(s.LogMaxFiles(), expected.LogMaxFiles);
   EXPECT_TRUE(s.Devices().empty());
 }
 
@@ -179,6 +187,8 @@ TEST(StreamingRead, AgreesAcrossPieceEdges) {
       "[COM1]\rTCPPort=1\nTCPPortKKT=2\r\r\nSocksPort=3\n\rIP=\xD0\xB0\r\nIPKKT=\xD0\r\nDNS=\xE2\x82",
       "\xEF\xBB\xBF[\xD0\x9A\xD0\x9E\xD0\x9C]\r\nLog=1\r\n[\xD0\xBA\xD0\xBE\xD0\xBC]\r\nLog=2\r\n",
       "[settings]\nLog=1\nLogFile\nAddFirewallRule=0\n[SETTINGS]\nLog=x\nlogfile=a.log\n",
+      "[settings]\nLogMaxSizeMB=-1\nLogMaxFiles\n[Settings]\nlogmaxfiles=$7\nLOGMAXSIZEMB=0\n",
+      "[settings]\nLogMaxSizeMB=x\nLogMaxFiles=-0\n",
   };
   for (const std::string& text : texts) EXPECT_TRUE(SameRead(text));
 }
@@ -208,10 +218,27 @@ class Generator {
                                                u"",
                                                u"xCOM1",
                                                u"COM"};
-    static const char16_t* const keys[] = {
-        u"TCPPort", u"tcpport", u"TCPPortKKT", u"SocksPort", u"SOCKSPORT",       u"IP",    u"ip",     u"IPKKT",
-        u"DNS",     u"Log",     u"LogFile",    u"LOGFILE",   u"AddFirewallRule", u"Other", u"IP KKT", u"\u0418\u041F",
-        u"",        u";IP",     u"[IP"};
+    static const char16_t* const keys[] = {u"TCPPort",
+                                           u"tcpport",
+                                           u"TCPPortKKT",
+                                           u"SocksPort",
+                                           u"SOCKSPORT",
+                                           u"IP",
+                                           u"ip",
+                                           u"IPKKT",
+                                           u"DNS",
+                                           u"Log",
+                                           u"LogFile",
+                                           u"LOGFILE",
+                                           u"AddFirewallRule",
+                                           u"Other",
+                                           u"IP KKT",
+                                           u"\u0418\u041F",
+                                           u"",
+                                           u";IP",
+                                           u"[IP",
+                                           u"LogMaxSizeMB",
+                                           u"logmaxfiles"};
     static const char16_t* const values[] = {u"1",        u"2",    u"7777",         u"0",  u"-1",          u" 12",
                                              u"$FF",      u"0x10", u"abc",          u"",   u"1 ",          u"10.0.0.1",
                                              u"10.0.0.2", u"a=b",  u"\u0430\u0431", u"+5", u"99999999999", u"8.8.8.8"};

@@ -42,13 +42,16 @@ class TWarningObserver : public TSettingsReadObserver {
       Check(Section, *section, u"Log", true);
       Check(Section, *section, u"LogFile", false);
       Check(Section, *section, u"AddFirewallRule", true);
+      Check(Section, *section, u"LogMaxSizeMB", true, true);
+      Check(Section, *section, u"LogMaxFiles", true, true);
     }
   }
-  void Check(const String& Section, const TIniSection& S, const char16_t* Key, bool Integer) {
+  // NotNegative: a value below zero is no value either.
+  void Check(const String& Section, const TIniSection& S, const char16_t* Key, bool Integer, bool NotNegative = false) {
     const TIniEntry* entry = S.Find(Key);
     if (entry == nullptr) return;
     int32_t value = 0;
-    if (!entry->HasValue || (Integer && !TryStrToInt32(entry->Value, value)))
+    if (!entry->HasValue || (Integer && !TryStrToInt32(entry->Value, value)) || (NotNegative && value < 0))
       FNext->ValueDefaulted(Section, String(entry->Key), String(entry->Value), entry->HasValue);
   }
 
@@ -65,6 +68,13 @@ TReferenceRead ReferenceRead(const std::string* Bytes, TSettingsReadObserver* AO
   out.Log = ini.ReadBool(kSettings, u"Log", false);
   out.LogFile = ini.ReadString(kSettings, u"LogFile", u"tovrikservice.log");
   out.AddFirewallRule = ini.ReadBool(kSettings, u"AddFirewallRule", true);
+  // A log limit below zero gives the default, like one that is no integer.
+  auto limit = [&](const char16_t* key, int32_t def) {
+    const int32_t value = ini.ReadInteger(kSettings, key, def);
+    return value < 0 ? def : value;
+  };
+  out.LogMaxSizeMB = limit(u"LogMaxSizeMB", 10);
+  out.LogMaxFiles = limit(u"LogMaxFiles", 5);
   TWarningObserver warnings(ini, AObserver);
   if (AObserver != nullptr) AObserver = &warnings;
 

@@ -12,6 +12,8 @@ struct TReferenceRead {
   bool Log = false;
   String LogFile;
   bool AddFirewallRule = true;
+  int32_t LogMaxSizeMB = 0;
+  int32_t LogMaxFiles = 0;
   std::vector<TPPPDevice> Devices;
 };
 

@@ -38,6 +38,8 @@ TEST(SampleSettingsFile, ReadsAsTwoRegistersWithoutWarning) {
   EXPECT_TRUE(s.Log());
   EXPECT_EQ(s.LogFile(), u"tovrikservice.log");
   EXPECT_TRUE(s.AddFirewallRule());
+  EXPECT_EQ(s.LogMaxSizeMB(), 10);
+  EXPECT_EQ(s.LogMaxFiles(), 5);
   const std::vector<TPPPDevice> expected = {
       {3, 7777, 7778, 1080, u"192.168.1.1", u"192.168.1.2", u"8.8.8.8"},
       {4, 7779, 7778, 1080, u"192.168.1.3", u"192.168.1.4", u"8.8.8.8"},
@@ -49,7 +51,7 @@ TEST(SampleSettingsFile, HoldsOnlyKeysTheServiceKnows) {
   TIniFile ini;
   ini.LoadFromBytes(Fixture("sample_tovriksvc.ini"));
   EXPECT_EQ(ini.Encoding(), TTextEncoding::Utf8);
-  const std::set<String> settingsKeys = {u"Log", u"LogFile", u"AddFirewallRule"};
+  const std::set<String> settingsKeys = {u"Log", u"LogFile", u"AddFirewallRule", u"LogMaxSizeMB", u"LogMaxFiles"};
   const std::set<String> registerKeys = {u"TCPPort", u"TCPPortKKT", u"SocksPort", u"IP", u"IPKKT", u"DNS"};
   ASSERT_EQ(ini.Sections().size(), 3u);
   for (const TIniSection& section : ini.Sections()) {

@@ -1,5 +1,6 @@
 #include "CfgCheck.h"
 
+#include <iterator>
 #include <set>
 
 #include "CfgEncodingNotes.h"
@@ -7,10 +8,9 @@
 #include "settings/CaseFold.h"
 #include "settings/IniFile.h"
 #include "settings/RegisterKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
-
-const char16_t* const kSettingsKeys[] = {u"Log", u"LogFile", u"AddFirewallRule"};
 
 String Bool01(bool Value) { return Value ? u"1" : u"0"; }
 
@@ -19,8 +19,10 @@ String Bool01(bool Value) { return Value ? u"1" : u"0"; }
 String ValueInUse(const char16_t* Key, const TReadRecord::TVerdict& V, const TPPPServiceSettings& S) {
   const String key = Key;
   if (IsSettingsSection(V.Section)) {
-    if (key == u"Log") return Bool01(S.Log());
-    if (key == u"LogFile") return S.LogFile();
+    if (key == settings_key::Log) return Bool01(S.Log());
+    if (key == settings_key::LogFile) return S.LogFile();
+    if (key == settings_key::LogMaxSizeMB) return IntToString(S.LogMaxSizeMB());
+    if (key == settings_key::LogMaxFiles) return IntToString(S.LogMaxFiles());
     return Bool01(S.AddFirewallRule());
   }
   if (!V.Accepted) return String();
@@ -38,8 +40,8 @@ String ValueInUse(const char16_t* Key, const TReadRecord::TVerdict& V, const TPP
 void UnknownKeys(const TIniSection& Section, const TReadRecord::TVerdict& V, const TPPPServiceSettings& S,
                  std::vector<String>& Warnings) {
   const bool settings = IsSettingsSection(V.Section);
-  const char16_t* const* known = settings ? kSettingsKeys : register_key::All;
-  const size_t count = settings ? 3 : 6;
+  const char16_t* const* known = settings ? settings_key::All : register_key::All;
+  const size_t count = settings ? std::size(settings_key::All) : std::size(register_key::All);
   std::set<String> told;
   for (const TIniEntry& e : Section.Entries()) {
     bool isKnown = false;

@@ -66,7 +66,8 @@ String InstalledServiceFile(const TServiceControlManager& Manager) {
 
 bool SameSettings(const TPPPServiceSettings& a, const TPPPServiceSettings& b) {
   return a.Devices() == b.Devices() && a.Log() == b.Log() && a.LogFile() == b.LogFile() &&
-         a.AddFirewallRule() == b.AddFirewallRule();
+         a.AddFirewallRule() == b.AddFirewallRule() && a.LogMaxSizeMB() == b.LogMaxSizeMB() &&
+         a.LogMaxFiles() == b.LogMaxFiles();
 }
 
 class TProgram {

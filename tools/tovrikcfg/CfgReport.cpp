@@ -4,6 +4,8 @@
 #include "CfgText.h"
 #include "JsonText.h"
 #include "settings/CaseFold.h"
+#include "settings/IntegerSyntax.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -49,6 +51,8 @@ String ListText(const String& FileName, const TPPPServiceSettings& S) {
   out += u"Log=" + Bool01(S.Log()) + u"\n";
   out += u"LogFile=" + S.LogFile() + u"\n";
   out += u"AddFirewallRule=" + Bool01(S.AddFirewallRule()) + u"\n";
+  out += u"LogMaxSizeMB=" + IntToString(S.LogMaxSizeMB()) + u"\n";
+  out += u"LogMaxFiles=" + IntToString(S.LogMaxFiles()) + u"\n";
   out += u"Устройств: " + IntToString(static_cast<long long>(S.Devices().size())) + u"\n";
   for (const TPPPDevice& d : S.Devices()) out += DeviceRow(d) + u"\n";
   return out;
@@ -61,6 +65,8 @@ String ListJson(const TPPPServiceSettings& S) {
   AppendJsonString(out, S.LogFile());
   out += u",\"AddFirewallRule\":";
   out += S.AddFirewallRule() ? u"true" : u"false";
+  out += u",\"LogMaxSizeMB\":" + IntToString(S.LogMaxSizeMB());
+  out += u",\"LogMaxFiles\":" + IntToString(S.LogMaxFiles());
   out += u",\"Devices\":[";
   bool first = true;
   for (const TPPPDevice& d : S.Devices()) {
@@ -80,7 +86,7 @@ String ListJson(const TPPPServiceSettings& S) {
   return out;
 }
 
-bool IsSettingsSection(const String& Section) { return SameTextFolded(Section, u"settings"); }
+bool IsSettingsSection(const String& Section) { return SameTextFolded(Section, settings_key::Section); }
 
 void TReadRecord::SectionAccepted(const String& Section, const TPPPDevice& Device) {
   TVerdict v;
@@ -99,8 +105,11 @@ void TReadRecord::SectionSkipped(const String& Section, const TSectionSkip& Skip
 
 void TReadRecord::ValueDefaulted(const String& Section, const String& Key, const String& Text, bool HasValue) {
   if (FVerdicts.empty()) return;
+  int32_t number = 0;
+  // A number is refused only where it may not be negative (the log limits).
+  const String why = TryStrToInt32(Text, number) ? u" меньше нуля" : u" не число";
   FVerdicts.back().Warnings.push_back(HasValue
-                                          ? u"значение " + Key + u"=" + Text + u" не число, взято значение по умолчанию"
+                                          ? u"значение " + Key + u"=" + Text + why + u", взято значение по умолчанию"
                                           : u"у ключа " + Key + u" нет \"=\", взято значение по умолчанию");
 }
 

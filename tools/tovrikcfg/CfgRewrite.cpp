@@ -3,14 +3,13 @@
 #include "settings/CaseFold.h"
 #include "settings/IniFile.h"
 #include "settings/RegisterKeys.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
-const char16_t* const kSettingsKeys[] = {u"Log", u"LogFile", u"AddFirewallRule"};
-
 bool IsKnownKey(std::u16string_view Key, bool Settings) {
   if (Settings) {
-    for (const char16_t* k : kSettingsKeys)
+    for (const char16_t* k : settings_key::All)
       if (SameTextFolded(Key, k)) return true;
     return false;
   }

@@ -1,0 +1,13 @@
+#pragma once
+// Internal to append_file: how much of a write the simulated fault lets through.
+#include <cstddef>
+
+#include "platform/append_file.h"
+
+namespace platform {
+
+// The part of Wanted bytes that may be written: all of them unless a fault is
+// simulated, and then fewer (Fail is set), which reports the write failed.
+size_t AllowedAppend(size_t Wanted, bool& Fail);
+
+}  // namespace platform
