@@ -259,7 +259,7 @@ starts=0 longest_stop_ms=0 longest_stop_round=0 longest_rules_ms=0 log_largest=0
 start_killed=()  # by start number: 1 when that run ended by kill -9
 start_coms=()    # by start number: registers whose stop line is due
 start_hung=()    # by start number: registers with a hung run
-samples=()       # by round: "rss_kib threads handles links"
+samples=()       # by round: "rss_kib threads handles windows_threads links"
 
 # start_service: StartService, again when Wine's service manager refused it
 # before a service process ran (seen under load, and just after a kill -9).
@@ -421,23 +421,26 @@ while :; do
   read -r rss thr handles wthr links <<<"${samples[round]}"
   base_rounds=2
   if [ "$round" -gt "$base_rounds" ]; then
-    brss=0 bthr=0 bhandles=0
+    brss=0 bthr=0 bhandles=0 bwthr=0
     for ((r = 1; r <= base_rounds; r++)); do
       read -r a b c d e <<<"${samples[r]}"
       [ "$a" -gt "$brss" ] && brss=$a
       [ $((b - e)) -gt "$bthr" ] && bthr=$((b - e))
+      [ $((d - e)) -gt "$bwthr" ] && bwthr=$((d - e))
       [ $((c - e)) -gt "$bhandles" ] && bhandles=$((c - e))
     done
     [ "$rss" -le $((brss + brss / 4 + 4096)) ] ||
       fail_check "memory" "VmRSS $rss KiB, first rounds at most $brss KiB; samples: ${samples[*]}"
     [ $((thr - links)) -le $((bthr + 2)) ] ||
       fail_check "threads" "$thr threads for $links links, first rounds at most $bthr beside the links; samples: ${samples[*]}"
+    [ $((wthr - links)) -le $((bwthr + 2)) ] ||
+      fail_check "threads" "$wthr Windows threads for $links links, first rounds at most $bwthr beside the links; samples: ${samples[*]}"
     [ $((handles - links)) -le $((bhandles + bhandles / 10 + 10)) ] ||
       fail_check "handles" "$handles handles for $links links, first rounds at most $bhandles beside the links; samples: ${samples[*]}"
   fi
-  printf -- '   ok: %s, %d log files (%d bytes), rss %d KiB, threads %d, handles %d, links %d\n' \
+  printf -- '   ok: %s, %d log files (%d bytes), rss %d KiB, threads %d (Windows %d), handles %d, links %d\n' \
     "$([ "$plan_end" = kill ] && echo "killed" || echo "stopped in $((stop_ms / 1000)).$((stop_ms % 1000 / 100)) s")" \
-    "$nfiles" "$total" "$rss" "$thr" "$handles" "$links"
+    "$nfiles" "$total" "$rss" "$thr" "$wthr" "$handles" "$links"
 done
 
 read -r rss1 thr1 h1 _ l1 <<<"${samples[1]}"
