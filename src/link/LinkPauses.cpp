@@ -16,3 +16,5 @@ void SetLinkPauses(const TLinkPauses& Value) {
   std::lock_guard<std::mutex> lock(gLock);
   gPauses = Value;
 }
+
+int32_t StopLimitSeconds(const TLinkPauses& APauses) { return (APauses.StopLimitMs + 999) / 1000; }

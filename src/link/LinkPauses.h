@@ -8,7 +8,14 @@ struct TLinkPauses {
   int32_t StopPollMs = 100;  // Stop's polling of the thread's end
   int32_t SettleMs = 500;    // Stop's pause before the context is released
   int32_t RunErrorMs = 500;  // the body's pause after a run error
+  // A library whose run ignores the stop must not hold the service: after this
+  // long Stop gives the link up and leaves its thread behind.
+  int32_t StopLimitMs = 30000;
+  int32_t StopProgressMs = 1000;  // how often Stop's wait tells its caller it goes on
 };
+
+// The stop limit in whole seconds, rounded up, as the log and the event log name it.
+int32_t StopLimitSeconds(const TLinkPauses& APauses);
 
 TLinkPauses GetLinkPauses();
 void SetLinkPauses(const TLinkPauses& Value);

@@ -38,6 +38,13 @@ TPPPServiceV2::~TPPPServiceV2() {
   } catch (...) {
     FLogger->Error(u"Stopping PPPService error");
   }
+  if (FAbandoned) {
+    // Joining a thread stuck in the library would hang: the thread and the
+    // logger it writes through are left to the process end.
+    static_cast<void>(FThread.release());
+    static_cast<void>(FLogger.release());
+    return;
+  }
   // The thread's end notification still writes through FLogger: the thread goes first.
   FThread.reset();
   FLogger.reset();
@@ -46,9 +53,11 @@ TPPPServiceV2::~TPPPServiceV2() {
 void TPPPServiceV2::Start(const TPPPDevice& ADevice) {
   const TPPPDevice device = ADevice;
   if (!LoadNetworkLibrary()) throw Exception(u"varnok api not loaded");
+  // An abandoned link's thread still uses this worker: it cannot run another.
+  if (FAbandoned) throw Exception(u"PPPService on COM" + IntToString(FDevice.ComNumber) + u" did not stop");
   if (FStarted.load()) {
     if (FDevice.ComNumber == device.ComNumber) return;
-    Stop();
+    if (!Stop()) throw Exception(u"PPPService on COM" + IntToString(FDevice.ComNumber) + u" did not stop");
   }
   FDevice = device;
   FLogger->Debug(u"Starting varnok on COM" + IntToString(FDevice.ComNumber));
@@ -109,17 +118,35 @@ void TPPPServiceV2::ThreadTerminated(TNotifyThread* Sender) {
   FStarted.store(false);
 }
 
-void TPPPServiceV2::Stop() {
-  if (!FStarted.load()) return;
+bool TPPPServiceV2::Stop(const std::function<void()>& AProgress) {
+  if (FAbandoned) return false;
+  if (!FStarted.load()) return true;
   FStopFlag.store(true);
   FLogger->Debug(u"Stopping PPPService on COM" + IntToString(FDevice.ComNumber));
   // Read after the flag was set: either the body sees the flag before its
   // first run, or this call sees the context and makes that run return.
   varnok_api_stop(FContext.load());
   const TLinkPauses pauses = GetLinkPauses();
-  do {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(pauses.StopLimitMs);
+  Clock::time_point nextProgress = Clock::now() + std::chrono::milliseconds(pauses.StopProgressMs);
+  for (;;) {
     Pause(pauses.StopPollMs);
-  } while (FStarted.load());
+    if (!FStarted.load()) break;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) {
+      // The library's run (or init) never returned: its context stays, as the
+      // call may still be inside it, and the thread is left where it is.
+      FAbandoned = true;
+      FLogger->Error(u"PPPService on COM" + IntToString(FDevice.ComNumber) + u" did not stop within " +
+                     IntToString(StopLimitSeconds(pauses)) + u" s and is abandoned");
+      return false;
+    }
+    if (AProgress && now >= nextProgress) {
+      AProgress();
+      nextProgress = now + std::chrono::milliseconds(pauses.StopProgressMs);
+    }
+  }
   Pause(pauses.SettleMs);
   void* context = FContext.load();
   if (context != nullptr) {
@@ -131,4 +158,5 @@ void TPPPServiceV2::Stop() {
     } clearContext{FContext};
     varnok_api_deinit(context);
   }
+  return true;
 }

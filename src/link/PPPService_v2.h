@@ -2,6 +2,7 @@
 // The link worker: runs one register's PPP link through the network library on
 // a thread of its own.
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "diagnostics/untLogger.h"
@@ -12,7 +13,8 @@ class TNotifyThread;
 class TPPPServiceV2 {
  public:
   TPPPServiceV2();
-  // Stops the link first; never throws.
+  // Stops the link first; never throws. A worker whose link was abandoned
+  // must not be destroyed: its thread still uses the worker's fields.
   virtual ~TPPPServiceV2();
   TPPPServiceV2(const TPPPServiceV2&) = delete;
   TPPPServiceV2& operator=(const TPPPServiceV2&) = delete;
@@ -20,9 +22,17 @@ class TPPPServiceV2 {
   // Starts the link for ADevice and returns after about one second. Raises
   // Exception("varnok api not loaded") when the network library cannot be bound,
   // and std::system_error, with the worker left not started, when its thread
-  // cannot be created.
+  // cannot be created. Raises Exception when the old link of another
+  // register had to be abandoned.
   void Start(const TPPPDevice& ADevice);
-  void Stop();
+  // Stops the link and releases its context; returns false when the library
+  // did not return within the stop limit (GetLinkPauses): the link is then
+  // abandoned, its context kept (a run may still be inside it), and the worker
+  // must be kept alive until the process ends. AProgress, when set, is called
+  // every StopProgressMs while the stop waits.
+  bool Stop(const std::function<void()>& AProgress = nullptr);
+  bool Abandoned() const { return FAbandoned; }
+  const TPPPDevice& Device() const { return FDevice; }
 
   // (private members are the worker's own; see PPPService_v2.cpp)
  private:
@@ -35,4 +45,5 @@ class TPPPServiceV2 {
   std::atomic<bool> FStopFlag{false};
   std::unique_ptr<TLogger> FLogger;
   std::atomic<void*> FContext{nullptr};
+  bool FAbandoned = false;  // the controller's thread only
 };

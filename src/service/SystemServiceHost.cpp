@@ -10,9 +10,20 @@ namespace {
 class TPPPLinkWorker : public TLinkWorker {
  public:
   void Start(const TPPPDevice& ADevice) override { FWorker.Start(ADevice); }
+  bool Stop(const std::function<void()>& AProgress) override { return FWorker.Stop(AProgress); }
+  int32_t ComNumber() const override { return FWorker.Device().ComNumber; }
 
  private:
   TPPPServiceV2 FWorker;
+};
+
+class TShellCommand : public TLaunchedCommand {
+ public:
+  explicit TShellCommand(std::unique_ptr<platform::TCommandProcess> AProcess) : FProcess(std::move(AProcess)) {}
+  bool WaitFor(int32_t ATimeoutMs) override { return FProcess->WaitFor(ATimeoutMs); }
+
+ private:
+  std::unique_ptr<platform::TCommandProcess> FProcess;
 };
 }  // namespace
 
@@ -21,6 +32,12 @@ void TServiceEventLog::WriteEvent(const String& AMessage, uint16_t AEventType, u
 }
 
 void TShellCommandLauncher::Launch(const String& AParameters) { platform::LaunchCommandInterpreter(AParameters); }
+
+std::unique_ptr<TLaunchedCommand> TShellCommandLauncher::LaunchAwaitable(const String& AParameters) {
+  std::unique_ptr<platform::TCommandProcess> process = platform::StartCommandInterpreter(AParameters);
+  if (!process) return nullptr;
+  return std::make_unique<TShellCommand>(std::move(process));
+}
 
 std::unique_ptr<TLinkWorker> TLinkWorkerFactory::CreateWorker() { return std::make_unique<TPPPLinkWorker>(); }
 

@@ -17,6 +17,7 @@ class TServiceEventLog : public TEventLogWriter {
 class TShellCommandLauncher : public TCommandLauncher {
  public:
   void Launch(const String& AParameters) override;
+  std::unique_ptr<TLaunchedCommand> LaunchAwaitable(const String& AParameters) override;
 };
 
 class TLinkWorkerFactory : public TWorkerFactory {

@@ -2,9 +2,14 @@
 
 #include "diagnostics/LogFile.h"
 #include "diagnostics/VersionInfo.h"
+#include "link/LinkPauses.h"
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "platform/registry.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
 
 namespace {
 const String kServiceName = u"tovrikservice";
@@ -23,6 +28,18 @@ void OpenOrCreate(platform::TLocalMachineRegistry& R, const String& AKey) {
 
 void SetData(bool AWritten, const String& AName) {
   if (!AWritten) throw Exception(u"Failed to set data for '" + AName + u"'");
+}
+
+// How often a stop that waits for its firewall deletes raises its checkpoint.
+constexpr int64_t kFirewallProgressMs = 1000;
+
+// Workers whose link did not stop: their threads may still be inside the
+// library and use them, so they are never destroyed, not even at process end.
+void KeepUntilProcessEnd(std::unique_ptr<TLinkWorker> AWorker) {
+  static std::mutex lock;
+  static auto* kept = new std::vector<std::unique_ptr<TLinkWorker>>();  // never freed
+  std::lock_guard<std::mutex> guard(lock);
+  kept->push_back(std::move(AWorker));
 }
 }  // namespace
 
@@ -75,11 +92,26 @@ void Ttovrikservice::ServiceDestroy() {
 }
 
 void Ttovrikservice::ClearServices(bool AReportProgress) {
+  const std::function<void()> progress = [this] { ReportProgress(); };
   for (auto& worker : FServices) {
-    worker.reset();
+    if (worker->Stop(progress))
+      worker.reset();
+    else
+      AbandonWorker(std::move(worker));
     if (AReportProgress) ReportProgress();
   }
   FServices.clear();
+}
+
+void Ttovrikservice::AbandonWorker(std::unique_ptr<TLinkWorker> AWorker) {
+  const String message = u"Связь с кассой на COM" + IntToString(AWorker->ComNumber()) + u" не остановилась за " +
+                         IntToString(StopLimitSeconds(GetLinkPauses())) + u" с и оставлена";
+  KeepUntilProcessEnd(std::move(AWorker));
+  try {
+    LogMessage(message, EVENTLOG_TYPE_ERROR, 0, 1);
+  } catch (...) {
+    // The stop goes on with the other registers whatever the event log does.
+  }
 }
 
 void Ttovrikservice::ServiceStart(bool& Started) {
@@ -114,7 +146,25 @@ void Ttovrikservice::ServiceStop(bool& Stopped) {
   ClearServices(true);
   // The registers of the last start, not a fresh read: those are the rules opened.
   for (const TPPPDevice& device : FParams->Devices()) DeleteFirewallRules(device);
+  WaitForFirewallDeletes();
   Stopped = true;
+}
+
+void Ttovrikservice::WaitForFirewallDeletes() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(FFirewallWaitMs);
+  size_t ended = 0;
+  while (ended < FPendingDeletes.size()) {
+    const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    if (FPendingDeletes[ended]->WaitFor(static_cast<int32_t>(std::min(left, kFirewallProgressMs))))
+      ++ended;
+    else
+      ReportProgress();
+  }
+  if (ended < FPendingDeletes.size())
+    GlobalLog().Debug(u"Firewall commands still running: " + IntToString(FPendingDeletes.size() - ended));
+  FPendingDeletes.clear();
 }
 
 void Ttovrikservice::AddFirewallRules(TPPPDevice ADevice) {
@@ -139,10 +189,12 @@ void Ttovrikservice::DeleteFirewallRules(TPPPDevice ADevice) {
   if (!FParams->AddFirewallRule()) return;
   const String p = IntToString(ADevice.TCPPort);
   try {
-    FCommands.Launch(u"/C netsh advfirewall firewall delete rule name=tovrikservice_" + p + u"_IN");
-    FCommands.Launch(u"/C netsh advfirewall firewall delete rule name=tovrikservice_" + p + u"_OUT");
+    for (const char16_t* dir : {u"_IN", u"_OUT"})
+      if (auto command =
+              FCommands.LaunchAwaitable(u"/C netsh advfirewall firewall delete rule name=tovrikservice_" + p + dir))
+        FPendingDeletes.push_back(std::move(command));
   } catch (...) {
-    // Firewall commands are fire-and-forget.
+    // A failed launch is not noticed; the stop waits for what did start.
   }
 }
 

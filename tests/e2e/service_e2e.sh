@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end tests of the service under Wine, with Wine's own service manager.
 #   service_e2e.sh SCENARIO ARCH PREFIX SERVICE_EXE VARNOK_DLL SVCCLIENT_EXE NETSH_EXE [TOVRIKCFG_EXE]
-# SCENARIO: install | run | novarnok | bare | repeat | cfg | lookalike | firewall
+# SCENARIO: install | run | novarnok | bare | repeat | cfg | lookalike | firewall | hung | restart
 # TOVRIK_E2E_LOCALE: the locale of the run, and so Wine's ANSI code page
 # (default C.UTF-8: code page 1252; ru_RU.UTF-8: 1251).
 # One wineserver is kept alive for the whole scenario (the service dies with
@@ -28,6 +28,8 @@ app_win='C:\Program Files\Tovrik Test'
 app_dir="$prefix/drive_c/Program Files/Tovrik Test"
 if [ "$arch" = x86_64 ]; then sys_dir="$prefix/drive_c/windows/system32"; else sys_dir="$prefix/drive_c/windows/syswow64"; fi
 netsh_calls="$sys_dir/netsh-calls.txt"
+netsh_rules_file="$sys_dir/netsh-rules.txt"  # the stand-in's rules, one name a line
+netsh_slow="$sys_dir/netsh-slow.txt"         # "MS COUNT": the next COUNT deletes take MS each
 log_file="$app_dir/tovrikservice.log"
 trace_file="$app_dir/varnok_sim.trace"
 
@@ -55,7 +57,9 @@ stop_and_uninstall() {
 cleanup() {
   local rc=$?
   trap - EXIT
-  stop_and_uninstall >/dev/null 2>&1
+  # In a subshell: a fail in it (a service that does not end) must not skip
+  # ending the server, or the next scenario waits for it for ever.
+  (stop_and_uninstall) >/dev/null 2>&1
   "$server" -k >/dev/null 2>&1 </dev/null
   "$server" -w >/dev/null 2>&1 </dev/null
   if [ "$rc" -ne 0 ]; then
@@ -82,7 +86,7 @@ rm -rf "$app_dir"
 mkdir -p "$app_dir"
 cp "$svc_exe" "$app_dir/tovriksvc.exe"
 cp "$netsh_exe" "$sys_dir/netsh.exe"
-rm -f "$netsh_calls"
+rm -f "$netsh_calls" "$netsh_rules_file" "$netsh_slow"
 
 # write_settings PORT... : Log on, one register per port from COM3 on.
 write_settings() {
@@ -447,6 +451,76 @@ $(cat "$netsh_calls")"
   want="$(printf 'tovrikservice_%s 0\n' 7001_IN 7001_OUT 7002_IN 7002_OUT)"
   [ "$rules" = "$want" ] || fail "after the stop the rules are: $rules"
   note "stop: no rule left"
+}
+
+# ---- A stop always ends: the library hangs in the run of the first of two
+# registers, ignoring its stop. The stop gives that link up after 30 s and
+# goes on with the other register and the firewall deletes.
+scenario_hung() {
+  cp "$varnok_dll" "$app_dir/varnok.dll"
+  printf '[COM3]\r\nrun = hang\r\n' >"$app_dir/varnok_sim.ctl"
+  write_settings 7001 7002
+  install_service
+  sc_start
+  wait_running
+  local i
+  for i in $(seq 1 100); do
+    grep -qa '^varnok_api_run .*note=hang' "$trace_file" 2>/dev/null && break
+    sleep 0.1
+  done
+  grep -qa '^varnok_api_run .*note=hang' "$trace_file" || fail "the run of COM3 did not hang: $(cat "$trace_file")"
+  local start took
+  start=$(date +%s)
+  w sc stop tovrikservice >/dev/null
+  client wait tovrikservice 1 45000 >"$work/wait.txt" ||
+    fail "no stopped within 45 s of the stop: $(tail -3 "$work/wait.txt")"
+  took=$(($(date +%s) - start))
+  [ "$took" -ge 29 ] || fail "stopped after $took s, before the limit"
+  wait_no_service_process
+  note "stopped $took s after sc stop; the process ended"
+  wait_netsh_calls delete 2 7001 7002
+  expect_event err "Связь с кассой на COM3 не остановилась за 30 с и оставлена"
+  has_line "$log_file" "TPPPServiceV2 PPPService on COM3 did not stop within 30 s and is abandoned" ||
+    fail "the log does not name COM3"
+  local com3 com4
+  com3="$(grep -a '^varnok_api_init .*"path":"COM3"' "$trace_file" | sed 's/.* result=\([0-9]*\).*/\1/')"
+  com4="$(grep -a '^varnok_api_init .*"path":"COM4"' "$trace_file" | sed 's/.* result=\([0-9]*\).*/\1/')"
+  grep -qa "^varnok_api_deinit .* ctx=$com4 " "$trace_file" || fail "COM4's context not released: $(cat "$trace_file")"
+  grep -qa "^varnok_api_deinit .* ctx=$com3 " "$trace_file" && fail "COM3's context released under its hung run"
+  rm -f "$app_dir/varnok_sim.ctl"
+  note "COM3 abandoned and named in the event log and the log; COM4 stopped; every delete ran"
+}
+
+# ---- A quick restart keeps the rules: the stop's deletes take 4 s each, and
+# a start right after the stop must not lose its rules to them.
+scenario_restart() {
+  cp "$varnok_dll" "$app_dir/varnok.dll"
+  write_settings 7001 7002
+  install_service
+  sc_start
+  wait_running
+  wait_netsh_calls add 1 7001 7002
+  printf '4000 4\r\n' >"$netsh_slow"
+  w sc stop tovrikservice >/dev/null
+  wait_stopped
+  wait_no_service_process
+  sc_start
+  wait_running
+  # Settled: the start's adds and every delete of the stop are done.
+  wait_netsh_calls add 2 7001 7002
+  wait_netsh_calls delete 3 7001 7002
+  local rules want
+  rules="$(tr -d '\r' <"$netsh_rules_file" | sort)"
+  want="$(printf 'tovrikservice_%s\n' 7001_IN 7001_OUT 7002_IN 7002_OUT)"
+  [ "$rules" = "$want" ] || fail "after the restart the rules are:
+$rules
+calls:
+$(cat "$netsh_calls")"
+  w sc stop tovrikservice >/dev/null
+  wait_stopped
+  wait_no_service_process
+  [ -z "$(tr -d '\r' <"$netsh_rules_file")" ] || fail "rules left after the stop: $(cat "$netsh_rules_file")"
+  note "stop then start at once: every register has its two rules; none after the last stop"
 }
 
 "scenario_$scenario"

@@ -279,6 +279,81 @@ TEST_F(PPPServiceV2Test, SeveralWorkersStopInListOrder) {
   }
 }
 
+// Workers whose library never returned: their threads still use them, so
+// they live until the process ends (reachable, so no leak is reported).
+void KeepUntilProcessEnd(std::unique_ptr<TPPPServiceV2> AWorker) {
+  static auto* kept = new std::vector<std::unique_ptr<TPPPServiceV2>>();
+  kept->push_back(std::move(AWorker));
+}
+
+struct HungLibraryCase {
+  const char* Control;  // the simulator's control file
+  const char* Entry;    // the call that never returns
+};
+
+// A library that never returns from its run (one that ignores its stop) or
+// from its init: Stop gives the link up after the limit, raising the caller's
+// progress meanwhile, says so in the log with the port, and does not release
+// a context the library may still be inside.
+TEST_F(PPPServiceV2Test, StopAbandonsALinkWhoseLibraryDoesNotReturn) {
+  const HungLibraryCase cases[] = {{"run = hang", "varnok_api_run"}, {"init = hang", "varnok_api_init"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Control);
+    SetLinkPauses({100, 10, 50, 50, 1000, 100});
+    Sim.Control(c.Control);
+    auto worker = std::make_unique<TPPPServiceV2>();
+    worker->Start(Device());
+    ASSERT_TRUE(WaitFor([&] {
+      for (const auto& call : Sim.Calls())
+        if (call.Entry == c.Entry && call.Note == "hang") return true;
+      return false;
+    }));
+    const size_t callsBefore = Sim.Calls().size();
+    int progress = 0;
+    bool stopped = true;
+    const auto t0 = std::chrono::steady_clock::now();
+    RunOffMainThread([&] { stopped = worker->Stop([&] { ++progress; }); });
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_FALSE(stopped);
+    EXPECT_TRUE(worker->Abandoned());
+    EXPECT_GE(took, std::chrono::milliseconds(1000));
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    EXPECT_GE(progress, 5);
+
+    const auto lines = Log.Lines();
+    const auto texts = Log.Texts();
+    const int abandoned = IndexOf(texts, u"TPPPServiceV2 PPPService on COM3 did not stop within 1 s and is abandoned");
+    ASSERT_GE(abandoned, 0);
+    EXPECT_EQ(lines[abandoned].Level, "ERROR");
+    EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 release service context"), -1);
+    const auto calls = Sim.Calls();
+    EXPECT_TRUE(CallsOf(calls, "varnok_api_deinit").empty());
+    // Once abandoned, the worker calls the library no more.
+    EXPECT_FALSE(worker->Stop());
+    EXPECT_THROW(worker->Start(Device(4, 7790)), Exception);
+    EXPECT_EQ(Sim.Calls().size(), calls.size());
+    EXPECT_EQ(calls.size(), callsBefore + 1);  // the stop itself
+    KeepUntilProcessEnd(std::move(worker));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// A link that does stop is not held to the limit: a stop that takes longer
+// than one progress period reports its progress and returns true.
+TEST_F(PPPServiceV2Test, AStopWithinTheLimitReleasesTheContextAndReportsProgress) {
+  SetLinkPauses({100, 10, 50, 50, 5000, 100});
+  Sim.Control("init_delay_ms = 700");
+  auto worker = std::make_unique<TPPPServiceV2>();
+  worker->Start(Device());  // returns after 100 ms, init still under way
+  int progress = 0;
+  EXPECT_TRUE(worker->Stop([&] { ++progress; }));
+  EXPECT_FALSE(worker->Abandoned());
+  EXPECT_GE(progress, 3);
+  const auto deinits = CallsOf(Sim.Calls(), "varnok_api_deinit");
+  ASSERT_EQ(deinits.size(), 1u);
+  EXPECT_EQ(deinits[0].Note, "");
+}
+
 // The system cannot create the worker's thread: Start raises, and the worker is
 // left as one never started: no body, no library call, nothing to wait for.
 TEST_F(PPPServiceV2Test, ThreadThatCannotBeCreatedLeavesTheWorkerNotStarted) {

@@ -1,9 +1,12 @@
 #pragma once
 // Recording fakes of what the service module needs around it. Every fake
 // appends to one shared journal, so a test sees the order across all of them.
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/exception.h"
@@ -33,46 +36,99 @@ class TFakeEventLog : public TEventLogWriter {
   }
 };
 
+// A command that runs for a given time from its launch; WaitFor really waits,
+// and notes in the journal when it has seen the command end.
+class TFakeCommand : public TLaunchedCommand {
+ public:
+  TFakeCommand(TJournal& J, String AName, int32_t ARunsMs, bool ANeverEnds)
+      : FJournal(J),
+        FName(std::move(AName)),
+        FEnd(std::chrono::steady_clock::now() + std::chrono::milliseconds(ARunsMs)),
+        FNeverEnds(ANeverEnds) {}
+  bool WaitFor(int32_t ATimeoutMs) override {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
+    if (FNeverEnds || limit < FEnd) {
+      std::this_thread::sleep_until(limit);
+      return false;
+    }
+    std::this_thread::sleep_until(FEnd);
+    FJournal.Add(u"ended " + FName);
+    return true;
+  }
+
+ private:
+  TJournal& FJournal;
+  String FName;
+  std::chrono::steady_clock::time_point FEnd;
+  bool FNeverEnds;
+};
+
 // Records "add-IN 7001" and the like, and every parameter string as given.
 class TFakeCommands : public TCommandLauncher {
  public:
   explicit TFakeCommands(TJournal& J) : FJournal(J) {}
   std::vector<String> Parameters;
-  void Launch(const String& AParameters) override {
+  int32_t RunsMs = 0;     // how long each awaitable command runs
+  bool NeverEnd = false;  // awaitable commands that never end
+  void Launch(const String& AParameters) override { Record(AParameters); }
+  std::unique_ptr<TLaunchedCommand> LaunchAwaitable(const String& AParameters) override {
+    return std::make_unique<TFakeCommand>(FJournal, Record(AParameters), RunsMs, NeverEnd);
+  }
+
+ private:
+  String Record(const String& AParameters) {
     Parameters.push_back(AParameters);
     const bool add = AParameters.find(u" add rule ") != String::npos;
     const size_t name = AParameters.find(u"name=tovrikservice_") + 19;
     const size_t end = AParameters.find(u'_', name);
     const String port = AParameters.substr(name, end - name);
     const String dir = AParameters.compare(end, 3, u"_IN") == 0 ? u"IN" : u"OUT";
-    FJournal.Add((add ? u"add-" : u"delete-") + dir + u" " + port);
+    const String line = (add ? u"add-" : u"delete-") + dir + u" " + port;
+    FJournal.Add(line);
+    return line;
   }
 
- private:
   TJournal& FJournal;
 };
 
+// A worker whose TCP port is in AHung stands for a library that never returns:
+// its Stop gives up, and the module must then never destroy it.
 class TFakeWorker : public TLinkWorker {
  public:
-  TFakeWorker(TJournal& J, const std::set<int32_t>& AFailing) : FJournal(J), FFailing(AFailing) {}
+  TFakeWorker(TJournal& J, const std::set<int32_t>& AFailing, const std::set<int32_t>& AHung)
+      : FJournal(J), FFailing(AFailing), FHung(AHung) {}
   ~TFakeWorker() override { FJournal.Add(u"destroy " + FPort); }
   void Start(const TPPPDevice& ADevice) override {
     FPort = IntToString(ADevice.TCPPort);
+    FComNumber = ADevice.ComNumber;
+    FHangs = FHung.count(ADevice.TCPPort) > 0;
     FJournal.Add(u"start " + FPort);
     if (FFailing.count(ADevice.TCPPort)) throw Exception(u"varnok api not loaded");
   }
+  bool Stop(const std::function<void()>&) override {
+    if (!FHangs) return true;
+    FJournal.Add(u"abandoned " + FPort);
+    return false;
+  }
+  int32_t ComNumber() const override { return FComNumber; }
 
  private:
   TJournal& FJournal;
   const std::set<int32_t>& FFailing;
+  const std::set<int32_t>& FHung;
   String FPort = u"?";
+  int32_t FComNumber = 0;
+  bool FHangs = false;
 };
 
 class TFakeWorkers : public TWorkerFactory {
  public:
   explicit TFakeWorkers(TJournal& J) : FJournal(J) {}
   std::set<int32_t> Failing;  // TCP ports whose worker's Start raises
-  std::unique_ptr<TLinkWorker> CreateWorker() override { return std::make_unique<TFakeWorker>(FJournal, Failing); }
+  std::set<int32_t> Hung;     // TCP ports whose worker's Stop gives up
+  std::unique_ptr<TLinkWorker> CreateWorker() override {
+    return std::make_unique<TFakeWorker>(FJournal, Failing, Hung);
+  }
 
  private:
   TJournal& FJournal;

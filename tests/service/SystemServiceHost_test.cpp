@@ -4,6 +4,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <vector>
 #include <system_error>
 
 #include "diagnostics/LogFile.h"
@@ -92,6 +94,85 @@ TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
   EXPECT_EQ(calls.back().Entry, "varnok_api_deinit");
   EXPECT_EQ(calls.back().Ctx, calls[0].Result);
 
+  SetLinkPauses(saved);
+  std::error_code ignored;
+  fs::remove(config, ignored);
+  fs::remove_all(dir, ignored);
+}
+
+// The module with real workers, the library hung in the run of the first of
+// two registers: the stop ends within the (shortened) limit, the event log
+// names COM3, the second link is stopped and released, the first context is
+// not released, and every register's deletes are launched and awaited.
+TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
+  ASSERT_TRUE(MainThreadQueue::IsMainThread());
+  const TLinkPauses saved = GetLinkPauses();
+  SetLinkPauses({100, 10, 50, 50, 1000, 100});
+  TSimLibrary sim;
+  ASSERT_TRUE(sim.Loaded());
+  sim.Control("[COM3]\nrun = hang");
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  const fs::path dir = fs::temp_directory_path() / ("tovrik_hung_" + std::to_string(now));
+  fs::create_directories(dir);
+  const fs::path config(dir.u16string() + u"\\tovriksvc.ini");
+  {
+    std::ofstream f(config, std::ios::binary | std::ios::trunc);
+    f << "[settings]\nLog=0\n" << Register(3, 7001) << Register(4, 7002);
+  }
+  TFakeEventLog eventLog;
+  TJournal journal;
+  TFakeCommands commands{journal};
+  commands.RunsMs = 300;
+  TLinkWorkerFactory workers;
+  TFakeFiles files;
+  files.Executable = dir.u16string() + u"\\tovriksvc.exe";
+  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files);
+  int progress = 0;
+  module->SetProgressHandler([&] { ++progress; });
+  module->ServiceCreate();
+
+  bool started = false, stopped = false;
+  std::chrono::steady_clock::duration took{};
+  RunOffMainThread([&] {
+    started = true;
+    module->ServiceStart(started);
+    progress = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    stopped = true;
+    module->ServiceStop(stopped);
+    took = std::chrono::steady_clock::now() - t0;
+  });
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(stopped);
+  EXPECT_LT(took, std::chrono::milliseconds(1000 + 3000));
+  EXPECT_GE(progress, 5);
+  ASSERT_EQ(eventLog.Events.size(), 2u);
+  EXPECT_EQ(eventLog.Events[1].Message, u"Связь с кассой на COM3 не остановилась за 1 с и оставлена");
+  EXPECT_EQ(eventLog.Events[1].EventType, EVENTLOG_TYPE_ERROR);
+  std::vector<String> ended;
+  {
+    std::lock_guard<std::mutex> g(journal.Lock);
+    for (const String& line : journal.Lines)
+      if (line.rfind(u"ended delete-", 0) == 0) ended.push_back(line);
+  }
+  EXPECT_EQ(ended, (std::vector<String>{u"ended delete-IN 7001", u"ended delete-OUT 7001", u"ended delete-IN 7002",
+                                        u"ended delete-OUT 7002"}));
+
+  std::string com3, com4;
+  for (const auto& c : sim.Calls())
+    if (c.Entry == "varnok_api_init") (c.Doc.find("\"path\":\"COM3\"") != std::string::npos ? com3 : com4) = c.Result;
+  ASSERT_FALSE(com3.empty());
+  ASSERT_FALSE(com4.empty());
+  int com4Released = 0;
+  for (const auto& c : sim.Calls()) {
+    if (c.Entry != "varnok_api_deinit") continue;
+    EXPECT_NE(c.Ctx, com3);
+    com4Released += c.Ctx == com4 && c.Note.empty();
+  }
+  EXPECT_EQ(com4Released, 1);
+
+  module->ServiceDestroy();
+  module.reset();
   SetLinkPauses(saved);
   std::error_code ignored;
   fs::remove(config, ignored);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -92,9 +94,13 @@ TEST_F(ServiceModuleTest, StartAndStopRunRulesAndWorkersInOrder) {
 
   Journal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003",
-                                          u"progress", u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002",
-                                          u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<String>{u"destroy 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003",
+                                 u"progress", u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002",
+                                 u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003",
+                                 // The stop ends once its deletes have.
+                                 u"ended delete-IN 7001", u"ended delete-OUT 7001", u"ended delete-IN 7002",
+                                 u"ended delete-OUT 7002", u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
   EXPECT_EQ(Module->WorkerCount(), 0u);
   EXPECT_EQ(EventLog.Events.size(), 1u);
 }
@@ -134,7 +140,8 @@ TEST_F(ServiceModuleTest, StopUsesTheRegistersOfTheLastStart) {
   WriteSettings("[settings]\nAddFirewallRule=0\n" + Register(4, 7009));
   Journal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"delete-IN 7001", u"delete-OUT 7001"}));
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"delete-IN 7001", u"delete-OUT 7001",
+                                          u"ended delete-IN 7001", u"ended delete-OUT 7001"}));
 }
 
 TEST_F(ServiceModuleTest, EmptyRegisterListStillStarts) {
@@ -169,6 +176,88 @@ TEST_F(ServiceModuleTest, FailingWorkerLeavesEarlierLinksAndAllRulesInPlace) {
   Journal.Lines.clear();
   Module->ServiceDestroy();
   EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"destroy 7002"}));
+}
+
+// A register whose library does not return from its run: its worker is
+// reported in the event log with its port and left alive; the other workers
+// stop, and every register's deletes are launched and awaited.
+TEST_F(ServiceModuleTest, AWorkerThatDoesNotStopIsAbandonedAndTheStopGoesOn) {
+  WriteSettings(kThreeRegisters);
+  Workers.Hung = {7001};
+  Module->ServiceCreate();
+  ASSERT_TRUE(Start());
+  Journal.Lines.clear();
+  ASSERT_TRUE(Stop());
+  EXPECT_EQ(Lines(),
+            (std::vector<String>{u"abandoned 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003",
+                                 u"progress", u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002",
+                                 u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003", u"ended delete-IN 7001",
+                                 u"ended delete-OUT 7001", u"ended delete-IN 7002", u"ended delete-OUT 7002",
+                                 u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
+  EXPECT_EQ(Module->WorkerCount(), 0u);
+  ASSERT_EQ(EventLog.Events.size(), 2u);
+  EXPECT_EQ(EventLog.Events[1].Message, u"Связь с кассой на COM3 не остановилась за 30 с и оставлена");
+  EXPECT_EQ(EventLog.Events[1].EventType, EVENTLOG_TYPE_ERROR);
+  EXPECT_EQ(EventLog.Events[1].Category, 0);
+  EXPECT_EQ(EventLog.Events[1].EventID, 1u);
+  // Its thread may still use it: not even the module's end destroys it.
+  Module->ServiceDestroy();
+  Module.reset();
+  for (const String& line : Lines()) EXPECT_NE(line, u"destroy 7001");
+}
+
+// At process end (a shutdown skips the stop) the workers are stopped by the
+// module's end: one that does not stop is reported and left, the rest go.
+TEST_F(ServiceModuleTest, AWorkerThatDoesNotStopAtTheModulesEndIsLeftAlive) {
+  WriteSettings(kThreeRegisters);
+  Workers.Hung = {7002};
+  Module->ServiceCreate();
+  ASSERT_TRUE(Start());
+  Journal.Lines.clear();
+  Module->ServiceDestroy();
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"abandoned 7002", u"destroy 7003"}));
+  ASSERT_EQ(EventLog.Events.size(), 2u);
+  EXPECT_EQ(EventLog.Events[1].Message, u"Связь с кассой на COM4 не остановилась за 30 с и оставлена");
+  EXPECT_EQ(EventLog.Events[1].EventType, EVENTLOG_TYPE_ERROR);
+}
+
+struct FirewallWaitCase {
+  const char* Name;
+  int32_t RunsMs;    // how long each delete runs
+  bool NeverEnd;     // deletes that never end
+  int32_t LimitMs;   // the stop's limit for them in all
+  int MinMs, MaxMs;  // how long the stop takes
+  int Ended;         // deletes the stop saw end
+};
+
+// The stop reports stopped only once its deletes have ended, or once its
+// limit for them has passed, raising its checkpoint while it waits.
+TEST_F(ServiceModuleTest, StopWaitsForItsFirewallDeletesWithinALimit) {
+  const FirewallWaitCase cases[] = {
+      {"slow deletes", 1500, false, 15000, 1500, 4000, 4},
+      {"deletes that never end", 0, true, 1200, 1200, 3500, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7002));
+    Commands.RunsMs = c.RunsMs;
+    Commands.NeverEnd = c.NeverEnd;
+    Module->SetFirewallWaitLimit(c.LimitMs);
+    Module->ServiceCreate();
+    ASSERT_TRUE(Start());
+    Journal.Lines.clear();
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Stop());
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(took, std::chrono::milliseconds(c.MinMs));
+    EXPECT_LT(took, std::chrono::milliseconds(c.MaxMs));
+    const auto lines = Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const String& l) { return l.rfind(u"ended ", 0) == 0; }),
+              c.Ended);
+    // Two between the workers, and at least one more while the deletes ran.
+    EXPECT_GE(std::count(lines.begin(), lines.end(), String(u"progress")), 3);
+    Module->ServiceDestroy();
+  }
 }
 
 TEST_F(ServiceModuleTest, UnreadableSettingsFileFailsTheStart) {
