@@ -255,7 +255,7 @@ wait_adds() {
 # Figures.
 declare -A faults=()
 for k in refuse slow runerr early hang kill; do faults[$k]=0; done
-starts=0 longest_stop_ms=0 longest_stop_round=0 longest_rules_ms=0 log_largest=0 start_retries=0
+starts=0 longest_stop_ms=0 longest_stop_round=0 log_largest=0 start_retries=0
 start_killed=()  # by start number: 1 when that run ended by kill -9
 start_coms=()    # by start number: registers whose stop line is due
 start_hung=()    # by start number: registers with a hung run
@@ -343,8 +343,8 @@ while :; do
   fi
 
   # End: kill -9, or stop within its limit. A stop stops each link in turn
-  # (about 0.6 s each), waits up to 30 s for each hung one, and then issues the
-  # firewall deletes.
+  # (about 0.6 s each), gives a hung one up after 30 s, and then waits for the
+  # firewall deletes it starts.
   if [ "$plan_end" = kill ]; then
     faults[kill]=$((faults[kill] + 1))
     start_killed[starts]=1
@@ -366,18 +366,23 @@ while :; do
     stop_ms=$(($(now_ms) - t_stop))
     echo "$out" | tail -n1 | grep -q '^state=1 ' ||
       fail_check "stop" "not stopped after $((stop_ms / 1000)) s (limit $limit_s s): $(echo "$out" | tail -n 3 | tr '\n' ' ')"
+    # The stop waits for the firewall deletes it started: by STOPPED they are done.
+    firewall_evidence=""
+    rules_are 0 && deletes_done || firewall_evidence="$(rules_evidence 0)"
     [ "$stop_ms" -le $((limit_s * 1000)) ] ||
       fail_check "stop" "the stop took $((stop_ms / 1000)).$((stop_ms % 1000 / 100)) s, limit $limit_s s"
     if [ "$stop_ms" -gt "$longest_stop_ms" ]; then longest_stop_ms=$stop_ms longest_stop_round=$round; fi
     wait_no_service_process 15 || fail_check "stop" "the service process did not end within 15 s of STOPPED"
-    # Deletes the stop started may still be running: allow them a bounded time.
-    t_rules=$(now_ms)
-    until rules_are 0 && deletes_done; do
-      [ $(($(now_ms) - t_rules)) -gt 20000 ] && fail_check "firewall after stop" "rules left or a delete missing 20 s after STOPPED; $(rules_evidence 0)"
-      sleep 0.2
-    done
-    rules_ms=$(($(now_ms) - t_rules))
-    [ "$rules_ms" -gt "$longest_rules_ms" ] && longest_rules_ms=$rules_ms
+    if [ -n "$firewall_evidence" ]; then
+      t_rules=$(now_ms)
+      until rules_are 0 && deletes_done; do
+        [ $(($(now_ms) - t_rules)) -gt 20000 ] && break
+        sleep 0.2
+      done
+      late="still so 20 s later"
+      rules_are 0 && deletes_done && late="all done $(($(now_ms) - t_rules)) ms later"
+      fail_check "firewall after stop" "rules left or a delete missing at STOPPED ($late); $firewall_evidence"
+    fi
   fi
 
   # The log: its bound, and every start banner with its stop lines.
@@ -448,7 +453,6 @@ read -r rssn thrn hn _ ln <<<"${samples[round]}"
 echo "== soak passed: seed $seed, $round rounds in $(elapsed_s) s, $starts starts ($start_retries start requests repeated)"
 echo "   faults injected: refused inits ${faults[refuse]}, slow inits ${faults[slow]}, run errors ${faults[runerr]}," \
   "early run errors ${faults[early]}, hung libraries ${faults[hang]}, kill -9 ${faults[kill]}"
-echo "   longest stop: $((longest_stop_ms / 1000)).$((longest_stop_ms % 1000 / 100)) s (round $longest_stop_round);" \
-  "firewall rules gone at most $((longest_rules_ms / 1000)).$((longest_rules_ms % 1000 / 100)) s after STOPPED"
+echo "   longest stop: $((longest_stop_ms / 1000)).$((longest_stop_ms % 1000 / 100)) s (round $longest_stop_round)"
 echo "   log: largest $log_largest bytes in all files$([ "$log_bound" = 1 ] && echo " (bound: $((log_files + 1)) files of $log_mb MiB)" || echo " (the service has no log bound)")"
 echo "   round 1 vs $round: VmRSS $rss1 -> $rssn KiB, threads $thr1 -> $thrn (links $l1 -> $ln), handles $h1 -> $hn"
