@@ -443,7 +443,9 @@ String StatusText(const TServiceStatus& S) {
     out += u"Исполняемый файл: " + S.Executable + u"\n";
     out += u"Файл настроек: " + S.SettingsFile + u"\n";
   }
-  out += u"Действия при сбое: " + RecoveryText(S.Recovery) + u"\n";
+  // Without a service manager there is nothing to ask about recovery actions either.
+  if (S.Service.Status != platform::ServiceQueryStatus::Unavailable)
+    out += u"Действия при сбое: " + RecoveryText(S.Recovery) + u"\n";
   if (!S.SettingsError.empty()) out += u"Не удалось прочитать файл настроек: " + S.SettingsError + u"\n";
   if (!S.Executable.empty() && S.SettingsError.empty()) out += LogText(S);
 
