@@ -45,9 +45,16 @@ file(WRITE ${stage}/MsiServiceConfig.idt
 # immediate (Wine removes the older product at once, ahead of every deferred
 # action, and does not tell it that it is being upgraded); it must succeed.
 set(suspend_command "\"[INSTALLDIR]tovriksvc.exe\" /suspend")
+# A service of our name that this product did not install (SERVICEIMAGE, from
+# the package's registry search) stops the install before anything changes:
+# type 19, an error that ends the install, right after the launch conditions.
+set(held_message "A service named ${SERVICE_NAME} exists already and does not belong to this product (its program: [SERVICEIMAGE]). Remove it first (tovriksvc.exe /uninstall for one installed by hand), then install the package again.")
+set(held_condition "SERVICEIMAGE AND NOT Installed AND NOT OLDERFOUND")
 execute_process(
   COMMAND ${MSIBUILD} ${OUT}.tmp
           -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('SuspendForUpgrade', 34, 'INSTALLDIR', '${suspend_command}')"
+          -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Target`) VALUES ('ServiceNameHeldByAnotherProgram', 19, '${held_message}')"
+          -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('ServiceNameHeldByAnotherProgram', '${held_condition}', 110)"
           -q "UPDATE `Component` SET `Attributes` = ${attr_settings} WHERE `Component` = 'Settings'"
           -q "UPDATE `InstallExecuteSequence` SET `Sequence` = 4990 WHERE `Action` = 'InstallServices'"
           -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('MsiConfigureServices', 'VersionNT >= 600', 5850)"

@@ -1,11 +1,12 @@
 #!/bin/bash
 # End-to-end test of the installer package under Wine's msiexec.
-#   msi_e2e.sh ARCH PREFIX MSI NEXT_MSI VARNOK_DLL SVCCLIENT_EXE PREFIX2
-# MSI is the package of this build, NEXT_MSI the same programs packaged with a
-# higher version; PREFIX2 a second prefix where /install installs the service
-# for the comparison with the package. One wineserver per prefix, ended at the end.
+#   msi_e2e.sh ARCH PREFIX MSI NEXT_MSI VARNOK_DLL SVCCLIENT_EXE PREFIX2 VERSION NEXT_VERSION
+# MSI is the package of this build (VERSION), NEXT_MSI the newer package of
+# twins of the programs whose VERSIONINFO says NEXT_VERSION; PREFIX2 a second
+# prefix where /install installs the service for the comparison with the package. One wineserver per prefix, ended at the end.
 set -u
 arch="$1" prefix="$2" msi="$3" next_msi="$4" varnok_dll="$5" client_exe="$6" prefix2="$7"
+version="$8" next_version="$9"
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 . "$src/scripts/lib/wine.sh"
 wine_env
@@ -32,6 +33,9 @@ msiexec_logged() {  # NAME ARGS...: msiexec with its verbose log in $work/NAME.l
 }
 
 . "$src/tests/e2e/lib/e2e.sh"
+# The version the newest start wrote into the log ("version" after its banner;
+# the caption with the version heads only a new log file).
+logged_version() { grep -aoE ' version [0-9.]+' "$log_file" | tail -1 | sed 's/ version //'; }
 wait_state() { client wait tovrikservice "$1" 30000 >"$work/wait.txt" || fail "service did not reach $2: $(cat "$work/wait.txt")"; }
 
 cleanup() {
@@ -42,13 +46,13 @@ cleanup() {
     client wait tovrikservice 1 20000 >/dev/null 2>&1
     w sc delete tovrikservice >/dev/null 2>&1
   fi
+  if [ "$rc" -ne 0 ]; then echo "== log:"; tail -20 "$log_file" 2>/dev/null; cp "$log_file" "$work/service.log" 2>/dev/null; fi
   w msiexec /x "$next_msi" /qn >/dev/null 2>&1
   w msiexec /x "$msi" /qn >/dev/null 2>&1
   rm -rf "$app_dir"
   "$server" -k >/dev/null 2>&1 </dev/null
   WINEPREFIX="$prefix2" "$server" -k >/dev/null 2>&1 </dev/null
   if [ "$rc" -ne 0 ]; then
-    echo "== log:"; tail -20 "$log_file" 2>/dev/null
     echo "== installer log (errors):"; grep -aiE 'error|return value 3' "$work"/*.log 2>/dev/null | tail -20
   fi
   exit "$rc"
@@ -57,12 +61,37 @@ cleanup() {
 e2e_prefix_made "$loader" "$server"
 "$server" -k >/dev/null 2>&1 </dev/null
 "$server" -w >/dev/null 2>&1 </dev/null
+# Product codes of every package of ours the prefix still has registered (a run
+# that was cut short, or packages rebuilt since, each with a new product code):
+# read from the saved registry, while no wineserver runs.
+registered_products() {
+  awk '/^\[/ { key = $0 } /^"DisplayName"="Velmora Tovrik service"/ && match(key, /\{[0-9A-Fa-f-]+\}/) {
+    print substr(key, RSTART, RLENGTH) }' "$prefix/system.reg"
+}
+stale="$(registered_products)"
 trap cleanup EXIT
 "$server" -p >/dev/null 2>&1 </dev/null
 w cmd.exe /c ver >/dev/null
 cp "$client_exe" "$work/svcclient.exe"
 if sc_exists; then w sc stop tovrikservice >/dev/null; client wait tovrikservice 1 20000 >/dev/null; w sc delete tovrikservice >/dev/null; fi
+for product in $stale; do w msiexec /x "$product" /qn >/dev/null; done
 rm -rf "$app_dir"
+
+# A service of our name held by another program: the install stops before it
+# changes anything (no files, no product registered, the other service as it
+# was), and the installer's log names the cause. Wine's own InstallServices
+# takes an existing service for success; the package's check refuses it.
+w sc create tovrikservice binPath= 'C:\Other\other.exe' >/dev/null || fail "sc create failed"
+msiexec_logged held /i "$msi" && fail "the install over another program's service worked"
+[ -e "$app_dir" ] && fail "the refused install left files: $(ls "$app_dir")"
+w reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | grep -qF 'Velmora Tovrik service' &&
+  fail "the refused install left the product registered"
+w reg query 'HKLM\SYSTEM\CurrentControlSet\Services\tovrikservice' /v ImagePath | grep -qF 'C:\Other\other.exe' ||
+  fail "the refused install changed the other program's service"
+grep -aqE 'ServiceNameHeldByAnotherProgram' "$work/held.log" && grep -aqF 'SERVICEIMAGE = C:\Other\other.exe' "$work/held.log" ||
+  fail "the installer log does not name the cause"
+w sc delete tovrikservice >/dev/null
+note "install over another program's service refused, nothing left behind; the log names ServiceNameHeldByAnotherProgram and C:\\Other\\other.exe"
 
 # Silent install: exit 0, nothing on the screen, the service installed and stopped.
 msiexec_logged install /i "$msi" || fail "silent install exited $?"
@@ -84,7 +113,8 @@ for i in $(seq 1 50); do
   sleep 0.2
 done
 grep -qF "Итог: служба работает, все устройства запущены" "$work/status.txt" || fail "status: $(cat "$work/status.txt")"
-note "add-auto twice, started, status: both registers up"
+[ "$(logged_version)" = "$version" ] || fail "the log of the first start shows $(logged_version), not $version"
+note "add-auto twice, started, status: both registers up, log shows $version"
 
 # Upgrade while running: stopped, replaced, settings and log kept, started again.
 cp "$app_dir/tovriksvc.ini" "$work/settings.before"
@@ -93,7 +123,12 @@ wait_state 4 running
 cmp -s "$work/settings.before" "$app_dir/tovriksvc.ini" || fail "the upgrade changed the settings file"
 [ "$(grep -ac 'Stopping PPPService on COM5' "$log_file")" = 1 ] || fail "the upgrade did not stop the service"
 [ "$(grep -ac 'Service Create' "$log_file")" -ge 2 ] || fail "the log was not kept"
-note "upgrade: service stopped, settings byte for byte the same, log kept, running again"
+for i in $(seq 1 50); do
+  [ "$(logged_version)" = "$next_version" ] && break
+  sleep 0.2
+done
+[ "$(logged_version)" = "$next_version" ] || fail "after the upgrade the log shows $(logged_version), not $next_version"
+note "upgrade: service stopped, settings byte for byte the same, log kept, running again as $next_version"
 
 # The same or an older version is refused, with the reason in the log.
 # Windows writes the launch condition's message into the log; Wine's msiexec
