@@ -46,7 +46,10 @@ cleanup() {
     client wait tovrikservice 1 20000 >/dev/null 2>&1
     w sc delete tovrikservice >/dev/null 2>&1
   fi
-  if [ "$rc" -ne 0 ]; then echo "== log:"; tail -20 "$log_file" 2>/dev/null; cp "$log_file" "$work/service.log" 2>/dev/null; fi
+  if [ "$rc" -ne 0 ]; then
+    echo "== log:"; tail -20 "$log_file" 2>/dev/null; cp "$log_file" "$work/service.log" 2>/dev/null
+    echo "== processes:"; ps -eo pid,etimes,args | grep -aiE 'tovrik|msiexec' | grep -v grep
+  fi
   w msiexec /x "$next_msi" /qn >/dev/null 2>&1
   w msiexec /x "$msi" /qn >/dev/null 2>&1
   rm -rf "$app_dir"

@@ -164,10 +164,16 @@ class TWin32ServiceManager : public TServiceManagerCalls {
     HANDLE process = nullptr;
     if (QueryServiceStatusEx(Sc(AService), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&sp), sizeof sp, &needed) &&
         sp.dwProcessId != 0)
-      process = OpenProcess(SYNCHRONIZE, FALSE, sp.dwProcessId);
+      process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, sp.dwProcessId);
     const bool stopped = WaitStopped(AService);
     if (process) {
-      if (stopped) WaitForSingleObject(process, kProcessEndMs);
+      // A process that reported stopped but lingers keeps the programs and the
+      // log in use: the update would wait for a reboot and the new service could
+      // not write its log. Its links and rules are done with, so it is ended.
+      if (stopped && WaitForSingleObject(process, kProcessEndMs) == WAIT_TIMEOUT) {
+        TerminateProcess(process, ERROR_SERVICE_REQUEST_TIMEOUT);
+        WaitForSingleObject(process, kProcessEndMs);
+      }
       ::CloseHandle(process);
     }
     return stopped;
