@@ -110,9 +110,9 @@ ia32_qemu_fit() {
 # preloader (Debian ships none) Wine reserves the Windows address space with
 # mmap hints that qemu 7.2 does not take; each miss costs qemu a page-by-page
 # search of the guest space, and with the default 4 GiB of it a process needs
-# about a minute and a half to start. A guest space that ends a little above
+# nearly two minutes to start. A guest space that ends a little above
 # 2 GiB (the Windows half of a 32-bit process, plus room for Wine's Unix side)
-# makes it about 12 s. qemu 10 starts one in under a second either way, and
+# makes it 8 to 12 s. qemu 10 starts one in under a second either way, and
 # keeps the whole 4 GiB.
 ia32_emulation_env() {
   local v
