@@ -1,7 +1,7 @@
 # Windows resources of the project's executables and DLLs:
-#   tovrik_add_windows_resources(target [DESCRIPTION text] [EXTRA_RC file.rc ...])
-# gives the target a VERSIONINFO with the CMake project version as its file
-# version, an application manifest (asInvoker) and the string table the log
+#   tovrik_add_windows_resources(target [DESCRIPTION text] [VERSION a.b.c.d] [EXTRA_RC file.rc ...])
+# gives the target a VERSIONINFO with the CMake project version (or VERSION) as
+# its file version, an application manifest (asInvoker) and the string table the log
 # reads its version caption from. EXTRA_RC files (message tables, icons) are
 # included into the same resource script, so the target has one resource object.
 # Does nothing on other platforms.
@@ -13,7 +13,22 @@ function(tovrik_add_windows_resources target)
   if(NOT WIN32)
     return()
   endif()
-  cmake_parse_arguments(R "" "DESCRIPTION" "EXTRA_RC" ${ARGN})
+  cmake_parse_arguments(R "" "DESCRIPTION;VERSION" "EXTRA_RC" ${ARGN})
+  if(NOT R_VERSION)
+    set(R_VERSION ${PROJECT_VERSION})
+  endif()
+  string(REPLACE "." ";" parts "${R_VERSION}")
+  list(LENGTH parts count)
+  if(NOT count EQUAL 4)
+    message(FATAL_ERROR "${target}: version ${R_VERSION} is not of four numbers")
+  endif()
+  list(GET parts 0 TOVRIK_RC_V1)
+  list(GET parts 1 TOVRIK_RC_V2)
+  list(GET parts 2 TOVRIK_RC_V3)
+  list(GET parts 3 TOVRIK_RC_V4)
+  set(TOVRIK_RC_VERSION ${R_VERSION})
+  # Kept for a twin of the target (tovrik_add_version_twin).
+  set_target_properties(${target} PROPERTIES TOVRIK_RC_DESCRIPTION "${R_DESCRIPTION}" TOVRIK_RC_EXTRA "${R_EXTRA_RC}")
   get_target_property(type ${target} TYPE)
   get_target_property(output_name ${target} OUTPUT_NAME)
   if(NOT output_name)
@@ -58,4 +73,35 @@ function(tovrik_add_windows_resources target)
   set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
   target_sources(${target} PRIVATE ${object})
   target_compile_definitions(${target} PRIVATE TOVRIK_HAS_STRING_TABLE=1)
+endfunction()
+
+# tovrik_add_version_twin(twin OF target OBJECTS objlib VERSION a.b.c.d DIRECTORY dir)
+# makes twin, the same program as target linked from the same object library
+# objlib, with VERSION in its VERSIONINFO and the target's file name, in dir:
+# a newer build of a program without a second compile of its sources.
+function(tovrik_add_version_twin twin)
+  cmake_parse_arguments(T "" "OF;OBJECTS;VERSION;DIRECTORY" "" ${ARGN})
+  get_target_property(output_name ${T_OF} OUTPUT_NAME)
+  if(NOT output_name)
+    set(output_name ${T_OF})
+  endif()
+  get_target_property(gui ${T_OF} WIN32_EXECUTABLE)
+  add_executable(${twin})
+  target_link_libraries(${twin} PRIVATE ${T_OBJECTS})
+  set_target_properties(${twin} PROPERTIES OUTPUT_NAME ${output_name} WIN32_EXECUTABLE "${gui}"
+                                           RUNTIME_OUTPUT_DIRECTORY ${T_DIRECTORY})
+  get_target_property(link_options ${T_OF} LINK_OPTIONS)
+  if(link_options)
+    target_link_options(${twin} PRIVATE ${link_options})
+  endif()
+  get_target_property(deps ${T_OF} MANUALLY_ADDED_DEPENDENCIES)
+  if(deps)
+    add_dependencies(${twin} ${deps})
+  endif()
+  get_target_property(description ${T_OF} TOVRIK_RC_DESCRIPTION)
+  get_target_property(extra ${T_OF} TOVRIK_RC_EXTRA)
+  if(NOT extra)
+    set(extra "")
+  endif()
+  tovrik_add_windows_resources(${twin} DESCRIPTION "${description}" VERSION ${T_VERSION} EXTRA_RC ${extra})
 endfunction()

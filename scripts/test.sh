@@ -33,6 +33,11 @@ else
 fi
 
 for p in linux linux-asan linux-tsan mingw mingw64 linux-fuzz; do build "$p"; done
+# Both installer packages, whichever Windows build the tests below run.
+for p in mingw mingw64; do
+  echo "== installer package: $p"
+  cmake --build --preset "$p" -j "$jobs" --target msi
+done
 
 status=0
 run_ctest() {  # preset [extra ctest args...]

@@ -6,7 +6,7 @@ TOVRIK_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-  wine wine32:i386 wine64 qemu-user
+  wine wine32:i386 wine64 qemu-user wixl msitools
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev libspdlog-dev libinih-dev libsimpleini-dev libicu-dev
 )

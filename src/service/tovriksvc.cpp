@@ -4,19 +4,20 @@
 
 #include "diagnostics/LogFile.h"
 #include "platform/command_line.h"
+#include "service/ServiceIdentity.h"
 #include "service/SystemServiceHost.h"
 #include "service/framework/ServiceApplication.h"
 #include "service/unttovrikservice.h"
 
 int main(int argc, char** argv) {
-  TServiceEventLog eventLog(u"tovrikservice");
+  TServiceEventLog eventLog(service_identity::kServiceName);
   TShellCommandLauncher commands;
   TLinkWorkerFactory workers;
   TSystemServiceFiles files;
   int exitCode = 0;
   {
     TServiceApplication app;
-    app.SetTitle(u"Velmora Tovrik service");
+    app.SetTitle(service_identity::kApplicationTitle);
     app.CreateModule(std::make_unique<Ttovrikservice>(eventLog, commands, workers, files));
     exitCode = app.Run(platform::CommandLineArguments(argc, argv));
     app.DestroyModule();

@@ -6,16 +6,16 @@
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "platform/registry.h"
+#include "service/ServiceIdentity.h"
+#include "service/framework/ServiceStatus.h"
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
 
 namespace {
-const String kServiceName = u"tovrikservice";
-const String kDisplayName = u"Velmora:  Tovrik service";
-const String kDescription = u"Velmora: Tovrik service";
-const String kEventLogKey = u"\\SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\tovrikservice";
+using service_identity::kDescription;
+using service_identity::kEventLogKey;
 const String kServicesKey = u"\\SYSTEM\\CurrentControlSet\\Services\\";
 const String kBannerLine(61, u'=');
 
@@ -45,7 +45,12 @@ void KeepUntilProcessEnd(std::unique_ptr<TLinkWorker> AWorker) {
 
 Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACommands, TWorkerFactory& AWorkers,
                                TServiceFiles& AFiles)
-    : TServiceModule(kServiceName, kDisplayName, AEventLog), FCommands(ACommands), FWorkers(AWorkers), FFiles(AFiles) {}
+    : TServiceModule(service_identity::kServiceName, service_identity::kDisplayName, AEventLog),
+      FCommands(ACommands),
+      FWorkers(AWorkers),
+      FFiles(AFiles) {
+  SetRecovery(service_identity::Recovery());
+}
 
 Ttovrikservice::~Ttovrikservice() { ClearServices(false); }
 
@@ -134,7 +139,7 @@ void Ttovrikservice::ServiceStart(bool& Started) {
     Started = true;
     LogMessage(u"Служба запущена", EVENTLOG_TYPE_INFORMATION, 0, 1);
   } catch (const std::exception& E) {
-    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(E), EVENTLOG_TYPE_ERROR, 0, 1);
+    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(E), EVENTLOG_TYPE_ERROR, 0, kStartFailedExitCode);
     Started = false;
   }
 }
@@ -205,7 +210,7 @@ void Ttovrikservice::ServiceAfterInstall() {
   reg.OpenKey(BelowRoot(kEventLogKey), true);
   if (!reg.HasCurrentKey()) OpenOrCreate(reg, kEventLogKey);
   SetData(reg.WriteString(u"EventMessageFile", FFiles.ExecutableName()), u"EventMessageFile");
-  SetData(reg.WriteInteger(u"TypesSupported", 7), u"TypesSupported");
+  SetData(reg.WriteInteger(u"TypesSupported", service_identity::kTypesSupported), u"TypesSupported");
   OpenOrCreate(reg, kServicesKey + Name());
   SetData(reg.WriteString(u"Description", kDescription), u"Description");
 }

@@ -121,6 +121,9 @@ scenario_status() {
   expect_status "Файл настроек: $app_win\\tovriksvc.ini"
   expect_status "  COM3 TCPPort=7101 TCPPortKKT=7201 SocksPort=7301 IP=10.2.3.1 IPKKT=10.2.3.2 DNS=8.8.8.8"
   expect_status "Журнал: $app_win\\tovrikservice.log (включён)"
+  # Wine's service manager accepts the recovery actions of /install, keeps
+  # none of them and answers no query for them.
+  expect_status "Действия при сбое: диспетчер служб их не сообщает"
   note "installed and stopped: exit 1, with executable, settings and registers"
 
   sc_start
@@ -191,10 +194,14 @@ scenario_package() {
   cat "$work/status.txt"
   note "started: status shows COM3, COM4 and COM5 up, exit 0"
 
-  w sc stop tovrikservice >/dev/null
-  wait_state 1 stopped
+  # Uninstalled while it runs: the service is stopped with its own stop first,
+  # so it is gone at once and can be installed again right away.
+  svc /uninstall /silent || fail "uninstall of the running service failed"
+  if sc_exists; then fail "service still there after uninstall"; fi
+  [ "$(grep -ac 'Stopping PPPService on COM5' "$log_file")" = 1 ] || fail "the uninstall did not stop the service first"
   wait_no_service_process
-  svc /uninstall /silent || fail "uninstall failed"
+  svc /install /silent || fail "install right after the uninstall failed"
+  svc /uninstall /silent || fail "uninstall of the stopped service failed"
   if sc_exists; then fail "service still there after uninstall"; fi
   run_status
   [ "$status_rc" = 1 ] || fail "status after uninstall exited $status_rc"

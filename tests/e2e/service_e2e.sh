@@ -273,6 +273,10 @@ scenario_novarnok() {
     fail "success reported for a failed start"
   fi
   wait_no_service_process
+  # The failure reaches the service manager too, with the code of the entry.
+  w sc query tovrikservice | tr -d '\r' >"$work/query.txt"
+  grep -qE 'WIN32_EXIT_CODE +: +1066 ' "$work/query.txt" || fail "sc query after a failed start: $(cat "$work/query.txt")"
+  grep -qE 'SERVICE_EXIT_CODE +: +1 ' "$work/query.txt" || fail "sc query after a failed start: $(cat "$work/query.txt")"
   note "without varnok.dll the start fails with its error entry"
 }
 

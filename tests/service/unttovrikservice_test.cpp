@@ -226,7 +226,7 @@ struct FirewallWaitCase {
   int32_t RunsMs;    // how long each delete runs
   bool NeverEnd;     // deletes that never end
   int32_t LimitMs;   // the stop's limit for them in all
-  int MinMs, MaxMs;  // how long the stop takes
+  int MinMs, MaxMs;  // how long the stop takes (the lower bound allows for a coarse clock)
   int Ended;         // deletes the stop saw end
 };
 
@@ -234,8 +234,8 @@ struct FirewallWaitCase {
 // limit for them has passed, raising its checkpoint while it waits.
 TEST_F(ServiceModuleTest, StopWaitsForItsFirewallDeletesWithinALimit) {
   const FirewallWaitCase cases[] = {
-      {"slow deletes", 1500, false, 15000, 1500, 4000, 4},
-      {"deletes that never end", 0, true, 1200, 1200, 3500, 0},
+      {"slow deletes", 1500, false, 15000, 1400, 4000, 4},
+      {"deletes that never end", 0, true, 1200, 1100, 3500, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -196,6 +196,13 @@ TEST(ServiceLogPath, AsTheServiceNamesItsLog) {
   EXPECT_EQ(ServiceLogPath(u"C:\\tovriksvc.exe", u"a.log"), u"C:\\a.log");
 }
 
+// Restart twice after a minute, then nothing for a day; failed starts count.
+const platform::ServiceRecovery kDayRecovery{86400,
+                                             {{platform::RecoveryActionType::Restart, 60000},
+                                              {platform::RecoveryActionType::Restart, 60000},
+                                              {platform::RecoveryActionType::None, 0}},
+                                             true};
+
 // A service manager, settings file and log of the test's choosing.
 class TFakeSources : public TStatusSources {
  public:
@@ -208,12 +215,14 @@ class TFakeSources : public TStatusSources {
   std::string rotated;  // the newest rotated log, "<log>.1.log"
   bool rotatedExists = false;
   platform::EventLogReadResult event;
+  platform::ServiceRecoveryResult recovery{platform::ServiceQueryStatus::Found, kDayRecovery};
   platform::LocalTime now{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
   ScratchFolder* folder = nullptr;                    // where the settings file lies
   mutable std::vector<String> asked;
 
   platform::ServiceStateResult State() const override { return state; }
   platform::ServiceQueryResult BinaryPath() const override { return binary; }
+  platform::ServiceRecoveryResult Recovery() const override { return recovery; }
   void ReadSettings(const String& Path, TPPPServiceSettings& Settings, TSettingsReadObserver* Observer) const override {
     asked.push_back(Path);
     Settings.ReadFromFile(settingsFile, Observer);
@@ -353,6 +362,9 @@ TEST_F(CfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
             u"Служба tovrikservice: работает, процесс 4711\n"
             u"Исполняемый файл: C:\\Program Files\\Tovrik\\tovriksvc.exe\n"
             u"Файл настроек: C:\\Program Files\\Tovrik\\tovriksvc.ini\n"
+            u"Действия при сбое: при 1-м сбое: перезапуск через 60 с, при 2-м сбое: перезапуск через 60 с, при "
+            u"следующих: ничего; счёт сбоев начинается заново через 86400 с без сбоев; сбоем считается и неудачный "
+            u"запуск\n"
             u"Устройств в настройках: 2\n"
             u"  COM3 TCPPort=7777 TCPPortKKT=7778 SocksPort=1080 IP=10.0.3.1 IPKKT=10.0.3.2 DNS=8.8.8.8\n"
             u"  COM4 TCPPort=7779 TCPPortKKT=7778 SocksPort=1080 IP=10.0.4.1 IPKKT=10.0.4.2 DNS=8.8.8.8\n"
@@ -375,7 +387,10 @@ TEST_F(CfgStatus, JsonHoldsTheSame) {
       out.out,
       u"{\"Service\":\"tovrikservice\",\"State\":\"running\",\"ProcessId\":4711,"
       u"\"Executable\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.exe\","
-      u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\",\"SettingsError\":null,"
+      u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\","
+      u"\"Recovery\":{\"ResetPeriodSeconds\":86400,\"Actions\":[{\"Type\":\"restart\",\"DelayMs\":60000},"
+      u"{\"Type\":\"restart\",\"DelayMs\":60000},{\"Type\":\"none\",\"DelayMs\":0}],\"OnNonCrashFailures\":true},"
+      u"\"SettingsError\":null,"
       u"\"Log\":true,\"LogFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovrikservice.log\",\"LogError\":null,"
       u"\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,\"SocksPort\":1080,\"IP\":\"10.0.3.1\","
       u"\"IPKKT\":\"10.0.3.2\",\"DNS\":\"8.8.8.8\"},{\"ComNumber\":4,\"TCPPort\":7779,\"TCPPortKKT\":7778,"
@@ -506,6 +521,32 @@ TEST_F(CfgStatus, BannerInTheRotatedLog) {
   EXPECT_EQ(sources.asked.back(), u"C:\\Program Files\\Tovrik\\tovrikservice.log.1.log");
   ASSERT_TRUE(status.LastStart.Found);
   EXPECT_EQ(status.LastStart.Registers.at(0).RunErrors, 1);
+}
+
+// What the service manager keeps for a failure, as status words it.
+TEST(CfgStatusRecovery, TextOfTheRecoveryActions) {
+  using platform::RecoveryActionType;
+  const platform::ServiceQueryStatus found = platform::ServiceQueryStatus::Found;
+  const struct {
+    const char* name;
+    platform::ServiceRecoveryResult recovery;
+    String text;
+  } cases[] = {
+      {"restart twice, then nothing",
+       {found, kDayRecovery},
+       u"при 1-м сбое: перезапуск через 60 с, при 2-м сбое: перезапуск через 60 с, при следующих: ничего; счёт "
+       u"сбоев начинается заново через 86400 с без сбоев; сбоем считается и неудачный запуск"},
+      {"none set", {found, {0, {}, false}}, u"не заданы, служба после сбоя не перезапускается"},
+      {"one action for every failure, crashes only",
+       {found, {3600, {{RecoveryActionType::Restart, 1500}}, false}},
+       u"перезапуск через 1500 мс; счёт сбоев начинается заново через 3600 с без сбоев"},
+      {"other actions",
+       {found, {60, {{RecoveryActionType::RunCommand, 0}, {RecoveryActionType::Reboot, 120000}}, false}},
+       u"при 1-м сбое: запуск команды через 0 с, при следующих: перезагрузка компьютера через 120 с; счёт сбоев "
+       u"начинается заново через 60 с без сбоев"},
+      {"not told", {platform::ServiceQueryStatus::Unavailable, {}}, u"диспетчер служб их не сообщает"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RecoveryText(c.recovery), c.text) << c.name;
 }
 
 }  // namespace

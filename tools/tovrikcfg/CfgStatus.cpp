@@ -16,6 +16,7 @@ class TSystemSources : public TStatusSources {
   explicit TSystemSources(const TServiceControlManager& Manager) : FManager(Manager) {}
   platform::ServiceStateResult State() const override { return platform::QueryServiceState(kServiceName); }
   platform::ServiceQueryResult BinaryPath() const override { return FManager.QueryBinaryPath(kServiceName); }
+  platform::ServiceRecoveryResult Recovery() const override { return platform::QueryServiceRecovery(kServiceName); }
   void ReadSettings(const String& Path, TPPPServiceSettings& Settings, TSettingsReadObserver* Observer) const override {
     Settings.ReadFromFile(Path, Observer);
   }
@@ -270,6 +271,7 @@ TServiceStatus GatherStatus(const TStatusSources& Sources) {
   S.Now = Sources.Now();
   if (S.Service.Status == platform::ServiceQueryStatus::NotInstalled) return S;
   S.Event = Sources.LastStartEvent();
+  S.Recovery = Sources.Recovery();
   const platform::ServiceQueryResult binary = Sources.BinaryPath();
   if (binary.Status != platform::ServiceQueryStatus::Found) return S;
   S.Executable = Dequote(binary.BinaryPath, u"\"");
@@ -374,6 +376,62 @@ String Verdict(const TServiceStatus& S) {
 
 }  // namespace
 
+namespace {
+
+String DelayText(uint32_t AMs) {
+  return AMs % 1000 == 0 ? IntToString(static_cast<long long>(AMs / 1000)) + u" с"
+                         : IntToString(static_cast<long long>(AMs)) + u" мс";
+}
+
+String ActionText(const platform::RecoveryAction& A) {
+  switch (A.Type) {
+    case platform::RecoveryActionType::Restart:
+      return u"перезапуск через " + DelayText(A.DelayMs);
+    case platform::RecoveryActionType::Reboot:
+      return u"перезагрузка компьютера через " + DelayText(A.DelayMs);
+    case platform::RecoveryActionType::RunCommand:
+      return u"запуск команды через " + DelayText(A.DelayMs);
+    case platform::RecoveryActionType::None:
+      break;
+  }
+  return u"ничего";
+}
+
+const char16_t* ActionName(platform::RecoveryActionType T) {
+  switch (T) {
+    case platform::RecoveryActionType::Restart:
+      return u"restart";
+    case platform::RecoveryActionType::Reboot:
+      return u"reboot";
+    case platform::RecoveryActionType::RunCommand:
+      return u"run command";
+    case platform::RecoveryActionType::None:
+      break;
+  }
+  return u"none";
+}
+
+}  // namespace
+
+String RecoveryText(const platform::ServiceRecoveryResult& R) {
+  if (R.Status != platform::ServiceQueryStatus::Found) return u"диспетчер служб их не сообщает";
+  const std::vector<platform::RecoveryAction>& a = R.Recovery.Actions;
+  if (a.empty()) return u"не заданы, служба после сбоя не перезапускается";
+  String out;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (i > 0) out += u", ";
+    if (i + 1 == a.size() && i > 0)
+      out += u"при следующих: ";
+    else if (a.size() > 1)
+      out += u"при " + IntToString(static_cast<long long>(i + 1)) + u"-м сбое: ";
+    out += ActionText(a[i]);
+  }
+  out += u"; счёт сбоев начинается заново через " + IntToString(static_cast<long long>(R.Recovery.ResetPeriodSeconds)) +
+         u" с без сбоев";
+  if (R.Recovery.OnNonCrashFailures) out += u"; сбоем считается и неудачный запуск";
+  return out;
+}
+
 String StatusText(const TServiceStatus& S) {
   String out = u"Служба tovrikservice: " + StateText(S);
   if (Known(S) && S.Service.ProcessId != 0) out += u", процесс " + IntToString(S.Service.ProcessId);
@@ -385,6 +443,9 @@ String StatusText(const TServiceStatus& S) {
     out += u"Исполняемый файл: " + S.Executable + u"\n";
     out += u"Файл настроек: " + S.SettingsFile + u"\n";
   }
+  // Without a service manager there is nothing to ask about recovery actions either.
+  if (S.Service.Status != platform::ServiceQueryStatus::Unavailable)
+    out += u"Действия при сбое: " + RecoveryText(S.Recovery) + u"\n";
   if (!S.SettingsError.empty()) out += u"Не удалось прочитать файл настроек: " + S.SettingsError + u"\n";
   if (!S.Executable.empty() && S.SettingsError.empty()) out += LogText(S);
 
@@ -414,6 +475,24 @@ String StatusJson(const TServiceStatus& S) {
   MemberRaw(out, u"Executable", JsonTextOrNull(S.Executable));
   out += u',';
   MemberRaw(out, u"SettingsFile", JsonTextOrNull(S.SettingsFile));
+  out += u",\"Recovery\":";
+  if (S.Recovery.Status != platform::ServiceQueryStatus::Found) {
+    out += u"null";
+  } else {
+    out += u"{\"ResetPeriodSeconds\":" + IntToString(static_cast<long long>(S.Recovery.Recovery.ResetPeriodSeconds)) +
+           u",\"Actions\":[";
+    bool firstAction = true;
+    for (const platform::RecoveryAction& a : S.Recovery.Recovery.Actions) {
+      if (!firstAction) out += u',';
+      firstAction = false;
+      out += u'{';
+      Member(out, u"Type", ActionName(a.Type));
+      out += u",\"DelayMs\":" + IntToString(static_cast<long long>(a.DelayMs)) + u'}';
+    }
+    out += u"],";
+    MemberRaw(out, u"OnNonCrashFailures", JsonBool(S.Recovery.Recovery.OnNonCrashFailures));
+    out += u'}';
+  }
   out += u',';
   MemberRaw(out, u"SettingsError", JsonTextOrNull(S.SettingsError));
   out += u',';

@@ -11,6 +11,7 @@
 #include "StartLog.h"
 #include "platform/clock.h"
 #include "platform/event_log_read.h"
+#include "platform/service_recovery.h"
 #include "platform/service_state.h"
 #include "settings/PPPDevice.h"
 #include "settings/ServiceManager.h"
@@ -24,6 +25,7 @@ class TStatusSources {
   virtual ~TStatusSources() = default;
   virtual platform::ServiceStateResult State() const = 0;
   virtual platform::ServiceQueryResult BinaryPath() const = 0;
+  virtual platform::ServiceRecoveryResult Recovery() const = 0;
   // Raise with the system's reason when the file exists but cannot be read.
   virtual void ReadSettings(const String& Path, TPPPServiceSettings& Settings,
                             TSettingsReadObserver* Observer) const = 0;
@@ -46,6 +48,7 @@ const int64_t kRunErrorForgivenAfterMs = 5 * 60 * 1000;
 
 struct TServiceStatus {
   platform::ServiceStateResult Service;
+  platform::ServiceRecoveryResult Recovery;
   String Executable;  // empty when the service manager did not tell
   String SettingsFile;
   String SettingsError;  // the settings file could not be read
@@ -69,6 +72,8 @@ TServiceStatus GatherStatus(const TStatusSources& Sources);
 // none has had a run error for 5 minutes, and the service skips no section.
 bool AllUp(const TServiceStatus& Status);
 String StatusText(const TServiceStatus& Status);
+// What the service manager does when the service fails, in one line's words.
+String RecoveryText(const platform::ServiceRecoveryResult& Recovery);
 // One JSON object, ending with a line break.
 String StatusJson(const TServiceStatus& Status);
 

@@ -2,9 +2,11 @@
 // manager, the dispatcher, the service main procedure and the control handler.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "diagnostics/VersionInfo.h"
 #include "platform/event_log.h"
@@ -35,8 +37,8 @@ class TWin32StatusSink : public TServiceStatusSink {
     st.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     st.dwCurrentState = s.CurrentState;
     st.dwControlsAccepted = s.ControlsAccepted;
-    st.dwWin32ExitCode = 0;
-    st.dwServiceSpecificExitCode = 0;
+    st.dwWin32ExitCode = s.Win32ExitCode;
+    st.dwServiceSpecificExitCode = s.ServiceSpecificExitCode;
     st.dwCheckPoint = s.CheckPoint;
     st.dwWaitHint = s.WaitHint;
     if (!SetServiceStatus(Handle, &st)) throw Exception(platform::SystemErrorMessage(GetLastError()));
@@ -105,6 +107,30 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
 SC_HANDLE Sc(TServiceManagerCalls::THandle h) { return reinterpret_cast<SC_HANDLE>(h); }
 TServiceManagerCalls::THandle ToHandle(SC_HANDLE h) { return reinterpret_cast<TServiceManagerCalls::THandle>(h); }
 
+// A stop is given up when the service has shown no progress for this long (or
+// its wait hint, when longer): a link whose library does not return is let go
+// after 30 s, and the firewall deletes are waited for 15 s.
+constexpr DWORD kStopPatienceMs = 60000;
+// A stopped service's process returns from its dispatcher and ends at once.
+constexpr DWORD kProcessEndMs = 10000;
+// The value below HKEY_LOCAL_MACHINE\SOFTWARE\<service name> that says the
+// service ran before an update stopped it.
+constexpr wchar_t kResumeMark[] = L"ResumeAfterUpdate";
+
+SC_ACTION_TYPE ActionType(platform::RecoveryActionType AType) {
+  switch (AType) {
+    case platform::RecoveryActionType::Restart:
+      return SC_ACTION_RESTART;
+    case platform::RecoveryActionType::Reboot:
+      return SC_ACTION_REBOOT;
+    case platform::RecoveryActionType::RunCommand:
+      return SC_ACTION_RUN_COMMAND;
+    case platform::RecoveryActionType::None:
+      break;
+  }
+  return SC_ACTION_NONE;
+}
+
 class TWin32ServiceManager : public TServiceManagerCalls {
  public:
   THandle OpenManager() override { return ToHandle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS)); }
@@ -114,9 +140,92 @@ class TWin32ServiceManager : public TServiceManagerCalls {
                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
                                    Wide(ABinaryPath), nullptr, nullptr, nullptr, nullptr, L""));
   }
+  bool SetRecovery(THandle AService, const platform::ServiceRecovery& ARecovery) override {
+    std::vector<SC_ACTION> actions;
+    for (const platform::RecoveryAction& a : ARecovery.Actions) actions.push_back({ActionType(a.Type), a.DelayMs});
+    SERVICE_FAILURE_ACTIONSW failure{};
+    failure.dwResetPeriod = ARecovery.ResetPeriodSeconds;
+    failure.cActions = static_cast<DWORD>(actions.size());
+    failure.lpsaActions = actions.empty() ? nullptr : actions.data();
+    if (!ChangeServiceConfig2W(Sc(AService), SERVICE_CONFIG_FAILURE_ACTIONS, &failure)) return false;
+    SERVICE_FAILURE_ACTIONS_FLAG flag{ARecovery.OnNonCrashFailures ? TRUE : FALSE};
+    if (ChangeServiceConfig2W(Sc(AService), SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, &flag)) return true;
+    // A service manager that knows no such setting (Windows XP, Wine) counts
+    // only crashes as failures; the actions themselves are set.
+    return GetLastError() == ERROR_INVALID_LEVEL;
+  }
   THandle OpenOwnService(THandle AManager, const String& AName) override {
     return ToHandle(OpenServiceW(Sc(AManager), Wide(AName), SERVICE_ALL_ACCESS));
   }
+  bool StopOwnService(THandle AService) override {
+    // Its process is waited for too: its files stay in use until it has ended.
+    SERVICE_STATUS_PROCESS sp{};
+    DWORD needed = 0;
+    HANDLE process = nullptr;
+    if (QueryServiceStatusEx(Sc(AService), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&sp), sizeof sp, &needed) &&
+        sp.dwProcessId != 0)
+      process = OpenProcess(SYNCHRONIZE, FALSE, sp.dwProcessId);
+    const bool stopped = WaitStopped(AService);
+    if (process) {
+      if (stopped) WaitForSingleObject(process, kProcessEndMs);
+      ::CloseHandle(process);
+    }
+    return stopped;
+  }
+  bool OwnServiceRuns(THandle AService) override {
+    SERVICE_STATUS st{};
+    return QueryServiceStatus(Sc(AService), &st) && st.dwCurrentState != SERVICE_STOPPED;
+  }
+  bool StartOwnService(THandle AService) override { return StartServiceW(Sc(AService), 0, nullptr) != 0; }
+  bool LastErrorIsNoService() override { return GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST; }
+  bool SetResumeMark(const String& AName, bool ASet) override {
+    const String key = u"SOFTWARE\\" + AName;
+    if (!ASet) {
+      LSTATUS rc = RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, Wide(key), kResumeMark);
+      if (rc == ERROR_SUCCESS) RegDeleteKeyW(HKEY_LOCAL_MACHINE, Wide(key));
+      return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+    }
+    const DWORD one = 1;
+    return RegSetKeyValueW(HKEY_LOCAL_MACHINE, Wide(key), kResumeMark, REG_DWORD, &one, sizeof one) == ERROR_SUCCESS;
+  }
+  bool HasResumeMark(const String& AName) override {
+    DWORD value = 0, size = sizeof value;
+    return RegGetValueW(HKEY_LOCAL_MACHINE, Wide(u"SOFTWARE\\" + AName), kResumeMark, RRF_RT_REG_DWORD, nullptr, &value,
+                        &size) == ERROR_SUCCESS &&
+           value != 0;
+  }
+
+ private:
+  bool WaitStopped(THandle AService) {
+    SERVICE_STATUS st{};
+    if (!QueryServiceStatus(Sc(AService), &st)) return false;
+    bool stopSent = false;
+    DWORD lastCheckPoint = st.dwCheckPoint;
+    ULONGLONG progressAt = GetTickCount64();
+    while (st.dwCurrentState != SERVICE_STOPPED) {
+      // A pending start or stop is waited for; a running or paused service is told to stop.
+      if (!stopSent && (st.dwCurrentState == SERVICE_RUNNING || st.dwCurrentState == SERVICE_PAUSED)) {
+        if (!ControlService(Sc(AService), SERVICE_CONTROL_STOP, &st)) return false;
+        stopSent = true;
+        progressAt = GetTickCount64();
+        continue;
+      }
+      // As the service manager judges a service: hung when its checkpoint has
+      // not moved for longer than its wait hint.
+      if (st.dwCheckPoint != lastCheckPoint) {
+        lastCheckPoint = st.dwCheckPoint;
+        progressAt = GetTickCount64();
+      } else if (GetTickCount64() - progressAt > std::max<DWORD>(st.dwWaitHint, kStopPatienceMs)) {
+        SetLastError(ERROR_SERVICE_REQUEST_TIMEOUT);
+        return false;
+      }
+      Sleep(100);
+      if (!QueryServiceStatus(Sc(AService), &st)) return false;
+    }
+    return true;
+  }
+
+ public:
   bool DeleteOwnService(THandle AService) override { return DeleteService(Sc(AService)) != 0; }
   void CloseHandle(THandle AHandle) override { CloseServiceHandle(Sc(AHandle)); }
   String LastErrorMessage() override { return platform::SystemErrorMessage(GetLastError()); }
@@ -142,6 +251,15 @@ int TServiceApplication::Run(const std::vector<String>& AArgs) {
       return Install(cl.Silent);
     case TServiceRunMode::Uninstall:
       return Uninstall(cl.Silent);
+    case TServiceRunMode::Stop:
+    case TServiceRunMode::Suspend: {
+      TWin32ServiceManager calls;
+      return StopServiceForUpdate(*FModule, calls, cl.Mode() == TServiceRunMode::Suspend);
+    }
+    case TServiceRunMode::Resume: {
+      TWin32ServiceManager calls;
+      return ResumeServiceAfterUpdate(*FModule, calls);
+    }
     case TServiceRunMode::Run:
       break;
   }

@@ -23,5 +23,8 @@ TServiceCommandLine ParseServiceCommandLine(const std::vector<String>& AArgs) {
   r.Install = FindCmdLineSwitch(AArgs, u"INSTALL");
   r.Uninstall = FindCmdLineSwitch(AArgs, u"UNINSTALL");
   r.Silent = FindCmdLineSwitch(AArgs, u"SILENT");
+  r.Stop = FindCmdLineSwitch(AArgs, u"STOP");
+  r.Suspend = FindCmdLineSwitch(AArgs, u"SUSPEND");
+  r.Resume = FindCmdLineSwitch(AArgs, u"RESUME");
   return r;
 }

@@ -5,17 +5,26 @@
 
 #include "platform/text.h"
 
-enum class TServiceRunMode { Install, Uninstall, Run };
+enum class TServiceRunMode { Install, Uninstall, Stop, Suspend, Resume, Run };
 
 struct TServiceCommandLine {
   bool Install = false;
   bool Uninstall = false;
   bool Silent = false;
+  // The installer package's switches: STOP before a removal, SUSPEND before an
+  // update (remembering whether the service ran), RESUME after it.
+  bool Stop = false;
+  bool Suspend = false;
+  bool Resume = false;
 
-  // INSTALL is tested first, so it wins over UNINSTALL; SILENT alone runs.
+  // INSTALL is tested first, so it wins over UNINSTALL, and both over the
+  // package's switches; SILENT alone runs.
   TServiceRunMode Mode() const {
     if (Install) return TServiceRunMode::Install;
     if (Uninstall) return TServiceRunMode::Uninstall;
+    if (Suspend) return TServiceRunMode::Suspend;
+    if (Stop) return TServiceRunMode::Stop;
+    if (Resume) return TServiceRunMode::Resume;
     return TServiceRunMode::Run;
   }
 };

@@ -34,6 +34,11 @@ TOutcome DoInstall(TServiceModule& AModule, TServiceManagerCalls& ACalls, const 
   const String path = AExecutable.find(u' ') != String::npos ? Quoted(AExecutable) : AExecutable;
   TScHandle svc(ACalls, ACalls.CreateOwnService(scm.H, AModule.Name(), AModule.DisplayName(), path));
   if (!svc.H) return {true, failure + Quoted(ACalls.LastErrorMessage())};
+  if (!ACalls.SetRecovery(svc.H, AModule.Recovery())) {
+    const String error = ACalls.LastErrorMessage();
+    ACalls.DeleteOwnService(svc.H);
+    return {true, failure + Quoted(error)};
+  }
   try {
     AModule.ServiceAfterInstall();
   } catch (const std::exception& E) {
@@ -48,7 +53,10 @@ TOutcome DoUninstall(TServiceModule& AModule, TServiceManagerCalls& ACalls) {
   TScHandle scm(ACalls, ACalls.OpenManager());
   if (!scm.H) return {true, failure + Quoted(ACalls.LastErrorMessage())};
   TScHandle svc(ACalls, ACalls.OpenOwnService(scm.H, AModule.Name()));
-  if (!svc.H || !ACalls.DeleteOwnService(svc.H)) return {true, failure + Quoted(ACalls.LastErrorMessage())};
+  // A running service would only be marked for deletion and keep running, and
+  // an install meanwhile would fail: it is stopped first, with its usual stop.
+  if (!svc.H || !ACalls.StopOwnService(svc.H) || !ACalls.DeleteOwnService(svc.H))
+    return {true, failure + Quoted(ACalls.LastErrorMessage())};
   try {
     AModule.ServiceAfterUninstall();
   } catch (const std::exception& E) {
@@ -74,4 +82,27 @@ int InstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessa
 
 int UninstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages, bool ASilent) {
   return Tell(DoUninstall(AModule, ACalls), AMessages, ASilent);
+}
+
+int StopServiceForUpdate(TServiceModule& AModule, TServiceManagerCalls& ACalls, bool ARemember) {
+  TScHandle scm(ACalls, ACalls.OpenManager());
+  if (!scm.H) return 1;
+  TScHandle svc(ACalls, ACalls.OpenOwnService(scm.H, AModule.Name()));
+  if (!svc.H) {
+    if (!ACalls.LastErrorIsNoService()) return 1;
+    return ARemember && !ACalls.SetResumeMark(AModule.Name(), false) ? 1 : 0;
+  }
+  const bool runs = ACalls.OwnServiceRuns(svc.H);
+  // Recorded before the stop: a stop that fails halfway still leaves the record.
+  if (ARemember && !ACalls.SetResumeMark(AModule.Name(), runs)) return 1;
+  return ACalls.StopOwnService(svc.H) ? 0 : 1;
+}
+
+int ResumeServiceAfterUpdate(TServiceModule& AModule, TServiceManagerCalls& ACalls) {
+  if (!ACalls.HasResumeMark(AModule.Name())) return 0;
+  if (!ACalls.SetResumeMark(AModule.Name(), false)) return 1;
+  TScHandle scm(ACalls, ACalls.OpenManager());
+  if (!scm.H) return 1;
+  TScHandle svc(ACalls, ACalls.OpenOwnService(scm.H, AModule.Name()));
+  return svc.H && ACalls.StartOwnService(svc.H) ? 0 : 1;
 }

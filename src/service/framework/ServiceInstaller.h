@@ -4,6 +4,7 @@
 // TServiceManagerCalls, so the order of calls can be checked anywhere.
 #include <cstdint>
 
+#include "platform/service_recovery.h"
 #include "platform/text.h"
 #include "service/framework/ServiceModule.h"
 
@@ -18,8 +19,23 @@ class TServiceManagerCalls {
   // An own-process, automatically started LocalSystem service, full access.
   virtual THandle CreateOwnService(THandle AManager, const String& AName, const String& ADisplayName,
                                    const String& ABinaryPath) = 0;
+  // What the service manager does when the service fails; false when refused.
+  virtual bool SetRecovery(THandle AService, const platform::ServiceRecovery& ARecovery) = 0;
   virtual THandle OpenOwnService(THandle AManager, const String& AName) = 0;
+  // Stops the service unless it is stopped already and returns once it has
+  // stopped; false when the stop is refused or the service stops making progress.
+  virtual bool StopOwnService(THandle AService) = 0;
   virtual bool DeleteOwnService(THandle AService) = 0;
+  // True while the service is anything but stopped.
+  virtual bool OwnServiceRuns(THandle AService) = 0;
+  // Asks the service manager to start the service; does not wait for it to run.
+  virtual bool StartOwnService(THandle AService) = 0;
+  // Whether the call that failed just now failed because no such service is installed.
+  virtual bool LastErrorIsNoService() = 0;
+  // A mark, kept by the system across the removal of the service, that it ran
+  // before an update stopped it; false when it cannot be written or cleared.
+  virtual bool SetResumeMark(const String& AName, bool ASet) = 0;
+  virtual bool HasResumeMark(const String& AName) = 0;
   virtual void CloseHandle(THandle AHandle) = 0;
   // The system's text for the error of the call that failed just now.
   virtual String LastErrorMessage() = 0;
@@ -38,3 +54,12 @@ class TMessageDisplay {
 int InstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages,
                    const String& AExecutable, bool ASilent);
 int UninstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMessageDisplay& AMessages, bool ASilent);
+
+// For the installer package, which must never wait on a message box: these
+// show none, their exit code alone tells (0 when done). StopServiceForUpdate
+// stops the service, if installed and not stopped, and returns once its process
+// has ended, so its files can be replaced; ARemember records whether it ran
+// (and clears an older record). ResumeServiceAfterUpdate starts the service
+// only when the record says it ran, and clears the record.
+int StopServiceForUpdate(TServiceModule& AModule, TServiceManagerCalls& ACalls, bool ARemember);
+int ResumeServiceAfterUpdate(TServiceModule& AModule, TServiceManagerCalls& ACalls);

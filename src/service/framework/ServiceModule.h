@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/service_recovery.h"
 #include "platform/text.h"
 #include "service/framework/EventLogWriter.h"
 
@@ -18,6 +19,9 @@ class TServiceModule {
 
   const String& Name() const { return FName; }
   const String& DisplayName() const { return FDisplayName; }
+  // Set on the service at installation; none unless the service says.
+  const platform::ServiceRecovery& Recovery() const { return FRecovery; }
+  void SetRecovery(platform::ServiceRecovery ARecovery) { FRecovery = std::move(ARecovery); }
 
   // Events; Started and Stopped come in as true.
   virtual void ServiceCreate() {}
@@ -42,6 +46,7 @@ class TServiceModule {
  private:
   String FName;
   String FDisplayName;
+  platform::ServiceRecovery FRecovery;
   TEventLogWriter& FEventLog;
   std::function<void()> FProgress;
 };

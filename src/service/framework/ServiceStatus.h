@@ -28,11 +28,20 @@ constexpr uint32_t AcceptAll = 7;
 
 constexpr uint32_t kServiceWaitHint = 5000;
 
+// A service that stops without having run reports a failure, so that sc query
+// shows it and the service manager's recovery actions can act on it:
+// WIN32_EXIT_CODE 1066 (ERROR_SERVICE_SPECIFIC_ERROR) with SERVICE_EXIT_CODE 1,
+// the event ID of the error entry that says why the start failed.
+constexpr uint32_t kErrorServiceSpecificError = 1066;
+constexpr uint32_t kStartFailedExitCode = 1;
+
 struct TServiceStatus {
   uint32_t CurrentState = service_state::Stopped;
   uint32_t ControlsAccepted = 0;
   uint32_t CheckPoint = 0;
   uint32_t WaitHint = kServiceWaitHint;
+  uint32_t Win32ExitCode = 0;
+  uint32_t ServiceSpecificExitCode = 0;
 };
 
 // Passes a status to the service manager; raises Exception when that fails.

@@ -85,6 +85,11 @@ void TServiceThread::Run() noexcept {
   // module go, so nothing may reach the module after it.
   FModule.SetProgressHandler(nullptr);
   FDetached = true;
+  if (!FRan) {
+    std::lock_guard<std::mutex> lock(FStatusLock);
+    FStatus.Win32ExitCode = kErrorServiceSpecificError;
+    FStatus.ServiceSpecificExitCode = kStartFailedExitCode;
+  }
   ReportStatus(service_state::Stopped);
 }
 
@@ -101,6 +106,7 @@ void TServiceThread::Execute() noexcept {
     started = false;
   }
   if (!started) return;
+  FRan = true;
   ReportStatus(service_state::Running);
   try {
     while (!HandleControl(WaitControl())) {

@@ -28,6 +28,7 @@ class TServiceThread {
   // The service main procedure's part: reports start pending, runs Execute
   // on a service thread of its own, waits for it and reports stopped, whatever
   // happened (a thread that cannot be created is written to the event log).
+  // A service that never ran reports stopped with the start-failed exit code.
   // Nothing reaches the module after the stopped report.
   void Run() noexcept;
 
@@ -45,6 +46,8 @@ class TServiceThread {
   TServiceModule& FModule;
   TServiceStatusSink& FSink;
   bool FDetached = false;  // Run has let go of the module; Run's thread only
+  // Set by Execute before it reports running; Run reads it after the join.
+  bool FRan = false;
   // FStatus is guarded by FStatusLock: the service main procedure and the
   // service thread both report.
   mutable std::mutex FStatusLock;

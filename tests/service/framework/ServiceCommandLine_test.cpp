@@ -21,6 +21,13 @@ TEST(ServiceCommandLine, ModeTable) {
       {{u"/install", u"/silent"}, TServiceRunMode::Install, true},
       {{u"foo", u"-Silent", u"bar", u"/INSTALL"}, TServiceRunMode::Install, true},
       {{u"/silent"}, TServiceRunMode::Run, true},
+      {{u"/stop"}, TServiceRunMode::Stop, false},
+      {{u"-SUSPEND"}, TServiceRunMode::Suspend, false},
+      {{u"/stop", u"/suspend"}, TServiceRunMode::Suspend, false},
+      {{u"/Resume"}, TServiceRunMode::Resume, false},
+      {{u"/resume", u"/uninstall"}, TServiceRunMode::Uninstall, false},
+      {{u"/stop", u"/install"}, TServiceRunMode::Install, false},
+      {{u"/stopped"}, TServiceRunMode::Run, false},
       {{}, TServiceRunMode::Run, false},
   };
   for (const auto& c : cases) {

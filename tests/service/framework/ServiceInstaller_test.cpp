@@ -23,15 +23,47 @@ class TRecordingServiceManager : public TServiceManagerCalls {
                            const String& ABinaryPath) override {
     return Give(u"create", u"create " + AName + u" (" + ADisplayName + u") " + ABinaryPath + u" on " + N(AManager));
   }
+  bool SetRecovery(THandle AService, const platform::ServiceRecovery& ARecovery) override {
+    String entry = u"recovery " + N(AService) + u": reset " + IntToString(ARecovery.ResetPeriodSeconds);
+    for (const platform::RecoveryAction& a : ARecovery.Actions)
+      entry += (a.Type == platform::RecoveryActionType::Restart ? u", restart " : u", none ") + IntToString(a.DelayMs);
+    if (ARecovery.OnNonCrashFailures) entry += u", also without a crash";
+    FJournal.Add(entry);
+    return !Fails(u"recovery");
+  }
   THandle OpenOwnService(THandle AManager, const String& AName) override {
     return Give(u"open", u"open " + AName + u" on " + N(AManager));
+  }
+  bool StopOwnService(THandle AService) override {
+    FJournal.Add(u"stop " + N(AService));
+    return !Fails(u"stop");
   }
   bool DeleteOwnService(THandle AService) override {
     FJournal.Add(u"delete " + N(AService));
     return !Fails(u"delete");
   }
+  bool OwnServiceRuns(THandle AService) override {
+    FJournal.Add(u"query " + N(AService) + (Runs ? u": runs" : u": stopped"));
+    return Runs;
+  }
+  bool StartOwnService(THandle AService) override {
+    FJournal.Add(u"start " + N(AService));
+    return !Fails(u"start");
+  }
+  bool LastErrorIsNoService() override { return FLastError == kNoService; }
+  bool SetResumeMark(const String& AName, bool ASet) override {
+    FJournal.Add((ASet ? u"mark " : u"unmark ") + AName);
+    if (Fails(u"mark")) return false;
+    Mark = ASet;
+    return true;
+  }
+  bool HasResumeMark(const String&) override { return Mark; }
   void CloseHandle(THandle AHandle) override { FJournal.Add(u"close " + N(AHandle)); }
   String LastErrorMessage() override { return FLastError; }
+
+  static constexpr char16_t kNoService[] = u"The specified service does not exist as an installed service.";
+  bool Runs = false;  // what OwnServiceRuns answers
+  bool Mark = false;  // the resume mark as the system would keep it
 
  private:
   static String N(THandle H) { return IntToString(static_cast<int32_t>(H)); }
@@ -64,7 +96,13 @@ class TRecordingMessages : public TMessageDisplay {
 class TInstallModule : public TServiceModule {
  public:
   TInstallModule(TEventLogWriter& E, TJournal& J)
-      : TServiceModule(u"tovrikservice", u"Velmora:  Tovrik service", E), FJournal(J) {}
+      : TServiceModule(u"tovrikservice", u"Velmora:  Tovrik service", E), FJournal(J) {
+    SetRecovery({86400,
+                 {{platform::RecoveryActionType::Restart, 60000},
+                  {platform::RecoveryActionType::Restart, 60000},
+                  {platform::RecoveryActionType::None, 0}},
+                 true});
+  }
   String AfterError;  // raised by the after-install and after-uninstall steps when set
   void ServiceAfterInstall() override { Step(u"after install"); }
   void ServiceAfterUninstall() override { Step(u"after uninstall"); }
@@ -105,6 +143,8 @@ void Check(bool AInstall, const TCase& C, const String& AExecutable = u"C:\\svc\
 }
 
 const String kCreate = u"create tovrikservice (Velmora:  Tovrik service) C:\\svc\\tovriksvc.exe on 1 -> ";
+// The module's recovery actions go to the service it has just created.
+const String kRecovery = u"recovery 2: reset 86400, restart 60000, restart 60000, none 0, also without a crash";
 
 // A deleted service stays "marked for deletion" while a handle to it is open,
 // and a message box waits for the user: the handles are closed first.
@@ -115,14 +155,14 @@ TEST(ServiceInstaller, InstallClosesEveryHandleBeforeItsMessage) {
        u"",
        false,
        0,
-       {u"open manager -> 1", kCreate + u"2", u"after install", u"close 2", u"close 1",
+       {u"open manager -> 1", kCreate + u"2", kRecovery, u"after install", u"close 2", u"close 1",
         u"info: Service installed successfully"}},
       {"installed silently",
        {},
        u"",
        true,
        0,
-       {u"open manager -> 1", kCreate + u"2", u"after install", u"close 2", u"close 1"}},
+       {u"open manager -> 1", kCreate + u"2", kRecovery, u"after install", u"close 2", u"close 1"}},
       {"no service manager",
        {{u"open manager", u"Access is denied."}},
        u"",
@@ -136,12 +176,19 @@ TEST(ServiceInstaller, InstallClosesEveryHandleBeforeItsMessage) {
        1,
        {u"open manager -> 1", kCreate + u"0", u"close 1",
         kInstallFailed + u"\"The specified service already exists.\""}},
+      {"recovery actions refused",
+       {{u"recovery", u"Access is denied."}},
+       u"",
+       true,
+       1,
+       {u"open manager -> 1", kCreate + u"2", kRecovery, u"delete 2", u"close 2", u"close 1",
+        kInstallFailed + u"\"Access is denied.\""}},
       {"after-install step fails",
        {},
        u"Failed to set data for 'Description'",
        true,
        1,
-       {u"open manager -> 1", kCreate + u"2", u"after install", u"delete 2", u"close 2", u"close 1",
+       {u"open manager -> 1", kCreate + u"2", kRecovery, u"after install", u"delete 2", u"close 2", u"close 1",
         kInstallFailed + u"\"Failed to set data for 'Description'\""}},
   };
   for (const TCase& c : cases) Check(true, c);
@@ -154,14 +201,14 @@ TEST(ServiceInstaller, UninstallClosesEveryHandleBeforeItsMessage) {
        u"",
        false,
        0,
-       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"after uninstall", u"close 2", u"close 1",
-        u"info: Service uninstalled successfully"}},
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"stop 2", u"delete 2", u"after uninstall", u"close 2",
+        u"close 1", u"info: Service uninstalled successfully"}},
       {"uninstalled silently",
        {},
        u"",
        true,
        0,
-       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"after uninstall", u"close 2",
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"stop 2", u"delete 2", u"after uninstall", u"close 2",
         u"close 1"}},
       {"no service manager",
        {{u"open manager", u"Access is denied."}},
@@ -176,22 +223,132 @@ TEST(ServiceInstaller, UninstallClosesEveryHandleBeforeItsMessage) {
        1,
        {u"open manager -> 1", u"open tovrikservice on 1 -> 0", u"close 1",
         kUninstallFailed + u"\"The specified service does not exist as an installed service.\""}},
+      {"stop not done",
+       {{u"stop", u"The service did not respond to the start or control request in a timely fashion."}},
+       u"",
+       true,
+       1,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"stop 2", u"close 2", u"close 1",
+        kUninstallFailed + u"\"The service did not respond to the start or control request in a timely fashion.\""}},
       {"delete refused",
        {{u"delete", u"The specified service has been marked for deletion."}},
        u"",
        false,
        1,
-       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"close 2", u"close 1",
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"stop 2", u"delete 2", u"close 2", u"close 1",
         kUninstallFailed + u"\"The specified service has been marked for deletion.\""}},
       {"after-uninstall step fails",
        {},
        u"registry gone",
        false,
        1,
-       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"delete 2", u"after uninstall", u"close 2", u"close 1",
-        kUninstallFailed + u"\"registry gone\""}},
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"stop 2", u"delete 2", u"after uninstall", u"close 2",
+        u"close 1", kUninstallFailed + u"\"registry gone\""}},
   };
   for (const TCase& c : cases) Check(false, c);
+}
+
+// The installer package's stop before an update or removal and its start
+// afterwards: no message ever (a box would hold the installer), the exit code
+// tells, and the mark is left only when the service ran.
+TEST(ServiceInstaller, PackageStopAndResumeShowNothingAndStartOnlyWhatRan) {
+  struct {
+    const char* Name;
+    bool Suspend;  // else a plain stop
+    bool Runs;
+    bool MarkBefore;
+    std::map<String, String> Failing;
+    int StopExit;
+    bool MarkAfterStop;
+    int ResumeExit;
+    std::vector<String> Journal;
+  } cases[] = {
+      {"running, suspended, resumed",
+       true,
+       true,
+       false,
+       {},
+       0,
+       true,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"mark tovrikservice", u"stop 2",
+        u"close 2", u"close 1", u"unmark tovrikservice", u"open manager -> 3", u"open tovrikservice on 3 -> 4",
+        u"start 4", u"close 4", u"close 3"}},
+      {"stopped, suspended: an old mark cleared, nothing started",
+       true,
+       false,
+       true,
+       {},
+       0,
+       false,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: stopped", u"unmark tovrikservice", u"stop 2",
+        u"close 2", u"close 1"}},
+      {"running, stopped for a removal: no mark",
+       false,
+       true,
+       false,
+       {},
+       0,
+       false,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"stop 2", u"close 2", u"close 1"}},
+      {"not installed: nothing to stop",
+       true,
+       false,
+       false,
+       {{u"open", TRecordingServiceManager::kNoService}},
+       0,
+       false,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 0", u"unmark tovrikservice", u"close 1"}},
+      {"service manager refuses",
+       false,
+       true,
+       false,
+       {{u"open", u"Access is denied."}},
+       1,
+       false,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 0", u"close 1"}},
+      {"stop never ends: the mark stays for the next start",
+       true,
+       true,
+       false,
+       {{u"stop", u"The service did not respond."}},
+       1,
+       true,
+       0,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"mark tovrikservice", u"stop 2",
+        u"close 2", u"close 1", u"unmark tovrikservice", u"open manager -> 3", u"open tovrikservice on 3 -> 4",
+        u"start 4", u"close 4", u"close 3"}},
+      {"start refused after the update",
+       true,
+       true,
+       false,
+       {{u"start", u"The service cannot be started."}},
+       0,
+       true,
+       1,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"mark tovrikservice", u"stop 2",
+        u"close 2", u"close 1", u"unmark tovrikservice", u"open manager -> 3", u"open tovrikservice on 3 -> 4",
+        u"start 4", u"close 4", u"close 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TJournal journal;
+    TFakeEventLog eventLog;
+    TInstallModule module(eventLog, journal);
+    TRecordingServiceManager calls(journal);
+    calls.Failing = c.Failing;
+    calls.Runs = c.Runs;
+    calls.Mark = c.MarkBefore;
+    EXPECT_EQ(StopServiceForUpdate(module, calls, c.Suspend), c.StopExit);
+    EXPECT_EQ(calls.Mark, c.MarkAfterStop);
+    EXPECT_EQ(ResumeServiceAfterUpdate(module, calls), c.ResumeExit);
+    EXPECT_FALSE(calls.Mark);
+    EXPECT_EQ(journal.Lines, c.Journal);
+  }
 }
 
 TEST(ServiceInstaller, AnExecutablePathWithABlankIsQuoted) {
@@ -203,7 +360,7 @@ TEST(ServiceInstaller, AnExecutablePathWithABlankIsQuoted) {
          0,
          {u"open manager -> 1",
           u"create tovrikservice (Velmora:  Tovrik service) \"C:\\Program Files\\t\\tovriksvc.exe\" on 1 -> 2",
-          u"after install", u"close 2", u"close 1"}},
+          kRecovery, u"after install", u"close 2", u"close 1"}},
         u"C:\\Program Files\\t\\tovriksvc.exe");
 }
 

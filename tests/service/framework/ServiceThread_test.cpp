@@ -249,4 +249,46 @@ TEST_F(ServiceThreadTest, ServiceThreadThatCannotBeCreatedEndsInStopped) {
   EXPECT_NE(EventLog.Events[0].Message.find(reason), String::npos) << Utf16ToUtf8(EventLog.Events[0].Message);
 }
 
+// The stopped report tells the service manager whether the service ran: a
+// start that failed, raised or never got its thread ends with the
+// service-specific exit code, so sc query shows the failure.
+TEST_F(ServiceThreadTest, StoppedCarriesAnExitCodeOnlyWhenTheServiceNeverRan) {
+  struct TExitCase {
+    const char* Name;
+    bool StartResult;
+    bool StartThrows;
+    bool ThreadFails;
+    uint32_t Win32ExitCode;
+    uint32_t ServiceSpecificExitCode;
+  };
+  const TExitCase cases[] = {
+      {"ran and stopped", true, false, false, 0, 0},
+      {"start said not started", false, false, false, 1066, 1},
+      {"start raised", true, true, false, 1066, 1},
+      {"no service thread", true, false, true, 1066, 1},
+  };
+  for (const TExitCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFakeEventLog eventLog;
+    TScriptedModule module(eventLog);
+    module.StartResult = c.StartResult;
+    module.StartThrows = c.StartThrows;
+    TRecordingSink sink;
+    {
+      TServiceThread thread(module, sink);
+      std::unique_ptr<TThreadLaunchFaults> faults;
+      if (c.ThreadFails) faults = std::make_unique<TThreadLaunchFaults>(std::set<int>{1});
+      thread.PostControl(ctl::Stop);
+      auto done = std::async(std::launch::async, [&thread] { thread.Run(); });
+      ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
+    const auto reports = sink.Snapshot();
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().CurrentState, Stopped);
+    EXPECT_EQ(reports.back().Win32ExitCode, c.Win32ExitCode);
+    EXPECT_EQ(reports.back().ServiceSpecificExitCode, c.ServiceSpecificExitCode);
+    for (size_t i = 0; i + 1 < reports.size(); ++i) EXPECT_EQ(reports[i].Win32ExitCode, 0u) << "report " << i;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,200 @@
+# Pieces of the soak run (scripts/soak.sh) that need no Wine: the round plan
+# drawn from a seed, the simulator's control file, the firewall rules the
+# recorded netsh calls leave, and reading the log across its rotated files.
+# Source it.
+
+# ---- Round plan. Every round's plan is drawn from (seed, round) alone, so the
+# same seed gives the same rounds however long each one took.
+
+# soak_rand N: REPLY = a number in 0..N-1 from the plan's generator (an LCG of
+# its own: bash's RANDOM differs between bash versions).
+soak_rand() {
+  soak_rng=$(((soak_rng * 1103515245 + 12345) & 0x7fffffff))
+  REPLY=$(((soak_rng >> 8) % $1))
+}
+
+# soak_plan_round SEED ROUND REGISTERS HANG(0|1): sets
+#   plan_end      stop | kill (kill -9 of the service process)
+#   plan_dwell    seconds the round runs before its controls
+#   plan_pauses   pause and continue pairs while running
+#   plan_paused   1: the stop (or kill) comes while paused
+#   plan_kind[i]  none | refuse | slow | runerr | early | hang, register i (0-based)
+#   plan_arg[i]   slow: init delay in ms; runerr: run code; early: "N code"
+#   plan_text     the plan on one line
+soak_plan_round() {
+  local seed="$1" round="$2" n="$3" hang="$4" i hung=-1
+  soak_rng=$((((seed & 0x7fffffff) * 1000003 + round * 7919 + 17) & 0x7fffffff))
+  for i in 1 2 3; do soak_rand 2; done
+  soak_rand 5
+  if [ "$REPLY" = 0 ]; then plan_end=kill; else plan_end=stop; fi
+  soak_rand 6
+  plan_dwell=$((2 + REPLY))
+  soak_rand 3
+  plan_pauses=$REPLY
+  soak_rand 4
+  plan_paused=0
+  [ "$REPLY" = 0 ] && plan_paused=1
+  # Drawn with the hang off too, so that --no-hang changes only that register.
+  soak_rand 5
+  if [ "$REPLY" = 0 ]; then
+    soak_rand "$n"
+    hung=$REPLY
+  fi
+  plan_kind=()
+  plan_arg=()
+  for ((i = 0; i < n; i++)); do
+    soak_rand 100
+    if [ "$i" = "$hung" ]; then
+      plan_kind[i]=none
+      [ "$hang" = 1 ] && plan_kind[i]=hang
+      plan_arg[i]=
+    elif [ "$REPLY" -lt 8 ]; then
+      plan_kind[i]=refuse
+      plan_arg[i]=
+    elif [ "$REPLY" -lt 16 ]; then
+      plan_kind[i]=slow
+      soak_rand 4800
+      plan_arg[i]=$((1200 + REPLY))
+    elif [ "$REPLY" -lt 28 ]; then
+      plan_kind[i]=runerr
+      soak_rand 1000
+      plan_arg[i]=$((-1 - REPLY))
+    elif [ "$REPLY" -lt 36 ]; then
+      plan_kind[i]=early
+      soak_rand 5
+      local early=$((1 + REPLY))
+      soak_rand 100
+      plan_arg[i]="$early $((-1 - REPLY))"
+    else
+      plan_kind[i]=none
+      plan_arg[i]=
+    fi
+  done
+  plan_text="end=$plan_end dwell=${plan_dwell}s pauses=$plan_pauses paused_at_end=$plan_paused faults="
+  local f=""
+  for ((i = 0; i < n; i++)); do
+    [ "${plan_kind[i]}" = none ] && continue
+    f+="${f:+,}COM$((i + 3)):${plan_kind[i]}"
+    [ -n "${plan_arg[i]}" ] && f+="(${plan_arg[i]// //})"
+  done
+  plan_text+="${f:-none}"
+}
+
+# soak_plan_count KIND REGISTERS: REPLY = registers of the current plan with that fault.
+soak_plan_count() {
+  local i c=0
+  for ((i = 0; i < $2; i++)); do [ "${plan_kind[i]}" = "$1" ] && c=$((c + 1)); done
+  REPLY=$c
+}
+
+# soak_plan_slowest REGISTERS: REPLY = the longest init delay of the plan, ms.
+soak_plan_slowest() {
+  local i m=0
+  for ((i = 0; i < $1; i++)); do
+    [ "${plan_kind[i]}" = slow ] && [ "${plan_arg[i]}" -gt "$m" ] && m=${plan_arg[i]}
+  done
+  REPLY=$m
+}
+
+# soak_write_ctl FILE REGISTERS: the simulator's control file for the current
+# plan, one section per register with a fault (registers from COM3 on).
+soak_write_ctl() {
+  local file="$1" n="$2" i
+  {
+    echo "# soak round: $plan_text"
+    echo "init = ok"
+    echo "run = block"
+    for ((i = 0; i < n; i++)); do
+      case "${plan_kind[i]}" in
+        refuse) printf '[COM%d]\ninit = refuse\n' $((i + 3)) ;;
+        slow) printf '[COM%d]\ninit_delay_ms = %d\n' $((i + 3)) "${plan_arg[i]}" ;;
+        runerr) printf '[COM%d]\nrun = return\nrun_code = %d\n' $((i + 3)) "${plan_arg[i]}" ;;
+        early)
+          set -- ${plan_arg[i]}
+          printf '[COM%d]\nrun_early = %d\nrun_code = %d\n' $((i + 3)) "$1" "$2"
+          ;;
+        hang) printf '[COM%d]\nrun = hang\n' $((i + 3)) ;;
+      esac
+    done
+  } | sed 's/$/\r/' >"$file"
+}
+
+# ---- Firewall rules.
+
+# soak_firewall_rules CALLS [RULES]: the rules the firewall holds, as sorted
+# "name count" lines for every name ever named. From the RULES file when there
+# is one (a "name count" or a bare name per rule); otherwise by replaying the
+# recorded netsh calls in order: a delete removes every rule of its name, an add
+# adds one more, as netsh does.
+soak_firewall_rules() {
+  local calls="$1" rules="${2:-}"
+  if [ -n "$rules" ] && [ -f "$rules" ]; then
+    {
+      tr -d '\r' <"$calls" 2>/dev/null | sed -n 's/.*name=\([^ ]*\).*/\1 0/p'
+      tr -d '\r' <"$rules" | awk 'NF == 1 { print $1, 1 } NF == 2 { print }'
+    } | awk '{ n[$1] += $2 } END { for (k in n) print k, n[k] }' | sort
+    return
+  fi
+  tr -d '\r' <"$calls" 2>/dev/null | awk '
+    { name = ""; for (i = 1; i <= NF; i++) if ($i ~ /^name=/) name = substr($i, 6) }
+    name == "" { next }
+    / delete rule / { n[name] = 0 }
+    / add rule / { n[name]++ }
+    END { for (k in n) print k, n[k] }' | sort
+}
+
+# soak_netsh_count CALLS VERB NAME: REPLY = recorded calls of VERB for the rule NAME.
+soak_netsh_count() {
+  REPLY="$(tr -d '\r' <"$1" 2>/dev/null | grep -c " $2 rule name=$3\( \|\$\)")"
+}
+
+# ---- The log across its rotated files.
+
+# soak_log_files LOG: the log's files, oldest first: LOG.N.log ... LOG.1.log,
+# then LOG itself; LOG.N (without .log) where one is left.
+soak_log_files() {
+  local log="$1" f k
+  for f in "$log".*; do
+    [ -f "$f" ] || continue
+    k="${f#"$log".}"
+    k="${k%.log}"
+    case "$k" in '' | *[!0-9]*) continue ;; esac
+    echo "$k $f"
+  done | sort -k1,1nr | cut -d' ' -f2-
+  [ -f "$log" ] && echo "$log"
+  return 0
+}
+
+# soak_log_text LOG: every file of the log, oldest first, as one text with LF
+# line ends; the service's Cyrillic lines come out as '?' (code page 1252) or in
+# code page 1251, and the patterns below accept both.
+soak_log_text() {
+  local f
+  soak_log_files "$1" | while IFS= read -r f; do tr -d '\r' <"$f"; done
+}
+
+# The banners, as the log holds them under code page 1252 and 1251.
+soak_start_banner_re="  (\\?\\?\\?\\?\\?\\? \\?\\?\\?\\?\\?\\?|$(printf '\xc7\xe0\xef\xf3\xf1\xea \xf1\xeb\xf3\xe6\xe1\xfb'))\$"
+soak_stop_banner_re="  (\\?\\?\\?\\?\\?\\?\\?\\?\\? \\?\\?\\?\\?\\?\\?|$(printf '\xce\xf1\xf2\xe0\xed\xee\xe2\xea\xe0 \xf1\xeb\xf3\xe6\xe1\xfb'))\$"
+
+# soak_log_segments LOG: one line per start banner found in the log, oldest
+# first, with what followed it up to the next banner:
+#   "starting=COM3,COM4 stopbanner=N stopping=COM3,... released=N destroy=N"
+# starting: "Starting varnok on COMn" lines; stopbanner: stop banners;
+# stopping: "Stopping PPPService on COMn" lines; released: "release service
+# context" lines; destroy: "Service Destroy" lines after the stop banner.
+soak_log_segments() {
+  soak_log_text "$1" | LC_ALL=C awk -v start_re="$soak_start_banner_re" -v stop_re="$soak_stop_banner_re" '
+    function flush() {
+      if (seg) printf "starting=%s stopbanner=%d stopping=%s released=%d destroy=%d\n",
+        (starting == "" ? "-" : starting), stopbanner, (stopping == "" ? "-" : stopping), released, destroy
+    }
+    $0 ~ start_re { flush(); seg = 1; starting = ""; stopping = ""; stopbanner = 0; released = 0; destroy = 0; next }
+    !seg { next }
+    $0 ~ stop_re { stopbanner++; next }
+    /TPPPServiceV2 Starting varnok on COM[0-9]+$/ { sub(/.*on /, ""); starting = starting (starting == "" ? "" : ",") $0; next }
+    /TPPPServiceV2 Stopping PPPService on COM[0-9]+$/ { sub(/.*on /, ""); stopping = stopping (stopping == "" ? "" : ",") $0; next }
+    /TPPPServiceV2 release service context$/ { released++; next }
+    /\] Service Destroy$/ { if (stopbanner) destroy++; next }
+    END { flush() }'
+}

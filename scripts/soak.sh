@@ -1,0 +1,458 @@
+#!/bin/bash
+# Soak run: the service under Wine with many registers on the simulated network
+# library, faults drawn from a seed (refused inits, slow inits, run errors, one
+# hung library), and rounds of start, pause, continue, stop and kill -9. After
+# every round it checks that the stop ended within its limit, that no firewall
+# rule is left after a stop and exactly one per name after a start, that the
+# log stays within its bound, that every start banner in the log has its stop
+# lines (a killed round excepted), and that the service process's memory,
+# threads and handles do not grow from round to round. It stops at the first
+# failed check with the round, the check and the evidence, and prints figures
+# at the end. The same seed gives the same faults and rounds.
+#   scripts/soak.sh [--minutes M] [--rounds N] [--seed S] [--registers N] [--no-hang]
+#                   [--build DIR] [--arch i686|x86_64] [--plan N]
+#   --minutes M     start no round after M minutes from the script's start (default 30)
+#   --rounds N      run at most N rounds (default: no limit)
+#   --seed S        the seed of faults and rounds (default: from the clock, printed)
+#   --registers N   registers on the simulator (default 16)
+#   --no-hang       no register whose run never returns
+#   --build DIR     a configured Windows build tree (default build/<preset>, the
+#                   preset chosen as scripts/test.sh does); missing targets are built
+#   --arch A        the Wine loader for DIR's programs (default: from the preset)
+#   --plan N        print the plans of rounds 1 to N for the seed and exit (no Wine)
+# Its Wine prefix is DIR/soak-wineprefix; every Wine process and server it
+# starts is ended on every exit, and the service is uninstalled.
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$root/scripts/lib/wine.sh"
+. "$root/scripts/lib/deps.sh"
+. "$root/scripts/lib/soak.sh"
+
+minutes=30 max_rounds=0 seed="" registers=16 hang=1 build="" arch="" plan_only=0
+usage() { sed -n '/^#   scripts\/soak.sh/,/^# starts is ended/p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --minutes) minutes="$2"; shift 2 ;;
+    --rounds) max_rounds="$2"; shift 2 ;;
+    --seed) seed="$2"; shift 2 ;;
+    --registers) registers="$2"; shift 2 ;;
+    --no-hang) hang=0; shift ;;
+    --build) build="$2"; shift 2 ;;
+    --arch) arch="$2"; shift 2 ;;
+    --plan) plan_only="$2"; shift 2 ;;
+    *) usage ;;
+  esac
+done
+case "$minutes$max_rounds$registers$plan_only" in *[!0-9.]*) usage ;; esac
+[ "$registers" -ge 1 ] && [ "$registers" -le 200 ] || usage
+[ -n "$seed" ] || seed=$(($(date +%s) % 100000))
+case "$seed" in '' | *[!0-9]*) usage ;; esac
+if [ "$plan_only" -gt 0 ]; then
+  for ((r = 1; r <= plan_only; r++)); do
+    soak_plan_round "$seed" "$r" "$registers" "$hang"
+    echo "round $r: $plan_text"
+  done
+  exit 0
+fi
+
+t0=$EPOCHREALTIME
+now_ms() { local t=${EPOCHREALTIME/./}; echo $((t / 1000)); }
+t0_ms=$(now_ms)
+elapsed_s() { echo $((($(now_ms) - t0_ms) / 1000)); }
+
+# ---- The build.
+if [ -z "$build" ]; then
+  preset="$(choose_windows_preset)"
+  build="$root/build/$preset"
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    echo "== configuring preset $preset"
+    (cd "$root" && cmake --preset "$preset" >/dev/null) || exit 1
+  fi
+fi
+build="$(cd "$build" && pwd)" || exit 1
+if [ -z "$arch" ]; then
+  arch="$(sed -n 's/^TOVRIK_WIN_ARCH:[A-Z]*=//p' "$build/CMakeCache.txt")"
+  [ -n "$arch" ] || arch=i686
+fi
+svc_bin="$build/src/service/tovriksvc.exe"
+sim_bin="$build/tests/sim/full/varnok.dll"
+client_bin="$build/tests/e2e/svcclient.exe"
+stat_bin="$build/tests/e2e/svcstat.exe"
+netsh_bin="$build/tests/e2e/netsh_standin.exe"
+missing=()
+for f in "$svc_bin" "$sim_bin" "$client_bin" "$stat_bin" "$netsh_bin"; do [ -f "$f" ] || missing+=("$f"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "== building what the soak needs in $build"
+  cmake --build "$build" -j 2 --target tovriksvc varnok_sim_full svcclient svcstat netsh_standin >/dev/null || exit 1
+fi
+
+# ---- Wine.
+wine_env
+export LC_ALL=C.UTF-8
+prefix="$build/soak-wineprefix"
+export WINEPREFIX="$prefix"
+# The netsh stand-in, not Wine's own netsh; the service inherits this from services.exe.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;netsh.exe=n"
+loader="$(wine_loader "$arch")"
+server="$(wine_server)"
+work="$build/soak"
+app_win='C:\Program Files\Tovrik Soak'
+app_dir="$prefix/drive_c/Program Files/Tovrik Soak"
+if [ "$arch" = x86_64 ]; then sys_dir="$prefix/drive_c/windows/system32"; else sys_dir="$prefix/drive_c/windows/syswow64"; fi
+netsh_calls="$sys_dir/netsh-calls.txt"
+netsh_rules="$sys_dir/netsh-rules.txt"  # kept by the stand-in where it keeps one
+log_file="$app_dir/tovrikservice.log"
+trace_file="$app_dir/varnok_sim.trace"
+ctl_file="$app_dir/varnok_sim.ctl"
+wine_err="$work/wine-stderr.txt"
+
+w() { "$loader" "$@" </dev/null 2>>"$wine_err"; }
+client() { w "$work/svcclient.exe" "$@"; }
+svc() { w "$app_win\\tovriksvc.exe" "$@"; }
+installed=0
+
+# Linux ids of this prefix's service processes.
+service_pids() {
+  local p
+  for p in $(pgrep -f '\\tovriksvc\.exe' 2>/dev/null); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$p"
+  done
+}
+# wait_no_service_process SECONDS: 0 once the service process has ended.
+wait_no_service_process() {
+  local until=$(($(now_ms) + $1 * 1000))
+  while [ -n "$(service_pids)" ]; do
+    [ "$(now_ms)" -gt "$until" ] && return 1
+    sleep 0.1
+  done
+  return 0
+}
+
+cleanup() {
+  local rc=$? pids
+  trap - EXIT INT TERM HUP
+  if [ "$installed" = 1 ]; then
+    if [ -n "$(service_pids)" ]; then
+      client control tovrikservice 1 60000 >/dev/null 2>&1
+      wait_no_service_process 10 || { pids="$(service_pids)"; [ -n "$pids" ] && kill -9 $pids; }
+      wait_no_service_process 10
+    fi
+    svc /uninstall /silent >/dev/null 2>&1 || echo "warning: uninstall failed" >&2
+    if w sc query tovrikservice >/dev/null 2>&1; then echo "warning: the service is still registered in $prefix" >&2; fi
+  fi
+  "$server" -k >/dev/null 2>&1 </dev/null
+  "$server" -w >/dev/null 2>&1 </dev/null
+  exit "$rc"
+}
+trap 'exit 130' INT TERM HUP
+
+mkdir -p "$work"
+: >"$wine_err"
+echo "== soak: seed $seed, $registers registers, hung library $([ "$hang" = 1 ] && echo on || echo off)," \
+  "$minutes min$([ "$max_rounds" -gt 0 ] && echo ", at most $max_rounds rounds")"
+echo "== build $build ($arch), Wine prefix $prefix"
+(
+  flock 9
+  if [ ! -f "$prefix/system.reg" ]; then
+    WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
+  fi
+  wine_service_start_timeout "$loader" "$prefix"
+) 9>"$prefix.lock"
+"$server" -k >/dev/null 2>&1 </dev/null
+"$server" -w >/dev/null 2>&1 </dev/null
+trap cleanup EXIT
+trap 'exit 130' INT TERM HUP
+"$server" -p >/dev/null 2>&1 </dev/null
+# services.exe starts with the first command: none of our pipes for it.
+w cmd.exe /c ver >/dev/null 2>&1 9>&-
+cp "$client_bin" "$work/svcclient.exe"
+cp "$stat_bin" "$work/svcstat.exe"
+if w sc query tovrikservice >/dev/null 2>&1; then
+  client control tovrikservice 1 60000 >/dev/null 2>&1
+  svc /uninstall /silent >/dev/null 2>&1
+fi
+
+rm -rf "$app_dir"
+mkdir -p "$app_dir"
+cp "$svc_bin" "$app_dir/tovriksvc.exe"
+cp "$sim_bin" "$app_dir/varnok.dll"
+cp "$netsh_bin" "$sys_dir/netsh.exe"
+rm -f "$netsh_calls" "$netsh_rules"
+
+# The log's bound, checked where the service knows the keys that set it.
+log_mb=1 log_files=3 log_bound=0
+if strings -a "$svc_bin" | grep -q 'LogMaxSizeMB' || strings -el "$svc_bin" | grep -q 'LogMaxSizeMB'; then
+  log_bound=1
+fi
+{
+  printf '[settings]\nLog=1\nLogMaxSizeMB=%d\nLogMaxFiles=%d\n' "$log_mb" "$log_files"
+  for ((i = 0; i < registers; i++)); do
+    com=$((i + 3))
+    printf '[COM%d]\nTCPPort=%d\nTCPPortKKT=%d\nSocksPort=%d\nIP=10.%d.%d.1\nIPKKT=10.%d.%d.2\nDNS=8.8.8.8\n' \
+      "$com" $((7001 + i)) $((8001 + i)) $((9001 + i)) $((com / 250 + 1)) $((com % 250)) $((com / 250 + 1)) $((com % 250))
+  done
+} | sed 's/$/\r/' >"$app_dir/tovriksvc.ini"
+# A log that is already near its bound, as after months of running, so the
+# first rotation comes within minutes.
+if [ "$log_bound" = 1 ]; then
+  line="[01.01.2025 00:00:00.000] [00000001] [DEBUG] soak: an earlier run's line, padding the log towards its bound"
+  yes "$line" | head -n $(((log_mb * 1048576 - 65536) / (${#line} + 2))) | sed 's/$/\r/' >"$log_file"
+fi
+svc /install /silent || { echo "FAIL: install"; exit 1; }
+installed=1
+
+# ---- Checks. fail_check ROUND CHECK TEXT: the evidence follows, then exit 1.
+round=0
+fail_check() {
+  echo
+  echo "FAIL: round $round, check \"$1\": $2"
+  echo "== plan of round $round: $plan_text"
+  # Run errors repeat twice a second per register and would fill the tail.
+  echo "== log tail ($(soak_log_files "$log_file" | wc -l) files; \"varnok run error\" lines left out):"
+  soak_log_text "$log_file" | grep -av 'varnok run error' | tail -n 40 | iconv -f CP1252 -t UTF-8 -c | sed 's/^/   /'
+  echo "== simulator trace tail:"
+  tail -n 15 "$trace_file" 2>/dev/null | tr -d '\r' | cut -c1-200 | sed 's/^/   /'
+  exit 1
+}
+
+names=()
+for ((i = 0; i < registers; i++)); do names+=("tovrikservice_$((7001 + i))_IN" "tovrikservice_$((7001 + i))_OUT"); done
+# rules_are COUNT: every name holds COUNT rules.
+rules_are() {
+  local want n
+  want="$(for n in "${names[@]}"; do echo "$n $1"; done | sort)"
+  [ "$(soak_firewall_rules "$netsh_calls" "$netsh_rules")" = "$want" ]
+}
+rules_evidence() {
+  echo "rules (name count), those not as expected:"
+  soak_firewall_rules "$netsh_calls" "$netsh_rules" | awk -v c="$1" '$2 != c' | sed 's/^/   /'
+  echo "last netsh calls:"
+  tail -n 8 "$netsh_calls" 2>/dev/null | tr -d '\r' | sed 's/^/   /'
+}
+# deletes_done: every name has a delete call more than before the stop.
+deletes_done() {
+  local n
+  for n in "${names[@]}"; do
+    soak_netsh_count "$netsh_calls" delete "$n"
+    [ "$REPLY" -gt "${deletes_before[$n]}" ] || return 1
+  done
+}
+# wait_adds COUNT SECONDS: every name has COUNT add calls.
+wait_adds() {
+  local until=$(($(now_ms) + $2 * 1000)) n short
+  while :; do
+    short=""
+    for n in "${names[@]}"; do
+      soak_netsh_count "$netsh_calls" add "$n"
+      [ "$REPLY" -ge "$1" ] || short="$short $n"
+    done
+    [ -z "$short" ] && return 0
+    [ "$(now_ms)" -gt "$until" ] && { echo "$short"; return 1; }
+    sleep 0.2
+  done
+}
+
+# Figures.
+declare -A faults=()
+for k in refuse slow runerr early hang kill; do faults[$k]=0; done
+starts=0 longest_stop_ms=0 longest_stop_round=0 log_largest=0 start_retries=0
+start_killed=()  # by start number: 1 when that run ended by kill -9
+start_coms=()    # by start number: registers whose stop line is due
+start_hung=()    # by start number: registers with a hung run
+samples=()       # by round: "rss_kib threads handles windows_threads links"
+
+# start_service: StartService, again when Wine's service manager refused it
+# before a service process ran (seen under load, and just after a kill -9).
+start_service() {
+  local try out
+  for try in 1 2 3 4 5; do
+    out="$(client start tovrikservice 180000 2>&1)" && { echo "$out" >"$work/start.txt"; return 0; }
+    echo "$out" >"$work/start.txt"
+    case "$out" in
+      *"StartService failed"*) start_retries=$((start_retries + 1)); sleep 1 ;;
+      *) return 1 ;;
+    esac
+  done
+  return 1
+}
+
+# sample: the service process's resident memory (KiB) and threads from Linux,
+# its handles and Windows threads from svcstat.
+sample() {
+  local pid rss thr st
+  pid="$(service_pids | head -n1)"
+  [ -n "$pid" ] || fail_check "resources" "no service process to measure"
+  rss="$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null)"
+  thr="$(awk '/^Threads:/ {print $2}' "/proc/$pid/status" 2>/dev/null)"
+  st="$(w "$work/svcstat.exe" tovrikservice 2>&1 | tr -d '\r')" || fail_check "resources" "svcstat: $st"
+  REPLY="$rss $thr $(echo "$st" | sed -n 's/.*handles=\([0-9]*\) threads=\([0-9]*\).*/\1 \2/p')"
+}
+
+# The rounds.
+deadline_ms=$((t0_ms + $(awk -v m="$minutes" 'BEGIN { printf "%d", m * 60000 }')))
+while :; do
+  [ "$max_rounds" -gt 0 ] && [ "$round" -ge "$max_rounds" ] && break
+  [ "$round" -gt 0 ] && [ "$(now_ms)" -ge "$deadline_ms" ] && break
+  round=$((round + 1))
+  soak_plan_round "$seed" "$round" "$registers" "$hang"
+  printf -- '-- round %d (%ss): %s\n' "$round" "$(elapsed_s)" "$plan_text"
+  soak_write_ctl "$ctl_file" "$registers"
+  for k in refuse slow runerr early hang; do
+    soak_plan_count "$k" "$registers"
+    faults[$k]=$((faults[$k] + REPLY))
+  done
+  soak_plan_count refuse "$registers"
+  refused=$REPLY
+  soak_plan_count hang "$registers"
+  hung=$REPLY
+  soak_plan_slowest "$registers"
+  slowest_ms=$REPLY
+
+  # Start.
+  [ -z "$(service_pids)" ] || fail_check "start" "a service process is still there: $(service_pids)"
+  starts=$((starts + 1))
+  coms="" hungcoms=""
+  for ((i = 0; i < registers; i++)); do
+    [ "${plan_kind[i]}" = refuse ] || coms+="${coms:+,}COM$((i + 3))"
+    [ "${plan_kind[i]}" = hang ] && hungcoms+="${hungcoms:+,}COM$((i + 3))"
+  done
+  start_coms[starts]="$coms"
+  start_hung[starts]="$hungcoms"
+  start_killed[starts]=0
+  start_service || fail_check "start" "the service did not reach running: $(tail -n 5 "$work/start.txt")"
+  err="$(wait_adds "$starts" 30)" || fail_check "firewall after start" "add commands missing for:$err"
+  rules_are 1 || fail_check "firewall after start" "not exactly one rule per name; $(rules_evidence 1)"
+
+  # Run, with the round's pauses.
+  dwell_ms=$((plan_dwell * 1000))
+  [ "$dwell_ms" -lt $((slowest_ms + 1000)) ] && dwell_ms=$((slowest_ms + 1000))
+  sleep "$((dwell_ms / 1000)).$((dwell_ms % 1000 / 100))"
+  for ((p = 0; p < plan_pauses; p++)); do
+    out="$(client control tovrikservice 2 30000 2>&1)"
+    echo "$out" | tail -n1 | grep -q '^state=7 ' || fail_check "pause" "not paused: $out"
+    sleep 1
+    out="$(client control tovrikservice 3 30000 2>&1)"
+    echo "$out" | tail -n1 | grep -q '^state=4 ' || fail_check "continue" "not running: $out"
+    sleep 1
+  done
+  sample
+  samples[round]="$REPLY $((registers - refused))"
+  if [ "$plan_paused" = 1 ]; then
+    out="$(client control tovrikservice 2 30000 2>&1)"
+    echo "$out" | tail -n1 | grep -q '^state=7 ' || fail_check "pause" "not paused: $out"
+  fi
+
+  # End: kill -9, or stop within its limit. A stop stops each link in turn
+  # (about 0.6 s each), gives a hung one up after 30 s, and then waits for the
+  # firewall deletes it starts.
+  if [ "$plan_end" = kill ]; then
+    faults[kill]=$((faults[kill] + 1))
+    start_killed[starts]=1
+    pids="$(service_pids)"
+    [ -n "$pids" ] || fail_check "kill" "no service process"
+    kill -9 $pids
+    wait_no_service_process 15 || fail_check "kill" "the service process did not end after kill -9"
+    rules_are 1 || fail_check "firewall after kill" "$(rules_evidence 1)"
+  else
+    limit_s=$((10 + registers + hung * 35))
+    # Each name's deletes so far: the stop must add one more to every name.
+    declare -A deletes_before=()
+    for n in "${names[@]}"; do
+      soak_netsh_count "$netsh_calls" delete "$n"
+      deletes_before[$n]=$REPLY
+    done
+    t_stop=$(now_ms)
+    out="$(client control tovrikservice 1 $((limit_s * 1000 + 5000)) 2>&1)"
+    stop_ms=$(($(now_ms) - t_stop))
+    echo "$out" | tail -n1 | grep -q '^state=1 ' ||
+      fail_check "stop" "not stopped after $((stop_ms / 1000)) s (limit $limit_s s): $(echo "$out" | tail -n 3 | tr '\n' ' ')"
+    # The stop waits for the firewall deletes it started: by STOPPED they are done.
+    firewall_evidence=""
+    rules_are 0 && deletes_done || firewall_evidence="$(rules_evidence 0)"
+    [ "$stop_ms" -le $((limit_s * 1000)) ] ||
+      fail_check "stop" "the stop took $((stop_ms / 1000)).$((stop_ms % 1000 / 100)) s, limit $limit_s s"
+    if [ "$stop_ms" -gt "$longest_stop_ms" ]; then longest_stop_ms=$stop_ms longest_stop_round=$round; fi
+    wait_no_service_process 15 || fail_check "stop" "the service process did not end within 15 s of STOPPED"
+    if [ -n "$firewall_evidence" ]; then
+      t_rules=$(now_ms)
+      until rules_are 0 && deletes_done; do
+        [ $(($(now_ms) - t_rules)) -gt 20000 ] && break
+        sleep 0.2
+      done
+      late="still so 20 s later"
+      rules_are 0 && deletes_done && late="all done $(($(now_ms) - t_rules)) ms later"
+      fail_check "firewall after stop" "rules left or a delete missing at STOPPED ($late); $firewall_evidence"
+    fi
+  fi
+
+  # The log: its bound, and every start banner with its stop lines.
+  total=0
+  while IFS= read -r f; do
+    size=$(stat -c %s "$f")
+    total=$((total + size))
+    if [ "$log_bound" = 1 ] && [ "$size" -gt $((log_mb * 1048576 + 65536)) ]; then
+      fail_check "log bound" "$f is $size bytes, bound $log_mb MiB"
+    fi
+  done < <(soak_log_files "$log_file")
+  [ "$total" -gt "$log_largest" ] && log_largest=$total
+  nfiles="$(soak_log_files "$log_file" | wc -l)"
+  if [ "$log_bound" = 1 ] && [ "$nfiles" -gt $((log_files + 1)) ]; then
+    fail_check "log bound" "$nfiles files, at most $((log_files + 1)): $(soak_log_files "$log_file" | tr '\n' ' ')"
+  fi
+  mapfile -t segs < <(soak_log_segments "$log_file")
+  [ ${#segs[@]} -ge 1 ] || fail_check "log" "no start banner in the log"
+  all="$(for ((i = 0; i < registers; i++)); do printf 'COM%d,' $((i + 3)); done)"
+  all="${all%,}"
+  for ((s = ${#segs[@]} - 1, n = starts; s >= 0 && n >= 1; s--, n--)); do
+    seg="${segs[s]}"
+    what="start $n of ${starts} (banner $((s + 1)) of ${#segs[@]} in the log): $seg"
+    [[ "$seg" == "starting=$all "* ]] || fail_check "log" "not every register's start lines after the banner; $what"
+    if [ "${start_killed[n]}" = 1 ]; then
+      [[ "$seg" == *" stopbanner=0 "* ]] || fail_check "log" "a stop banner in a killed run; $what"
+      continue
+    fi
+    [[ "$seg" == *" stopbanner=1 "* ]] || fail_check "log" "not one stop banner; $what"
+    [[ "$seg" == *" stopping=${start_coms[n]:--} "* ]] || fail_check "log" "stop lines not those of ${start_coms[n]}; $what"
+    ncoms=$(echo "${start_coms[n]}" | tr ',' '\n' | grep -c .)
+    nhung=$(echo "${start_hung[n]}" | tr ',' '\n' | grep -c .)
+    released="$(echo "$seg" | sed 's/.* released=\([0-9]*\).*/\1/')"
+    [ "$released" -eq $((ncoms - nhung)) ] || fail_check "log" "$released contexts released, $((ncoms - nhung)) due; $what"
+    [[ "$seg" == *" destroy=1" ]] || fail_check "log" "no Service Destroy after the stop; $what"
+  done
+  [ ${#segs[@]} -le "$starts" ] || fail_check "log" "${#segs[@]} start banners for $starts starts"
+
+  # Resources: against the first rounds, with a tolerance. Threads count
+  # beside the links that run (a refused link's thread has ended).
+  read -r rss thr handles wthr links <<<"${samples[round]}"
+  base_rounds=2
+  if [ "$round" -gt "$base_rounds" ]; then
+    brss=0 bthr=0 bhandles=0 bwthr=0
+    for ((r = 1; r <= base_rounds; r++)); do
+      read -r a b c d e <<<"${samples[r]}"
+      [ "$a" -gt "$brss" ] && brss=$a
+      [ $((b - e)) -gt "$bthr" ] && bthr=$((b - e))
+      [ $((d - e)) -gt "$bwthr" ] && bwthr=$((d - e))
+      [ $((c - e)) -gt "$bhandles" ] && bhandles=$((c - e))
+    done
+    [ "$rss" -le $((brss + brss / 4 + 4096)) ] ||
+      fail_check "memory" "VmRSS $rss KiB, first rounds at most $brss KiB; samples: ${samples[*]}"
+    [ $((thr - links)) -le $((bthr + 2)) ] ||
+      fail_check "threads" "$thr threads for $links links, first rounds at most $bthr beside the links; samples: ${samples[*]}"
+    [ $((wthr - links)) -le $((bwthr + 2)) ] ||
+      fail_check "threads" "$wthr Windows threads for $links links, first rounds at most $bwthr beside the links; samples: ${samples[*]}"
+    [ $((handles - links)) -le $((bhandles + bhandles / 10 + 10)) ] ||
+      fail_check "handles" "$handles handles for $links links, first rounds at most $bhandles beside the links; samples: ${samples[*]}"
+  fi
+  printf -- '   ok: %s, %d log files (%d bytes), rss %d KiB, threads %d (Windows %d), handles %d, links %d\n' \
+    "$([ "$plan_end" = kill ] && echo "killed" || echo "stopped in $((stop_ms / 1000)).$((stop_ms % 1000 / 100)) s")" \
+    "$nfiles" "$total" "$rss" "$thr" "$wthr" "$handles" "$links"
+done
+
+read -r rss1 thr1 h1 _ l1 <<<"${samples[1]}"
+read -r rssn thrn hn _ ln <<<"${samples[round]}"
+echo "== soak passed: seed $seed, $round rounds in $(elapsed_s) s, $starts starts ($start_retries start requests repeated)"
+echo "   faults injected: refused inits ${faults[refuse]}, slow inits ${faults[slow]}, run errors ${faults[runerr]}," \
+  "early run errors ${faults[early]}, hung libraries ${faults[hang]}, kill -9 ${faults[kill]}"
+echo "   longest stop: $((longest_stop_ms / 1000)).$((longest_stop_ms % 1000 / 100)) s (round $longest_stop_round)"
+echo "   log: largest $log_largest bytes in all files$([ "$log_bound" = 1 ] && echo " (bound: $((log_files + 1)) files of $log_mb MiB)" || echo " (the service has no log bound)")"
+echo "   round 1 vs $round: VmRSS $rss1 -> $rssn KiB, threads $thr1 -> $thrn (links $l1 -> $ln), handles $h1 -> $hn"

@@ -1,0 +1,198 @@
+#!/bin/bash
+# End-to-end test of the installer package under Wine's msiexec.
+#   msi_e2e.sh ARCH PREFIX MSI NEXT_MSI VARNOK_DLL SVCCLIENT_EXE PREFIX2 VERSION NEXT_VERSION
+# MSI is the package of this build (VERSION), NEXT_MSI the newer package of
+# twins of the programs whose VERSIONINFO says NEXT_VERSION; PREFIX2 a second
+# prefix where /install installs the service for the comparison with the package. One wineserver per prefix, ended at the end.
+set -u
+arch="$1" prefix="$2" msi="$3" next_msi="$4" varnok_dll="$5" client_exe="$6" prefix2="$7"
+version="$8" next_version="$9"
+src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+. "$src/scripts/lib/wine.sh"
+wine_env
+export LC_ALL=C.UTF-8
+export WINEPREFIX="$prefix"
+loader="$(wine_loader "$arch")"
+server="$(wine_server)"
+work="$prefix.work/msi"
+rm -rf "$work"
+mkdir -p "$work"
+if [ "$arch" = x86_64 ]; then pf='Program Files'; else pf='Program Files (x86)'; fi
+app_win="C:\\$pf\\Tovrik"
+app_dir="$prefix/drive_c/$pf/Tovrik"
+log_file="$app_dir/tovrikservice.log"
+
+w() { "$loader" "$@" </dev/null 2>>"$work/wine-stderr.txt"; }
+client() { w "$work/svcclient.exe" "$@"; }
+cfg() { w "$app_win\\tovrikcfg.exe" "$@"; }
+sc_exists() { w sc query tovrikservice >/dev/null; }
+msiexec_logged() {  # NAME ARGS...: msiexec with its verbose log in $work/NAME.log
+  local name="$1"
+  shift
+  w msiexec "$@" /qn /l*v "$work/$name.log" >"$work/$name.out"
+}
+
+. "$src/tests/e2e/lib/e2e.sh"
+# The version the newest start wrote into the log ("version" after its banner;
+# the caption with the version heads only a new log file).
+logged_version() { grep -aoE ' version [0-9.]+' "$log_file" | tail -1 | sed 's/ version //'; }
+wait_state() { client wait tovrikservice "$1" 30000 >"$work/wait.txt" || fail "service did not reach $2: $(cat "$work/wait.txt")"; }
+
+cleanup() {
+  local rc=$?
+  trap - EXIT
+  if sc_exists; then
+    w sc stop tovrikservice >/dev/null 2>&1
+    client wait tovrikservice 1 20000 >/dev/null 2>&1
+    w sc delete tovrikservice >/dev/null 2>&1
+  fi
+  if [ "$rc" -ne 0 ]; then echo "== log:"; tail -20 "$log_file" 2>/dev/null; cp "$log_file" "$work/service.log" 2>/dev/null; fi
+  w msiexec /x "$next_msi" /qn >/dev/null 2>&1
+  w msiexec /x "$msi" /qn >/dev/null 2>&1
+  rm -rf "$app_dir"
+  "$server" -k >/dev/null 2>&1 </dev/null
+  WINEPREFIX="$prefix2" "$server" -k >/dev/null 2>&1 </dev/null
+  if [ "$rc" -ne 0 ]; then
+    echo "== installer log (errors):"; grep -aiE 'error|return value 3' "$work"/*.log 2>/dev/null | tail -20
+  fi
+  exit "$rc"
+}
+
+e2e_prefix_made "$loader" "$server"
+"$server" -k >/dev/null 2>&1 </dev/null
+"$server" -w >/dev/null 2>&1 </dev/null
+# Product codes of every package of ours the prefix still has registered (a run
+# that was cut short, or packages rebuilt since, each with a new product code):
+# read from the saved registry, while no wineserver runs.
+registered_products() {
+  awk '/^\[/ { key = $0 } /^"DisplayName"="Velmora Tovrik service"/ && match(key, /\{[0-9A-Fa-f-]+\}/) {
+    print substr(key, RSTART, RLENGTH) }' "$prefix/system.reg"
+}
+stale="$(registered_products)"
+trap cleanup EXIT
+"$server" -p >/dev/null 2>&1 </dev/null
+w cmd.exe /c ver >/dev/null
+cp "$client_exe" "$work/svcclient.exe"
+if sc_exists; then w sc stop tovrikservice >/dev/null; client wait tovrikservice 1 20000 >/dev/null; w sc delete tovrikservice >/dev/null; fi
+for product in $stale; do w msiexec /x "$product" /qn >/dev/null; done
+rm -rf "$app_dir"
+
+# A service of our name held by another program: the install stops before it
+# changes anything (no files, no product registered, the other service as it
+# was), and the installer's log names the cause. Wine's own InstallServices
+# takes an existing service for success; the package's check refuses it.
+w sc create tovrikservice binPath= 'C:\Other\other.exe' >/dev/null || fail "sc create failed"
+msiexec_logged held /i "$msi" && fail "the install over another program's service worked"
+[ -e "$app_dir" ] && fail "the refused install left files: $(ls "$app_dir")"
+w reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s | grep -qF 'Velmora Tovrik service' &&
+  fail "the refused install left the product registered"
+w reg query 'HKLM\SYSTEM\CurrentControlSet\Services\tovrikservice' /v ImagePath | grep -qF 'C:\Other\other.exe' ||
+  fail "the refused install changed the other program's service"
+grep -aqE 'ServiceNameHeldByAnotherProgram' "$work/held.log" && grep -aqF 'SERVICEIMAGE = C:\Other\other.exe' "$work/held.log" ||
+  fail "the installer log does not name the cause"
+w sc delete tovrikservice >/dev/null
+note "install over another program's service refused, nothing left behind; the log names ServiceNameHeldByAnotherProgram and C:\\Other\\other.exe"
+
+# Silent install: exit 0, nothing on the screen, the service installed and stopped.
+msiexec_logged install /i "$msi" || fail "silent install exited $?"
+[ -s "$work/install.out" ] && fail "silent install wrote: $(cat "$work/install.out")"
+[ -f "$app_dir/tovriksvc.exe" ] && [ -f "$app_dir/tovrikcfg.exe" ] && [ -f "$app_dir/tovriksvc.ini" ] &&
+  [ -f "$app_dir/guide-ru.txt" ] && [ -f "$app_dir/guide-en.txt" ] || fail "files missing: $(ls "$app_dir")"
+case "$(client query tovrikservice)" in *state=1\ *) ;; *) fail "a first install started the service" ;; esac
+note "silent install: exit 0, no output, programs, guides and sample settings in $app_win, service stopped"
+
+# The sample's registers are replaced by the administrator's, as the guide says.
+cp "$varnok_dll" "$app_dir/varnok.dll"
+printf '[settings]\r\nLog=1\r\nAddFirewallRule=0\r\n' >"$app_dir/tovriksvc.ini"
+cfg add-auto --com 5 >"$work/add.txt" 2>&1 || fail "add-auto failed: $(cat "$work/add.txt")"
+cfg add-auto --com 6 >>"$work/add.txt" 2>&1 || fail "add-auto failed: $(cat "$work/add.txt")"
+sc_start
+wait_state 4 running
+for i in $(seq 1 50); do
+  cfg status >"$work/status.txt" && break
+  sleep 0.2
+done
+grep -qF "Итог: служба работает, все устройства запущены" "$work/status.txt" || fail "status: $(cat "$work/status.txt")"
+[ "$(logged_version)" = "$version" ] || fail "the log of the first start shows $(logged_version), not $version"
+note "add-auto twice, started, status: both registers up, log shows $version"
+
+# Upgrade while running: stopped, replaced, settings and log kept, started again.
+cp "$app_dir/tovriksvc.ini" "$work/settings.before"
+msiexec_logged upgrade /i "$next_msi" || fail "upgrade exited $?"
+wait_state 4 running
+cmp -s "$work/settings.before" "$app_dir/tovriksvc.ini" || fail "the upgrade changed the settings file"
+[ "$(grep -ac 'Stopping PPPService on COM5' "$log_file")" = 1 ] || fail "the upgrade did not stop the service"
+[ "$(grep -ac 'Service Create' "$log_file")" -ge 2 ] || fail "the log was not kept"
+for i in $(seq 1 50); do
+  [ "$(logged_version)" = "$next_version" ] && break
+  sleep 0.2
+done
+[ "$(logged_version)" = "$next_version" ] || fail "after the upgrade the log shows $(logged_version), not $next_version"
+note "upgrade: service stopped, settings byte for byte the same, log kept, running again as $next_version"
+
+# The same or an older version is refused, with the reason in the log.
+# Windows writes the launch condition's message into the log; Wine's msiexec
+# writes only that the launch conditions failed, so there the message is
+# looked for in the package itself.
+msiexec_logged older /i "$msi" && fail "installing the older package over the newer one worked"
+refusal="of this or a newer version is installed already"
+if ! grep -aqF "$refusal" "$work/older.log"; then
+  grep -aqE 'LaunchConditions\. Return value [03]' "$work/older.log" || fail "the refusal is not the launch condition's"
+  msiinfo export "$msi" LaunchCondition | grep -qF "$refusal" || fail "no reason for the refusal in the package"
+fi
+[ -f "$app_dir/tovrikcfg.exe" ] && w sc query tovrikservice | grep -q RUNNING || fail "the refused install changed the installed product"
+note "older package refused, the installed one left running: \"...$refusal...\""
+
+# Repair: programs back, settings untouched.
+rm -f "$app_dir/tovrikcfg.exe"
+# By the properties of a repair: Wine's msiexec /f fails (exit 1) whether given
+# the package or the product code.
+msiexec_logged repair /i "$next_msi" REINSTALL=ALL REINSTALLMODE=omus || fail "repair exited $?"
+[ -f "$app_dir/tovrikcfg.exe" ] || fail "repair did not restore tovrikcfg.exe"
+cmp -s "$work/settings.before" "$app_dir/tovriksvc.ini" || fail "the repair changed the settings file"
+case "$(client query tovrikservice)" in *state=4\ *) ;; *) fail "the repair stopped the service" ;; esac
+note "repair: missing program restored, settings unchanged, service still running"
+
+# Removal: service, its registry values and programs gone; settings and log kept.
+cp "$app_dir/tovriksvc.exe" "$work/tovriksvc.exe"
+msiexec_logged remove /x "$next_msi" || fail "removal exited $?"
+sc_exists && fail "service still there after removal"
+wait_no_service_process
+w reg query 'HKLM\SYSTEM\CurrentControlSet\Services\Eventlog\Application\tovrikservice' >/dev/null 2>&1 &&
+  fail "event-log source still there after removal"
+[ -f "$app_dir/tovriksvc.exe" ] && fail "tovriksvc.exe still there after removal"
+[ -f "$app_dir/tovriksvc.ini" ] && [ -f "$log_file" ] || fail "settings or log gone after removal: $(ls "$app_dir")"
+note "removal: no service, no event-log source, programs gone, settings and log kept"
+
+# The service the package installs is the one /install installs, value by value.
+# Wine's sc has no qc: the service's key holds the same configuration.
+describe() {  # PREFIX: the service's configuration and registry values as the system holds them
+  WINEPREFIX="$1" "$loader" reg query 'HKLM\SYSTEM\CurrentControlSet\Services\tovrikservice' </dev/null 2>/dev/null |
+    tr -d '\r' | grep -vE '^ +(WOW64|PreshutdownTimeout) '
+  WINEPREFIX="$1" "$loader" reg query 'HKLM\SYSTEM\CurrentControlSet\Services\Eventlog\Application\tovrikservice' \
+    </dev/null 2>/dev/null | tr -d '\r'
+}
+rm -rf "$app_dir"
+msiexec_logged compare /i "$msi" || fail "install for the comparison exited $?"
+describe "$prefix" >"$work/by-package.txt"
+# An upgrade of a stopped service leaves it stopped.
+msiexec_logged upgrade-stopped /i "$next_msi" || fail "upgrade of the stopped service exited $?"
+case "$(client query tovrikservice)" in *state=1\ *) ;; *) fail "the upgrade started a service that was stopped" ;; esac
+note "upgrade of a stopped service: still stopped"
+w msiexec /x "$next_msi" /qn >/dev/null
+(
+  export WINEPREFIX="$prefix2"
+  [ -f "$prefix2/system.reg" ] || WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null
+  app2="$prefix2/drive_c/$pf/Tovrik"
+  mkdir -p "$app2"
+  cp "$work/tovriksvc.exe" "$app2/"
+  "$loader" "$app_win\\tovriksvc.exe" /install /silent </dev/null 2>/dev/null
+  describe "$prefix2" >"$work/by-install.txt"
+  "$loader" "$app_win\\tovriksvc.exe" /uninstall /silent </dev/null 2>/dev/null
+)
+grep -q 'ImagePath' "$work/by-package.txt" || fail "no service configuration: $(cat "$work/by-package.txt")"
+diff "$work/by-package.txt" "$work/by-install.txt" >"$work/compare.diff" ||
+  fail "package and /install differ: $(cat "$work/compare.diff")"
+note "package and /install: the same service configuration and registry values"
+cat "$work/by-package.txt"
+echo "PASS: msi"
