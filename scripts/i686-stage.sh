@@ -2,8 +2,9 @@
 # The product build (preset mingw, i686) on a machine whose kernel runs no
 # 32-bit programs: qemu-user is registered for i386 programs for this stage
 # only and removed on every exit path. In a 64-bit (WoW64) prefix of its own it
-# runs every i686 test executable once (all its cases in one process: each
-# emulated Wine process costs seconds) and the service end to end.
+# runs every i686 test executable once, all its cases in one process, and the
+# service end to end. It needs qemu-user 10 or newer (scripts/test.sh installs
+# it from bookworm-backports on such machines).
 #   i686-stage.sh   (after both Windows presets are built; run as root)
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,6 +16,7 @@ build32="$root/build/mingw"
 build64="$root/build/mingw64"
 prefix="$build32/emu-wineprefix"
 started=$(date +%s)
+qemu="qemu-i386 $(ia32_qemu_version)"
 
 cleanup() {
   local rc=$?
@@ -22,13 +24,17 @@ cleanup() {
   wine_prefix_down "$prefix"
   ia32_emulation_off
   [ -e "$TOVRIK_BINFMT_DIR/$TOVRIK_BINFMT_NAME" ] && { echo "error: $TOVRIK_BINFMT_NAME still registered"; rc=1; }
-  echo "== i686 stage: $(($(date +%s) - started)) s"
+  echo "== i686 stage: $(($(date +%s) - started)) s with $qemu"
   exit "$rc"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-echo "== i686 stage: the product build through qemu-user (this kernel runs no 32-bit programs)"
+echo "== i686 stage: the product build through $qemu ($TOVRIK_QEMU_I386; this kernel runs no 32-bit programs)"
+if ! ia32_qemu_fit; then
+  echo "error: the i686 suite needs qemu-user $TOVRIK_QEMU_MIN_MAJOR or newer (bookworm-backports; scripts/test.sh installs it)"
+  exit 1
+fi
 wine_env
 export WINEPREFIX="$prefix"
 wine_prefix_down "$prefix"
@@ -51,22 +57,15 @@ wine_service_start_timeout "$(wine_loader x86_64)" "$prefix"
 status=0
 wine_prefix_up x86_64 "$prefix"
 # Test executables of the i686 build; tovrikcfg's cases and the end-to-end
-# helpers are not test executables. diagnostics_tests is left out: its tests of
-# several threads writing one log end the emulated process with SIGSEGV (qemu
-# 7.2); they run natively, under TSan and in the x86_64 build.
-mapfile -t tests < <(find "$build32/tests" -name '*.exe' -not -path '*/CMakeFiles/*' -not -path '*/e2e/*' \
-  -not -name diagnostics_tests.exe | sort)
+# helpers are not test executables.
+mapfile -t tests < <(find "$build32/tests" -name '*.exe' -not -path '*/CMakeFiles/*' -not -path '*/e2e/*' | sort)
 [ ${#tests[@]} -gt 0 ] || { echo "error: no i686 test executables under $build32/tests"; exit 1; }
 for exe in "${tests[@]}"; do
   name="${exe#"$build32/tests/"}"
   out="$(mktemp)"
   t=$(date +%s)
-  # The symbolic-link test ends the emulated process with "stack smashing
-  # detected" (cause not yet found); it runs natively and in the x86_64 build.
-  filter='*'
-  [ "$name" = platform/platform_system_tests.exe ] && filter='-PlatformLibrary.FileExistsFollowsSymbolicLinks'
   (cd "$(dirname "$exe")" && LC_ALL=C.UTF-8 timeout 600 "$(wine_loader i686)" "$exe" --gtest_brief=1 \
-    "--gtest_filter=$filter" </dev/null >"$out" 2>&1)
+    </dev/null >"$out" 2>&1)
   rc=$?
   summary="$(grep -a -E '^\[  PASSED  \]|^\[  FAILED  \] [0-9]+ test' "$out" | tr -d '\r' | tr '\n' ' ')"
   if [ "$rc" -eq 0 ] && grep -qa '^\[  PASSED  \]' "$out"; then

@@ -4,7 +4,8 @@
 # pages 1252 and 1251, and the fuzz targets). Exits non-zero on any failure.
 # Where the kernel runs no 32-bit programs, the Windows suite runs the x86_64
 # build under wine64 and an i686 stage then runs the product build through
-# qemu-user (scripts/i686-stage.sh).
+# qemu-user 10 (scripts/i686-stage.sh), installed there from bookworm-backports
+# (that package alone).
 #   TOVRIK_FORCE_WIN64=1  test the x86_64 Windows build under wine64 even where
 #                         32-bit programs run
 #   TOVRIK_SKIP_I686=1    leave out the emulated i686 stage

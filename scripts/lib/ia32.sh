@@ -1,10 +1,15 @@
 # 32-bit x86 programs on this machine: does the kernel run them itself, and
 # running them through qemu-user where it does not. Source it.
 
-# The kernel's binfmt_misc entry this project registers, and the emulator it names.
+# The kernel's binfmt_misc entry this project registers, and the emulator it
+# names (another one may be named to try it).
 TOVRIK_BINFMT_DIR=/proc/sys/fs/binfmt_misc
 TOVRIK_BINFMT_NAME=tovrik-qemu-i386
-TOVRIK_QEMU_I386=/usr/bin/qemu-i386
+TOVRIK_QEMU_I386="${TOVRIK_QEMU_I386:-/usr/bin/qemu-i386}"
+# The oldest qemu whose emulation runs the whole i686 suite: 7.2 brings some
+# threaded Wine processes down (SIGSEGV, a lost wakeup, "stack smashing
+# detected", "wine client error") at random; 10.0 runs them all.
+TOVRIK_QEMU_MIN_MAJOR=10
 
 # ia32_write_probe FILE: a static i386 program of 96 bytes that exits with 42.
 # One byte of the ELF identification's padding is set: the kernel ignores it,
@@ -89,13 +94,30 @@ ia32_emulation_off() {
   fi
 }
 
+# ia32_qemu_version: the emulator's version ("10.0.2"); nothing when it is missing.
+ia32_qemu_version() {
+  "$TOVRIK_QEMU_I386" --version 2>/dev/null | sed -n '1s/^qemu-i386 version \([0-9][0-9.]*\).*/\1/p'
+}
+
+# ia32_qemu_fit: is the emulator new enough for the whole i686 suite?
+ia32_qemu_fit() {
+  local v
+  v="$(ia32_qemu_version)"
+  [ -n "$v" ] && [ "${v%%.*}" -ge "$TOVRIK_QEMU_MIN_MAJOR" ]
+}
+
 # ia32_emulation_env: qemu settings for Wine's 32-bit processes. Without its
 # preloader (Debian ships none) Wine reserves the Windows address space with
 # mmap hints that qemu 7.2 does not take; each miss costs qemu a page-by-page
 # search of the guest space, and with the default 4 GiB of it a process needs
-# about a minute of CPU to start. A guest space that ends a little above 2 GiB
-# (the Windows half of a 32-bit process, plus room for Wine's Unix side) makes
-# the start take seconds.
+# nearly two minutes to start. A guest space that ends a little above
+# 2 GiB (the Windows half of a 32-bit process, plus room for Wine's Unix side)
+# makes it 8 to 12 s. qemu 10 starts one in under a second either way, and
+# keeps the whole 4 GiB.
 ia32_emulation_env() {
-  export QEMU_RESERVED_VA="${QEMU_RESERVED_VA:-0x84000000}"
+  local v
+  v="$(ia32_qemu_version)"
+  if [ -n "$v" ] && [ "${v%%.*}" -lt "$TOVRIK_QEMU_MIN_MAJOR" ]; then
+    export QEMU_RESERVED_VA="${QEMU_RESERVED_VA:-0x84000000}"
+  fi
 }
