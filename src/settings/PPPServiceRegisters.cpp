@@ -10,6 +10,10 @@ void TPPPServiceSettings::AddSafe(int32_t AComNumber, int32_t ATCPPort, int32_t 
                                   const String& AIP, const String& AIPKKT, const String& ADNS) {
   if (ComNumberExists(AComNumber)) throw Exception(u"Устройство с таким номером COM порта уже добавлено");
   if (TCPPortExists(ATCPPort)) throw Exception(u"Устройство с таким номером TCP порта уже добавлено");
+  // The service's own read lets such a file pass; a new register must not make
+  // one, as the forwarding port and the SOCKS port would be one listening port.
+  if (SocksPortExists(ATCPPort)) throw Exception(u"TCP порт уже занят портом SOCKS другого устройства");
+  if (ATCPPort == ASocksPort) throw Exception(u"Порты TCP и SOCKS не должны совпадать");
   if (IPKKTExists(AIP) || IPExists(AIP)) throw Exception(u"Устройство с таким адресом IP уже добавлено");
   if (IPKKTExists(AIPKKT) || IPExists(AIPKKT)) throw Exception(u"Устройство с таким адресом IP KKT уже добавлено");
   if (AIP == AIPKKT) throw Exception(u"Адреса IP и KKT IP не должны совпадать");
@@ -24,12 +28,18 @@ void TPPPServiceSettings::AddSafe(int32_t AComNumber, int32_t ATCPPort, int32_t 
   FDevices.push_back(std::move(device));
 }
 
-void TPPPServiceSettings::AddAuto(int32_t AComNumber, int32_t AStartTCPPortNumber, int32_t ATCPPortKKT) {
-  // Only the forwarding ports of the registers count; a start above the
-  // highest port is used unchanged.
-  const int32_t highest = register_limit::HighestTCPPort;
+int32_t TPPPServiceSettings::FreeTCPPort(int32_t AStartTCPPortNumber) const {
+  // A register's TCPPortKKT is a port on the register's side and does not count.
   int32_t port = AStartTCPPortNumber;
-  while (port <= highest && TCPPortExists(port)) ++port;
+  while (port <= register_limit::HighestTCPPort &&
+         (TCPPortExists(port) || SocksPortExists(port) || port == register_default::SocksPort))
+    ++port;
+  return port;
+}
+
+void TPPPServiceSettings::AddAuto(int32_t AComNumber, int32_t AStartTCPPortNumber, int32_t ATCPPortKKT) {
+  const int32_t highest = register_limit::HighestTCPPort;
+  const int32_t port = FreeTCPPort(AStartTCPPortNumber);
   const bool noFreePort = AStartTCPPortNumber <= highest && port > highest;
 
   String ip, ipkkt;

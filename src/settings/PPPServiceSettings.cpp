@@ -215,6 +215,12 @@ bool TPPPServiceSettings::TCPPortExists(int32_t ATCPPort) const {
   return false;
 }
 
+bool TPPPServiceSettings::SocksPortExists(int32_t ASocksPort) const {
+  for (const TPPPDevice& device : FDevices)
+    if (device.SocksPort == ASocksPort) return true;
+  return false;
+}
+
 bool TPPPServiceSettings::IPExists(const String& AIP) const {
   for (const TPPPDevice& device : FDevices)
     if (device.IP == AIP) return true;

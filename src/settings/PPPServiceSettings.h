@@ -51,6 +51,10 @@ class TPPPServiceSettings {
                const String& AIPKKT, const String& ADNS);
   // Chooses a free TCP port and a free address pair, then adds through AddSafe.
   void AddAuto(int32_t AComNumber, int32_t AStartTCPPortNumber, int32_t ATCPPortKKT);
+  // The forwarding port AddAuto chooses: the first from AStartTCPPortNumber that
+  // no register forwards or uses as SOCKS port, nor the new register's SOCKS
+  // port; past the highest port when all are taken, a start above it unchanged.
+  int32_t FreeTCPPort(int32_t AStartTCPPortNumber) const;
   // Takes the register on that COM port out of the list; raises for an unknown one.
   void Remove(int32_t AComNumber);
   // The installed service's settings file, found through the service manager;
@@ -62,6 +66,7 @@ class TPPPServiceSettings {
  private:
   bool ComNumberExists(int32_t AComNumber) const;
   bool TCPPortExists(int32_t ATCPPort) const;
+  bool SocksPortExists(int32_t ASocksPort) const;
   bool IPExists(const String& AIP) const;
   bool IPKKTExists(const String& AIPKKT) const;
 

@@ -4,6 +4,7 @@
 
 #include "platform/exception.h"
 #include "settings/PPPServiceSettings.h"
+#include "settings/ScratchFolder.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ const char16_t kIPUsed[] = u"Устройство с таким адресом I
 const char16_t kIPKKTUsed[] = u"Устройство с таким адресом IP KKT уже добавлено";
 const char16_t kSameAddresses[] = u"Адреса IP и KKT IP не должны совпадать";
 const char16_t kNoFreePort[] = u"Нет свободного TCP порта";
+const char16_t kPortHeldAsSocks[] = u"TCP порт уже занят портом SOCKS другого устройства";
+const char16_t kPortIsOwnSocks[] = u"Порты TCP и SOCKS не должны совпадать";
 
 TEST(Registration, AddAutoOnEmptyListThenSecond) {
   TPPPServiceSettings s;
@@ -87,12 +90,17 @@ TEST(Registration, AddSafeTestsInOrder) {
       {"COM before TCP port", 3, 7777, 1, 1, u"a", u"b", kComUsed},
       {"COM before everything", 3, 7777, 1, 1, u"192.168.1.1", u"192.168.1.1", kComUsed},
       {"TCP port before addresses", 4, 7777, 1, 1, u"192.168.1.1", u"192.168.1.2", kPortUsed},
-      {"IP held as another's IPKKT", 4, 1, 1, 1, u"192.168.1.2", u"b", kIPUsed},
-      {"IP held as another's IP", 4, 1, 1, 1, u"192.168.1.1", u"b", kIPUsed},
-      {"IPKKT held as another's IP", 4, 1, 1, 1, u"a", u"192.168.1.1", kIPKKTUsed},
-      {"IPKKT held as another's IPKKT", 4, 1, 1, 1, u"a", u"192.168.1.2", kIPKKTUsed},
-      {"IP before IPKKT", 4, 1, 1, 1, u"192.168.1.1", u"192.168.1.2", kIPUsed},
-      {"equal free addresses", 4, 1, 1, 1, u"10.0.0.9", u"10.0.0.9", kSameAddresses},
+      {"TCP port used before its SOCKS tests", 4, 7777, 1, 7777, u"a", u"b", kPortUsed},
+      {"TCP port held as another's SocksPort", 4, 1080, 1, 1, u"a", u"b", kPortHeldAsSocks},
+      {"another's SocksPort before the own", 4, 1080, 1, 1080, u"a", u"b", kPortHeldAsSocks},
+      {"TCP port equal to the own SocksPort", 4, 5000, 1, 5000, u"a", u"b", kPortIsOwnSocks},
+      {"SOCKS tests before addresses", 4, 1080, 1, 1, u"192.168.1.1", u"192.168.1.1", kPortHeldAsSocks},
+      {"IP held as another's IPKKT", 4, 1, 1, 2, u"192.168.1.2", u"b", kIPUsed},
+      {"IP held as another's IP", 4, 1, 1, 2, u"192.168.1.1", u"b", kIPUsed},
+      {"IPKKT held as another's IP", 4, 1, 1, 2, u"a", u"192.168.1.1", kIPKKTUsed},
+      {"IPKKT held as another's IPKKT", 4, 1, 1, 2, u"a", u"192.168.1.2", kIPKKTUsed},
+      {"IP before IPKKT", 4, 1, 1, 2, u"192.168.1.1", u"192.168.1.2", kIPUsed},
+      {"equal free addresses", 4, 1, 1, 2, u"10.0.0.9", u"10.0.0.9", kSameAddresses},
       {"TCPPortKKT and SocksPort equal to another's TCPPort", 4, 1, 7777, 7777, u"a", u"b", u""},
       {"no range tests", 0, -5, 70000, -1, u"", u"x", u""},
   };
@@ -109,6 +117,43 @@ TEST(Registration, AddSafeTestsInOrder) {
       EXPECT_EQ(s.Devices().size(), 1u);
     }
   }
+}
+
+// The forwarding port skips every register's TCPPort and SocksPort and the
+// new register's own SocksPort 1080, but not a register's TCPPortKKT.
+TEST(Registration, AddAutoPortSearchSkipsSocksPorts) {
+  const struct {
+    const char* what;
+    int32_t port, portKKT, socks;  // of the one register in the list
+    int32_t start, expected;
+  } cases[] = {
+      {"another's SocksPort", 5000, 5001, 7777, 7777, 7778},
+      {"the own SocksPort", 5000, 5001, 5002, 1080, 1081},
+      {"TCPPort, then SocksPort", 1081, 5001, 1082, 1080, 1083},
+      {"TCPPortKKT is free", 5000, 7777, 5002, 7777, 7777},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TPPPServiceSettings s;
+    s.AddSafe(3, c.port, c.portKKT, c.socks, u"10.0.0.1", u"10.0.0.2", u"");
+    EXPECT_EQ(s.FreeTCPPort(c.start), c.expected);
+    s.AddAuto(4, c.start, 7778);
+    ASSERT_EQ(s.Devices().size(), 2u);
+    EXPECT_EQ(s.Devices()[1].TCPPort, c.expected);
+  }
+}
+
+// The service keeps reading a file that AddSafe would not have written.
+TEST(Registration, ReadStillAcceptsTCPPortEqualToASocksPort) {
+  ScratchFolder dir;
+  dir.Write("s.ini",
+            "[COM3]\r\nTCPPort=7777\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=10.0.0.1\r\nIPKKT=10.0.0.2\r\nDNS=\r\n"
+            "[COM4]\r\nTCPPort=1080\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=10.0.0.3\r\nIPKKT=10.0.0.4\r\nDNS=\r\n");
+  TPPPServiceSettings s;
+  s.ReadFromFile(dir.File("s.ini"));
+  ASSERT_EQ(s.Devices().size(), 2u);
+  EXPECT_EQ(s.Devices()[1], Device(4, 1080, 7778, 1080, u"10.0.0.3", u"10.0.0.4", u""));
+  EXPECT_EQ(Refusal([&] { s.AddSafe(5, 1081, 7778, 1081, u"10.0.0.5", u"10.0.0.6", u""); }), kPortIsOwnSocks);
 }
 
 TEST(Registration, AddAutoWithUsedComNumberSearchesThenRefuses) {

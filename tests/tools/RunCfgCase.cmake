@@ -2,10 +2,14 @@
 #   args            the arguments, one per line
 #   input.ini       the settings file before, placed as "my folder/tovriksvc.ini"
 #                   (input_is_folder instead: a folder of that name)
+#   input.ini.bak   an older copy, placed as "my folder/tovriksvc.ini.bak"
+#                   (input_bak_is_folder instead: a folder of that name)
 #   status          the expected exit status
 #   stdout.txt, stderr.txt   expected outputs (absent: empty); a variant named
 #                   stdout.<platform>.txt / stderr.<platform>.txt wins when present
-#   expected.ini    the file afterwards; absent: unchanged (or still missing)
+#   expected.ini    the file afterwards; absent: unchanged (or still missing).
+#                   A rewrite of an existing file must leave its old bytes in
+#                   tovriksvc.ini.bak; otherwise the copy stays as it was (or absent)
 #   expected_from   the name of another case whose status and outputs are expected
 #                   (several spellings of one request)
 # Expected texts use LF; Windows writes CR LF to pipes.
@@ -45,6 +49,12 @@ if(EXISTS ${CASE_DIR}/input.ini)
   file(COPY_FILE ${CASE_DIR}/input.ini "${settings}")
 elseif(EXISTS ${CASE_DIR}/input_is_folder)
   file(MAKE_DIRECTORY "${settings}")
+endif()
+set(backup "${settings}.bak")
+if(EXISTS ${CASE_DIR}/input.ini.bak)
+  file(COPY_FILE ${CASE_DIR}/input.ini.bak "${backup}")
+elseif(EXISTS ${CASE_DIR}/input_bak_is_folder)
+  file(MAKE_DIRECTORY "${backup}")
 endif()
 
 file(STRINGS ${CASE_DIR}/args args ENCODING UTF-8)
@@ -95,9 +105,36 @@ else()
     fail("the settings file differs from ${want}:\n${got}\n${report}")
   endif()
 endif()
+
+if(EXISTS ${CASE_DIR}/input_bak_is_folder)
+  set(want_backup "")
+  if(NOT IS_DIRECTORY "${backup}")
+    fail("the folder in place of the copy was replaced")
+  endif()
+elseif(EXISTS ${CASE_DIR}/expected.ini AND EXISTS ${CASE_DIR}/input.ini)
+  set(want_backup ${CASE_DIR}/input.ini)
+elseif(EXISTS ${CASE_DIR}/input.ini.bak)
+  set(want_backup ${CASE_DIR}/input.ini.bak)
+else()
+  set(want_backup "")
+  if(EXISTS "${backup}")
+    fail("a copy tovriksvc.ini.bak was written\n${report}")
+  endif()
+endif()
+if(NOT want_backup STREQUAL "")
+  if(NOT EXISTS "${backup}" OR IS_DIRECTORY "${backup}")
+    fail("no copy tovriksvc.ini.bak was written\n${report}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${backup}" ${want_backup} RESULT_VARIABLE differs)
+  if(differs)
+    file(READ "${backup}" got)
+    fail("the copy tovriksvc.ini.bak differs from ${want_backup}:\n${got}\n${report}")
+  endif()
+endif()
 # Nothing else may be left in the folder (a temporary of the save, say).
 file(GLOB left RELATIVE "${folder}" "${folder}/*")
-if(NOT left STREQUAL "" AND NOT left STREQUAL "tovriksvc.ini")
+list(REMOVE_ITEM left "tovriksvc.ini" "tovriksvc.ini.bak")
+if(NOT left STREQUAL "")
   fail("left in the folder: ${left}")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "CfgAddress.h"
+#include "CfgCollision.h"
 #include "CfgNames.h"
+#include "CfgReport.h"
 #include "CfgText.h"
 #include "settings/PPPDevice.h"
 #include "settings/RegisterKeys.h"
@@ -154,6 +156,36 @@ TEST(CfgText, FileErrorsInRussianWithTheSystemsReason) {
   EXPECT_EQ(FileErrorText(u"Cannot write file \"x\". Отказано в доступе."),
             u"не удаётся записать файл \"x\": Отказано в доступе.");
   EXPECT_EQ(FileErrorText(u"bad allocation"), u"bad allocation");
+}
+
+TPPPDevice Register(int32_t com, int32_t port, int32_t socks) {
+  TPPPDevice d;
+  d.ComNumber = com;
+  d.TCPPort = port;
+  d.SocksPort = socks;
+  return d;
+}
+
+TEST(CfgReport, RegisterNotFoundNamesTheRegistersThere) {
+  EXPECT_EQ(RegisterNotFound(9, {Register(3, 7777, 1080), Register(4, 7778, 1080)}),
+            u"Касса COM9 в файле не найдена; в файле есть: COM3, COM4");
+  EXPECT_EQ(RegisterNotFound(9, {Register(12, 7777, 1080)}), u"Касса COM9 в файле не найдена; в файле есть: COM12");
+  EXPECT_EQ(RegisterNotFound(-2, {}), u"Касса COM-2 в файле не найдена; в файле нет ни одной кассы");
+}
+
+TEST(CfgCollision, TCPPortHeldAsSocksPortNamesItsHolder) {
+  const std::vector<TPPPDevice> list = {Register(3, 7777, 1090), Register(4, 1090, 1080)};
+  TPPPDevice wanted = Register(5, 1080, 1081);
+  EXPECT_EQ(CollisionOwner(u"TCP порт уже занят портом SOCKS другого устройства", wanted, list),
+            u"COM4 (SocksPort=1080)");
+  // The TCP port message names the register forwarding that port, not the one using it for SOCKS.
+  wanted.TCPPort = 1090;
+  EXPECT_EQ(CollisionOwner(u"Устройство с таким номером TCP порта уже добавлено", wanted, list),
+            u"COM4 (TCPPort=1090)");
+  EXPECT_EQ(CollisionOwner(u"TCP порт уже занят портом SOCKS другого устройства", wanted, list),
+            u"COM3 (SocksPort=1090)");
+  // The new register's own SOCKS port is no other register's value.
+  EXPECT_EQ(CollisionOwner(u"Порты TCP и SOCKS не должны совпадать", wanted, list), u"");
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ String CollisionOwner(const String& Message, const TPPPDevice& Wanted, const std
   } else if (Message == u"Устройство с таким номером TCP порта уже добавлено") {
     for (const TPPPDevice& d : Devices)
       if (d.TCPPort == Wanted.TCPPort) return Owner(d, u"TCPPort=" + IntToString(d.TCPPort));
+  } else if (Message == u"TCP порт уже занят портом SOCKS другого устройства") {
+    for (const TPPPDevice& d : Devices)
+      if (d.SocksPort == Wanted.TCPPort) return Owner(d, u"SocksPort=" + IntToString(d.SocksPort));
   } else if (Message == u"Устройство с таким адресом IP уже добавлено") {
     return AddressOwner(Wanted.IP, Devices);
   } else if (Message == u"Устройство с таким адресом IP KKT уже добавлено") {

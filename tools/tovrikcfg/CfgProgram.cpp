@@ -148,12 +148,7 @@ class TProgram {
       d.IPKKT = Text(u"--ip-kkt", u"");
       return d;
     }
-    d.TCPPort = Number(u"--start-port", register_default::TCPPort);
-    for (bool taken = true; taken && d.TCPPort <= register_limit::HighestTCPPort;) {
-      taken = false;
-      for (const TPPPDevice& other : settings.Devices()) taken = taken || other.TCPPort == d.TCPPort;
-      if (taken) ++d.TCPPort;
-    }
+    d.TCPPort = settings.FreeTCPPort(Number(u"--start-port", register_default::TCPPort));
     return d;
   }
 
@@ -175,8 +170,8 @@ class TProgram {
       }
       Removed.push_back(v.Section);
     }
-    // With nothing to take out, the settings class gives its own refusal.
-    if (inList || Removed.empty()) settings.Remove(Com);
+    if (Removed.empty()) throw ERefusal(RegisterNotFound(Com, settings.Devices()));
+    if (inList) settings.Remove(Com);
     return said;
   }
 
@@ -218,6 +213,18 @@ class TProgram {
     }
     for (const String& w : loss.Warnings) out.Err(u"Предупреждение: " + w + u"\n");
 
+    // The administrator can go back to the file as it was; without the copy
+    // nothing is rewritten.
+    const String backup = file + u".bak";
+    if (exists) {
+      try {
+        platform::ReplaceWholeFile(backup, oldBytes);
+      } catch (const std::exception& e) {
+        throw ERefusal(u"Не удалось сохранить копию файла настроек, файл не изменён: " +
+                       FileErrorText(ExceptionMessage(e)));
+      }
+      said += u"Прежний файл сохранён как " + backup + u"\n";
+    }
     try {
       settings.SaveToFile(file);
     } catch (const std::exception& e) {

@@ -13,6 +13,14 @@ String Bool01(bool Value) { return Value ? u"1" : u"0"; }
 
 }  // namespace
 
+String RegisterNotFound(int32_t ComNumber, const std::vector<TPPPDevice>& Devices) {
+  const String missing = u"Касса COM" + IntToString(ComNumber) + u" в файле не найдена; ";
+  if (Devices.empty()) return missing + u"в файле нет ни одной кассы";
+  String present;
+  for (const TPPPDevice& d : Devices) present += (present.empty() ? u"COM" : u", COM") + IntToString(d.ComNumber);
+  return missing + u"в файле есть: " + present;
+}
+
 String SkipText(const String& Section, const TSectionSkip& Skip) {
   const String other = u" в секции [" + Skip.OtherSection + u"]";
   switch (Skip.Reason) {

@@ -12,6 +12,9 @@ String DeviceRow(const TPPPDevice& Device);
 String ListText(const String& FileName, const TPPPServiceSettings& Settings);
 // One JSON object in standard escaping, ending with a line break.
 String ListJson(const TPPPServiceSettings& Settings);
+// The refusal of remove for a COM number no section of the file has, naming
+// the registers the file does have.
+String RegisterNotFound(int32_t ComNumber, const std::vector<TPPPDevice>& Devices);
 
 // Why the read skipped a section, in words; for a name that misses being a
 // register section, also what is wrong with it.
