@@ -137,7 +137,15 @@ cleanup() {
       wait_no_service_process 10 || { pids="$(service_pids)"; [ -n "$pids" ] && kill -9 $pids; }
       wait_no_service_process 10
     fi
-    svc /uninstall /silent >/dev/null 2>&1 || echo "warning: uninstall failed" >&2
+    # The prefix's boot may start the (automatic) service again just now; its
+    # uninstall then waits for that start. Should it still fail, the service
+    # manager's own delete leaves nothing registered.
+    if ! svc /uninstall /silent >/dev/null 2>&1; then
+      echo "warning: uninstall failed ($(w sc query tovrikservice 2>/dev/null | tr -s ' ' | grep -a STATE)); deleted with sc" >&2
+      w sc stop tovrikservice >/dev/null 2>&1
+      wait_no_service_process 30
+      w sc delete tovrikservice >/dev/null 2>&1
+    fi
     if w sc query tovrikservice >/dev/null 2>&1; then echo "warning: the service is still registered in $prefix" >&2; fi
   fi
   "$server" -k >/dev/null 2>&1 </dev/null
