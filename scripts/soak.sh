@@ -112,12 +112,7 @@ svc() { w "$app_win\\tovriksvc.exe" "$@"; }
 installed=0
 
 # Linux ids of this prefix's service processes.
-service_pids() {
-  local p
-  for p in $(pgrep -f '\\tovriksvc\.exe' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$p"
-  done
-}
+service_pids() { wine_service_pids "$prefix"; }
 # wait_no_service_process SECONDS: 0 once the service process has ended.
 wait_no_service_process() {
   local until=$(($(now_ms) + $1 * 1000))

@@ -80,3 +80,12 @@ wine_prefix_down() {
   WINEPREFIX="$prefix" "$(wine_server)" -k >/dev/null 2>&1 </dev/null 9>&- || true
   WINEPREFIX="$prefix" "$(wine_server)" -w >/dev/null 2>&1 </dev/null 9>&- || true
 }
+
+# wine_service_pids PREFIX: Linux ids of the service processes (tovriksvc.exe)
+# that run in that Wine prefix.
+wine_service_pids() {
+  local p
+  for p in $(pgrep -f '\\tovriksvc\.exe' 2>/dev/null); do
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$1" && echo "$p"
+  done
+}

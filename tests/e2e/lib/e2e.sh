@@ -9,12 +9,7 @@ fail() {
 note() { echo "-- $*"; }
 
 # Linux ids of this prefix's service processes.
-service_pids() {
-  local p
-  for p in $(pgrep -f '\\tovriksvc\.exe' 2>/dev/null); do
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$p"
-  done
-}
+service_pids() { wine_service_pids "$prefix"; }
 
 # wait_no_service_process [TENTHS]: waits until the service process has ended
 # (it holds the log file open); 15 s unless told.
