@@ -6,6 +6,7 @@
 
 #include "CfgStatus.h"
 #include "StartLog.h"
+#include "StartLogOutcomes.h"
 #include "settings/PPPServiceSettings.h"
 #include "settings/ScratchFolder.h"
 
@@ -51,17 +52,6 @@ String Document(int Com) {
   return u"{\"handle_signals\":false,\"resender\":{\"host\":\"localhost\",\"port\":7777,\"remote_port\":7778,"
          u"\"socks_port\":1080},\"transport\":{\"type\":\"serial\",\"path\":\"COM" +
          IntToString(Com) + u"\"},\"ppp\":{\"our_ip\":\"b\",\"peer_ip\":\"a\",\"peer_dns\":\"8.8.8.8\"}}";
-}
-
-// "COM3=started COM4=refused" — the outcomes in start order.
-std::string Outcomes(const TLastStart& S) {
-  std::string out;
-  for (const TRegisterStart& r : S.Registers) {
-    static const char* kNames[] = {"starting", "started", "refused", "run-errors", "stopped"};
-    if (!out.empty()) out += ' ';
-    out += "COM" + std::to_string(r.ComNumber) + "=" + kNames[static_cast<int>(r.Outcome)];
-  }
-  return out;
 }
 
 TEST(StartLog, OutcomeOfEachRegisterAfterTheLastBanner) {

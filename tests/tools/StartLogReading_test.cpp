@@ -10,6 +10,7 @@
 #include "LogBytes.h"
 #include "LogLineReader.h"
 #include "StartLog.h"
+#include "StartLogOutcomes.h"
 #include "settings/ScratchFolder.h"
 
 namespace {
@@ -56,16 +57,6 @@ class TGeneratedLog : public TLogBytes {
   uint64_t FFiller;
   std::string FTail;
 };
-
-std::string Outcomes(const TLastStart& S) {
-  std::string out;
-  for (const TRegisterStart& r : S.Registers) {
-    static const char* kNames[] = {"starting", "started", "refused", "run-errors", "stopped"};
-    if (!out.empty()) out += ' ';
-    out += "COM" + std::to_string(r.ComNumber) + "=" + kNames[static_cast<int>(r.Outcome)];
-  }
-  return out;
-}
 
 // Only the end of a log far larger than any read piece is read, however long
 // the service has run before its last start, and its lines before the banner
