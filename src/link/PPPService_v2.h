@@ -15,7 +15,7 @@ class TPPPServiceV2 {
   TPPPServiceV2();
   // Stops the link first; never throws. A worker whose link was abandoned
   // must not be destroyed: its thread still uses the worker's fields.
-  virtual ~TPPPServiceV2();
+  ~TPPPServiceV2();
   TPPPServiceV2(const TPPPServiceV2&) = delete;
   TPPPServiceV2& operator=(const TPPPServiceV2&) = delete;
 

@@ -16,9 +16,9 @@ Tvarnok_api_stop varnok_api_stop = nullptr;
 
 namespace {
 
+// The library itself is never unloaded: its handle is needed only while the
+// entry points are looked up, and not kept.
 std::atomic<bool> gLibraryLoaded{false};
-// The module stays loaded until the process ends; kept only to be looked up in.
-std::atomic<void*> gLibrary{nullptr};
 
 bool IsBlankOrControl(char16_t c) { return c <= u' '; }
 
@@ -65,13 +65,13 @@ bool LoadNetworkLibrary() {
     GlobalLog().Error(u"LoadLibrary error: " + error);
     return false;
   }
-  gLibrary.store(library);
   GlobalLog().Debug(u"varnok.dll loaded");
   if (!FindEntry(library, "varnok_api_init", varnok_api_init) ||
       !FindEntry(library, "varnok_api_deinit", varnok_api_deinit) ||
       !FindEntry(library, "varnok_api_run", varnok_api_run) || !FindEntry(library, "varnok_api_stop", varnok_api_stop))
     return false;
   gLibraryLoaded.store(true);
+  // Written a second time on purpose: the log shows the binding done, entry points included.
   GlobalLog().Debug(u"varnok.dll loaded");
   return true;
 }

@@ -2,11 +2,12 @@
 
 #include "platform/append_file.h"
 #include "platform/append_file_seam.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
 
-HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+HANDLE AsHandle(intptr_t AHandle) { return reinterpret_cast<HANDLE>(AHandle); }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
   return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
@@ -24,8 +25,8 @@ bool AppendFile::Open(const String& fileName) {
   // pointer, which only ever moves on from the end, so writes of two threads
   // land whole, one after the other. (Append-only access would too on Windows,
   // but Wine then loses and tears lines of threads writing at once.)
-  HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(Wide(fileName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER zero{};
   SetFilePointerEx(h, zero, nullptr, FILE_END);
@@ -39,13 +40,13 @@ size_t AppendFile::Write(const char* data, size_t size) {
   const size_t allowed = AllowedAppend(size, fail);
   if (allowed == 0) return 0;
   DWORD written = 0;
-  WriteFile(H(FHandle), data, static_cast<DWORD>(allowed), &written, nullptr);
+  WriteFile(AsHandle(FHandle), data, static_cast<DWORD>(allowed), &written, nullptr);
   return written;
 }
 
 int64_t AppendFile::Size() const {
   LARGE_INTEGER size{};
-  if (!IsOpen() || !GetFileSizeEx(H(FHandle), &size)) return 0;
+  if (!IsOpen() || !GetFileSizeEx(AsHandle(FHandle), &size)) return 0;
   return size.QuadPart;
 }
 
@@ -54,15 +55,14 @@ bool AppendFile::IsStillNamed(const String& fileName) {
   // Removed while open: the name stays until the last handle closes (Windows
   // before 10), or is gone at once (later Windows, Wine).
   FILE_STANDARD_INFO standard{};
-  if (GetFileInformationByHandleEx(H(FHandle), FileStandardInfo, &standard, sizeof standard) &&
+  if (GetFileInformationByHandleEx(AsHandle(FHandle), FileStandardInfo, &standard, sizeof standard) &&
       (standard.DeletePending || standard.NumberOfLinks == 0))
     return false;
   BY_HANDLE_FILE_INFORMATION mine{};
-  if (!GetFileInformationByHandle(H(FHandle), &mine)) return true;
+  if (!GetFileInformationByHandle(AsHandle(FHandle), &mine)) return true;
   // No access asked: only the identity is read, whatever others hold.
-  HANDLE named = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), 0,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE named = CreateFileW(Wide(fileName), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
@@ -76,9 +76,8 @@ bool AppendFile::IsStillNamed(const String& fileName) {
   // the same, until the last handle closes. Closing ours lets such a removal
   // finish; the file is found again only when it was not removed.
   Close();
-  HANDLE again =
-      CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), GENERIC_READ | GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE again = CreateFileW(Wide(fileName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (again == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER zero{};
   SetFilePointerEx(again, zero, nullptr, FILE_END);
@@ -87,7 +86,7 @@ bool AppendFile::IsStillNamed(const String& fileName) {
 }
 
 void AppendFile::Close() {
-  if (IsOpen()) CloseHandle(H(FHandle));
+  if (IsOpen()) CloseHandle(AsHandle(FHandle));
   FHandle = kInvalid;
 }
 

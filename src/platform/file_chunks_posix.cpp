@@ -3,19 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/exception.h"
 #include "platform/file_chunks.h"
-#include "platform/system_error.h"
+#include "platform/file_error.h"
 
 namespace platform {
-namespace {
-
-EFileError OpenError(const String& path, int error) {
-  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-}  // namespace
-
 TFileChunks::~TFileChunks() {
   if (FHandle >= 0) close(static_cast<int>(FHandle));
 }
@@ -25,7 +16,7 @@ bool TFileChunks::Open(const String& Path) {
   const int fd = open(Utf16ToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw OpenError(Path, errno);
+    throw FileError(TFileAction::Open, Path, errno);
   }
   FHandle = fd;
   struct stat st;
@@ -37,7 +28,7 @@ size_t TFileChunks::Read(char* Buffer, size_t Size) {
   for (;;) {
     const ssize_t n = read(static_cast<int>(FHandle), Buffer, Size);
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) throw OpenError(FPath, errno);  // a folder fails here with EISDIR
+    if (errno != EINTR) throw FileError(TFileAction::Open, FPath, errno);  // a folder fails here with EISDIR
   }
 }
 

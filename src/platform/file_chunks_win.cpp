@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/exception.h"
 #include "platform/file_chunks.h"
-#include "platform/system_error.h"
+#include "platform/file_error.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
-
-EFileError OpenError(const String& path, DWORD error) {
-  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
-}
 
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
@@ -29,7 +24,7 @@ bool TFileChunks::Open(const String& Path) {
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    throw OpenError(Path, error);  // a folder fails here with access denied
+    throw FileError(TFileAction::Open, Path, error);  // a folder fails here with access denied
   }
   FHandle = reinterpret_cast<intptr_t>(h);
   LARGE_INTEGER size;
@@ -40,7 +35,8 @@ bool TFileChunks::Open(const String& Path) {
 size_t TFileChunks::Read(char* Buffer, size_t Size) {
   DWORD n = 0;
   const DWORD want = static_cast<DWORD>(std::min<size_t>(Size, 1u << 30));
-  if (!ReadFile(AsHandle(FHandle), Buffer, want, &n, nullptr)) throw OpenError(FPath, GetLastError());
+  if (!ReadFile(AsHandle(FHandle), Buffer, want, &n, nullptr))
+    throw FileError(TFileAction::Open, FPath, GetLastError());
   return n;
 }
 

@@ -5,25 +5,12 @@
 
 #include <atomic>
 
-#include "platform/exception.h"
+#include "platform/file_error.h"
 #include "platform/file_io.h"
 #include "platform/file_io_seam.h"
-#include "platform/system_error.h"
 
 namespace platform {
 namespace {
-
-EFileError OpenError(const String& path, int error) {
-  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-EFileError CreateError(const String& path, int error) {
-  return EFileError(u"Cannot create file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-EFileError WriteError(const String& path, int error) {
-  return EFileError(u"Cannot write file \"" + path + u"\". " + SystemErrorMessage(error));
-}
 
 // Closes the descriptor on every path out of a scope.
 struct Fd {
@@ -54,7 +41,7 @@ bool ReadWholeFile(const String& Path, std::string& Bytes) {
   file.Value = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (file.Value < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw OpenError(Path, errno);
+    throw FileError(TFileAction::Open, Path, errno);
   }
   Bytes.clear();
   // Read straight into Bytes, whose storage a caller reading often keeps;
@@ -71,7 +58,7 @@ bool ReadWholeFile(const String& Path, std::string& Bytes) {
     if (n < 0) {
       if (errno == EINTR) continue;
       Bytes.clear();
-      throw OpenError(Path, errno);  // a folder fails here with EISDIR
+      throw FileError(TFileAction::Open, Path, errno);  // a folder fails here with EISDIR
     }
     used += static_cast<size_t>(n);
   }
@@ -90,7 +77,7 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
 
   Fd file;
   file.Value = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, hadOld ? 0600 : mode);
-  if (file.Value < 0) throw CreateError(Path, errno);
+  if (file.Value < 0) throw FileError(TFileAction::Create, Path, errno);
   auto fail = [&](EFileError error) {
     close(file.Value);
     file.Value = -1;
@@ -107,23 +94,23 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
     ssize_t n = allowed > 0 ? write(file.Value, Bytes.data() + done, allowed) : 0;
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(WriteError(Path, errno));
+      fail(FileError(TFileAction::Write, Path, errno));
     }
     done += static_cast<size_t>(n);
-    if (simulated) fail(WriteError(Path, ENOSPC));
+    if (simulated) fail(FileError(TFileAction::Write, Path, ENOSPC));
   }
-  if (fsync(file.Value) != 0) fail(WriteError(Path, errno));
+  if (fsync(file.Value) != 0) fail(FileError(TFileAction::Write, Path, errno));
   const int closed = close(file.Value);
   file.Value = -1;
   if (closed != 0) {
     const int error = errno;
     unlink(temp.c_str());
-    throw WriteError(Path, error);
+    throw FileError(TFileAction::Write, Path, error);
   }
   if (rename(temp.c_str(), path.c_str()) != 0) {
     const int error = errno;
     unlink(temp.c_str());
-    throw CreateError(Path, error);
+    throw FileError(TFileAction::Create, Path, error);
   }
   // The rename itself reaches the disk only with its folder.
   Fd folder;

@@ -3,26 +3,13 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/exception.h"
+#include "platform/file_error.h"
 #include "platform/file_io.h"
 #include "platform/file_io_seam.h"
-#include "platform/system_error.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
-
-EFileError OpenError(const String& path, DWORD error) {
-  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-EFileError CreateError(const String& path, DWORD error) {
-  return EFileError(u"Cannot create file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-EFileError WriteError(const String& path, DWORD error) {
-  return EFileError(u"Cannot write file \"" + path + u"\". " + SystemErrorMessage(error));
-}
 
 // The absolute form of a file name, with "\" separators. Wine's ReplaceFileW
 // fails on relative names such as "x.ini" or "a/x.ini".
@@ -52,7 +39,7 @@ bool ReadWholeFile(const String& Path, std::string& Bytes) {
   if (file.Value == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    throw OpenError(Path, error);  // a folder fails here with access denied
+    throw FileError(TFileAction::Open, Path, error);  // a folder fails here with access denied
   }
   Bytes.clear();
   // Read straight into Bytes, whose storage a caller reading often keeps;
@@ -69,7 +56,7 @@ bool ReadWholeFile(const String& Path, std::string& Bytes) {
     if (!ReadFile(file.Value, &Bytes[used], want, &n, nullptr)) {
       const DWORD error = GetLastError();
       Bytes.clear();
-      throw OpenError(Path, error);
+      throw FileError(TFileAction::Open, Path, error);
     }
     if (n == 0) break;
     used += n;
@@ -82,14 +69,14 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
   // A folder is never replaced by a file (Wine's ReplaceFileW would do it).
   const DWORD attributes = GetFileAttributesW(Wide(Path));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    throw CreateError(Path, ERROR_ACCESS_DENIED);
+    throw FileError(TFileAction::Create, Path, ERROR_ACCESS_DENIED);
   static std::atomic<unsigned> counter{0};
   const String target = FullPath(Path);  // messages keep the name as given
   const String temp =
       target + u"." + IntToString(GetCurrentProcessId()) + u"-" + IntToString(counter.fetch_add(1)) + u".tmp";
   Handle file;
   file.Value = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file.Value == INVALID_HANDLE_VALUE) throw CreateError(Path, GetLastError());
+  if (file.Value == INVALID_HANDLE_VALUE) throw FileError(TFileAction::Create, Path, GetLastError());
   auto fail = [&](EFileError error) {
     CloseHandle(file.Value);
     file.Value = INVALID_HANDLE_VALUE;
@@ -103,11 +90,11 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
     if (allowed > 0x10000000) allowed = 0x10000000;
     DWORD n = 0;
     if (allowed > 0 && !WriteFile(file.Value, Bytes.data() + done, static_cast<DWORD>(allowed), &n, nullptr))
-      fail(WriteError(Path, GetLastError()));
+      fail(FileError(TFileAction::Write, Path, GetLastError()));
     done += n;
-    if (simulated) fail(WriteError(Path, ERROR_DISK_FULL));
+    if (simulated) fail(FileError(TFileAction::Write, Path, ERROR_DISK_FULL));
   }
-  if (!FlushFileBuffers(file.Value)) fail(WriteError(Path, GetLastError()));
+  if (!FlushFileBuffers(file.Value)) fail(FileError(TFileAction::Write, Path, GetLastError()));
   CloseHandle(file.Value);
   file.Value = INVALID_HANDLE_VALUE;
 
@@ -118,14 +105,14 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
     // The old file has been moved away: the new one must take its name, or at
     // least stay where it is, so that one complete copy always exists.
     if (MoveFileExW(Wide(temp), Wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
-    throw WriteError(Path, error);
+    throw FileError(TFileAction::Write, Path, error);
   }
   if (error == ERROR_FILE_NOT_FOUND &&
       MoveFileExW(Wide(temp), Wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return;  // there was no old file
   const DWORD moveError = error == ERROR_FILE_NOT_FOUND ? GetLastError() : error;
   DeleteFileW(Wide(temp));
-  throw CreateError(Path, moveError);
+  throw FileError(TFileAction::Create, Path, moveError);
 }
 
 }  // namespace platform

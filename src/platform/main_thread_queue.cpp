@@ -18,13 +18,13 @@ struct TPending {
   bool Done = false;
 };
 
-// Everything below is guarded by Lock.
+// Everything below Main is guarded by Lock.
 struct TQueue {
+  const std::thread::id Main = std::this_thread::get_id();  // never changes
   std::mutex Lock;
   std::condition_variable Changed;  // new work for the main thread, or a wake
   std::condition_variable Ran;      // a queued notification has run
   std::deque<TPending*> Items;
-  std::thread::id Main = std::this_thread::get_id();
   unsigned WakeCount = 0;
 };
 
@@ -46,17 +46,7 @@ void RunDroppingErrors(const std::function<void()>& Fn) {
 
 }  // namespace
 
-void SetMainThread() {
-  TQueue& q = Queue();
-  std::lock_guard<std::mutex> lock(q.Lock);
-  q.Main = std::this_thread::get_id();
-}
-
-bool IsMainThread() {
-  TQueue& q = Queue();
-  std::lock_guard<std::mutex> lock(q.Lock);
-  return q.Main == std::this_thread::get_id();
-}
+bool IsMainThread() { return Queue().Main == std::this_thread::get_id(); }
 
 void Synchronize(const std::function<void()>& Fn) {
   if (IsMainThread()) {

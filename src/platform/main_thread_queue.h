@@ -6,9 +6,7 @@
 
 namespace MainThreadQueue {
 
-// The calling thread becomes the main thread. By default it is the thread that
-// ran the program's static initialisation.
-void SetMainThread();
+// The main thread is the one that ran the program's static initialisation.
 bool IsMainThread();
 
 // Runs Fn on the main thread and returns once it has run (at once when called

@@ -38,4 +38,11 @@ TPathParts SplitPath(const String& path) {
   return {path.substr(0, folderEnd), path.substr(last + 1)};
 }
 
+String FileInFolderOf(const String& APath, const String& AName, TFolderCut ACut) {
+  String folder = ACut == TFolderCut::KeepColon ? FolderWithSeparator(APath, PathSeparators::BackslashOrColon)
+                                                : SplitPath(APath).Folder;
+  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+  return folder + AName;
+}
+
 }  // namespace platform

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/exception.h"
 #include "platform/positioned_file.h"
-#include "platform/system_error.h"
+#include "platform/file_error.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
-
-EFileError ReadError(const String& path, DWORD error) {
-  return EFileError(u"Cannot read file \"" + path + u"\". " + SystemErrorMessage(error));
-}
 
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
@@ -31,7 +26,7 @@ bool TPositionedFile::Open(const String& Path) {
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    throw EFileError(u"Cannot open file \"" + Path + u"\". " + SystemErrorMessage(error));  // a folder: access denied
+    throw FileError(TFileAction::Open, Path, error);  // a folder: access denied
   }
   FHandle = reinterpret_cast<intptr_t>(h);
   return true;
@@ -39,7 +34,7 @@ bool TPositionedFile::Open(const String& Path) {
 
 uint64_t TPositionedFile::Size() const {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(AsHandle(FHandle), &size)) throw ReadError(FPath, GetLastError());
+  if (!GetFileSizeEx(AsHandle(FHandle), &size)) throw FileError(TFileAction::Read, FPath, GetLastError());
   return static_cast<uint64_t>(size.QuadPart);
 }
 
@@ -55,7 +50,7 @@ size_t TPositionedFile::ReadAt(uint64_t Offset, char* Buffer, size_t Size) const
     if (!ReadFile(AsHandle(FHandle), Buffer + done, want, &n, &at)) {
       const DWORD error = GetLastError();
       if (error == ERROR_HANDLE_EOF) break;
-      throw ReadError(FPath, error);
+      throw FileError(TFileAction::Read, FPath, error);
     }
     if (n == 0) break;
     done += n;

@@ -54,13 +54,11 @@ Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACo
 
 Ttovrikservice::~Ttovrikservice() { ClearServices(false); }
 
-String Ttovrikservice::ExecutableFolder() {
-  String folder = platform::SplitPath(FFiles.ExecutableName()).Folder;
-  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-  return folder;
+String Ttovrikservice::FileBesideExecutable(const String& AName) {
+  return platform::FileInFolderOf(FFiles.ExecutableName(), AName, platform::TFolderCut::DropColon);
 }
 
-String Ttovrikservice::GetConfigFileName() { return ExecutableFolder() + u"tovriksvc.ini"; }
+String Ttovrikservice::GetConfigFileName() { return FileBesideExecutable(u"tovriksvc.ini"); }
 
 std::exception_ptr Ttovrikservice::LoadSettings() {
   std::exception_ptr readError;
@@ -75,7 +73,7 @@ std::exception_ptr Ttovrikservice::LoadSettings() {
     FFiles.ForceDirectories(parts.Folder);
     GlobalLog().SetFileName(logFile);
   } else {
-    GlobalLog().SetFileName(ExecutableFolder() + parts.Name);
+    GlobalLog().SetFileName(FileBesideExecutable(parts.Name));
   }
   GlobalLog().SetMaxFileSize(FParams->LogMaxSizeMB());
   GlobalLog().SetMaxFileCount(FParams->LogMaxFiles());
@@ -206,7 +204,8 @@ void Ttovrikservice::DeleteFirewallRules(TPPPDevice ADevice) {
 void Ttovrikservice::ServiceAfterInstall() {
   GlobalLog().Debug(u"Установка службы");
   platform::TLocalMachineRegistry reg;
-  // Whether this open works is found out by the first write.
+  // The first open is not tested: the writes below need the key, so a failed
+  // open is tried once more, and that one raises when the key cannot be created.
   reg.OpenKey(BelowRoot(kEventLogKey), true);
   if (!reg.HasCurrentKey()) OpenOrCreate(reg, kEventLogKey);
   SetData(reg.WriteString(u"EventMessageFile", FFiles.ExecutableName()), u"EventMessageFile");

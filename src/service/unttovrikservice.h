@@ -43,7 +43,8 @@ class Ttovrikservice : public TServiceModule {
   // link does not stop is reported and left alive.
   void ClearServices(bool AReportProgress);
   void AbandonWorker(std::unique_ptr<TLinkWorker> AWorker);
-  String ExecutableFolder();
+  // AName in the executable's folder.
+  String FileBesideExecutable(const String& AName);
 
   TCommandLauncher& FCommands;
   TWorkerFactory& FWorkers;

@@ -80,7 +80,5 @@ String TPPPServiceSettings::GetPPPServiceConfigFileName(const TServiceControlMan
   if (path.empty()) return String();
   // The recorded text is a Windows command line: the folder ends at the last
   // "\" or ":", even when arguments follow the executable.
-  String folder = platform::FolderWithSeparator(path, platform::PathSeparators::BackslashOrColon);
-  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-  return folder + u"tovriksvc.ini";
+  return platform::FileInFolderOf(path, u"tovriksvc.ini", platform::TFolderCut::KeepColon);
 }

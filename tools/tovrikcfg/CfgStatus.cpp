@@ -260,9 +260,7 @@ String JsonTextOrNull(const String& Value) { return Value.empty() ? String(u"nul
 String ServiceLogPath(const String& Executable, const String& LogFile) {
   const platform::TPathParts parts = platform::SplitPath(LogFile);
   if (!parts.Folder.empty()) return LogFile;
-  String folder = platform::SplitPath(Executable).Folder;
-  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-  return folder + parts.Name;
+  return platform::FileInFolderOf(Executable, parts.Name, platform::TFolderCut::DropColon);
 }
 
 TServiceStatus GatherStatus(const TStatusSources& Sources) {
@@ -276,9 +274,7 @@ TServiceStatus GatherStatus(const TStatusSources& Sources) {
   if (binary.Status != platform::ServiceQueryStatus::Found) return S;
   S.Executable = Dequote(binary.BinaryPath, u"\"");
   // The service reads the file beside its executable.
-  String folder = platform::SplitPath(S.Executable).Folder;
-  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-  S.SettingsFile = folder + u"tovriksvc.ini";
+  S.SettingsFile = platform::FileInFolderOf(S.Executable, u"tovriksvc.ini", platform::TFolderCut::DropColon);
   TPPPServiceSettings settings;
   TReadRecord record;
   try {
