@@ -39,7 +39,7 @@ void AppendDigits(String& out, uint32_t value, int width) {
 }
 
 void AppendTimeStamp(String& out) {
-  const platform::LocalTime t = platform::ReadLocalClock();
+  const platform::TLocalTime t = platform::ReadLocalClock();
   AppendDigits(out, static_cast<uint32_t>(t.Day), 2);
   out.push_back(u'.');
   AppendDigits(out, static_cast<uint32_t>(t.Month), 2);
@@ -73,7 +73,7 @@ String ComposeLine(const char16_t* tag, const String& data) {
   return line;
 }
 
-String OsDescription(const platform::OsVersion& os, bool x64) {
+String OsDescription(const platform::TOsVersion& os, bool x64) {
   String s = os.Name;
   if (os.ServicePackMajor != 0) s += u" Service Pack " + IntToString(os.ServicePackMajor);
   s += u" (Version " + IntToString(os.Major) + u"." + IntToString(os.Minor) + u", Build " + IntToString(os.Build) +
@@ -93,8 +93,8 @@ struct TLogFile::Impl {
   // the write of a line that may take the file past its size limit, so that
   // the line is the last one of the file it rotates.
   // FLock guards every field below except the atomics.
-  mutable platform::ReadWriteLock FLock;
-  platform::AppendFile FHandle;
+  mutable platform::TReadWriteLock FLock;
+  platform::TAppendFile FHandle;
   String FFileName;
   // The owner's switch.
   const std::atomic<bool>& FEnabled;
@@ -238,7 +238,7 @@ void TLogFile::Impl::WriteString(const String& line) {
   uint64_t failedOn = 0;
   size_t written = 0;
   {
-    std::shared_lock<platform::ReadWriteLock> shared(FLock);
+    std::shared_lock<platform::TReadWriteLock> shared(FLock);
     if (!FEnabled.load(std::memory_order_relaxed)) return;
     if (FHandle.IsOpen()) {
       if (now < FLookAt.load(std::memory_order_relaxed) && CountWithinLimit(length)) {
@@ -253,7 +253,7 @@ void TLogFile::Impl::WriteString(const String& line) {
   }
   // The write failed, the file is to be opened or looked at, or this line may
   // take it past its limit.
-  std::unique_lock<platform::ReadWriteLock> exclusive(FLock);
+  std::unique_lock<platform::TReadWriteLock> exclusive(FLock);
   if (!FEnabled.load(std::memory_order_relaxed)) return;
   if (failedOn != 0)
     LoseLine(now, failedOn, written);
@@ -367,7 +367,7 @@ bool TLogFile::Impl::TakeIntoNumberedFiles(const String& AFile, int32_t ACount) 
 TLogFile::TLogFile() : FImpl(std::make_unique<Impl>(FEnabled)) {}
 
 TLogFile::~TLogFile() {
-  std::lock_guard<platform::ReadWriteLock> exclusive(FImpl->FLock);
+  std::lock_guard<platform::TReadWriteLock> exclusive(FImpl->FLock);
   FImpl->Close();
 }
 
@@ -420,13 +420,13 @@ void TLogFile::SetHeader(const String& AHeader) {
     if (end < AHeader.size() && AHeader[end] == u'\r' && end + 1 < AHeader.size() && AHeader[end + 1] == u'\n') ++end;
     start = end + 1;
   }
-  std::lock_guard<platform::ReadWriteLock> exclusive(FImpl->FLock);
+  std::lock_guard<platform::TReadWriteLock> exclusive(FImpl->FLock);
   FImpl->FHeader = std::move(lines);
 }
 
 void TLogFile::WriteHeader() {
   try {
-    std::lock_guard<platform::ReadWriteLock> exclusive(FImpl->FLock);
+    std::lock_guard<platform::TReadWriteLock> exclusive(FImpl->FLock);
     FImpl->DoWriteHeader();
     FImpl->FSize.store(Impl::kSizeUnknown, std::memory_order_relaxed);
   } catch (...) {
@@ -434,7 +434,7 @@ void TLogFile::WriteHeader() {
 }
 
 void TLogFile::SetEnabled(bool Value) {
-  std::lock_guard<platform::ReadWriteLock> exclusive(FImpl->FLock);
+  std::lock_guard<platform::TReadWriteLock> exclusive(FImpl->FLock);
   if (Value == FEnabled.load()) return;
   FEnabled.store(Value);
   FImpl->Close();
@@ -442,12 +442,12 @@ void TLogFile::SetEnabled(bool Value) {
 }
 
 String TLogFile::FileName() const {
-  std::shared_lock<platform::ReadWriteLock> shared(FImpl->FLock);
+  std::shared_lock<platform::TReadWriteLock> shared(FImpl->FLock);
   return FImpl->FFileName;
 }
 
 void TLogFile::SetFileName(const String& Value) {
-  std::lock_guard<platform::ReadWriteLock> exclusive(FImpl->FLock);
+  std::lock_guard<platform::TReadWriteLock> exclusive(FImpl->FLock);
   if (Value == FImpl->FFileName) return;
   FImpl->Close();
   FImpl->FRetryAt.store(0);  // the next line tries at once

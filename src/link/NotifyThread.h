@@ -8,7 +8,7 @@
 
 class TNotifyThread;
 
-using TNotifyEvent = std::function<void(TNotifyThread* Sender)>;
+using TNotifyEvent = std::function<void(TNotifyThread* ASender)>;
 
 class TNotifyThread {
  public:
@@ -46,4 +46,4 @@ class TNotifyThread {
 
 // Creates a TNotifyThread with the body OnExecute and the end notification
 // OnTerminate, starts it and hands it to the caller, who frees it.
-std::unique_ptr<TNotifyThread> StartNotifyThread(TNotifyEvent OnExecute, TNotifyEvent OnTerminate);
+std::unique_ptr<TNotifyThread> StartNotifyThread(TNotifyEvent AOnExecute, TNotifyEvent AOnTerminate);

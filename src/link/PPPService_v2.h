@@ -36,8 +36,8 @@ class TPPPServiceV2 {
 
   // (private members are the worker's own; see PPPService_v2.cpp)
  private:
-  void ThreadExecute(TNotifyThread* Sender);
-  void ThreadTerminated(TNotifyThread* Sender);
+  void ThreadExecute(TNotifyThread* ASender);
+  void ThreadTerminated(TNotifyThread* ASender);
 
   std::unique_ptr<TNotifyThread> FThread;
   TPPPDevice FDevice;

@@ -20,24 +20,24 @@ namespace {
 // entry points are looked up, and not kept.
 std::atomic<bool> gLibraryLoaded{false};
 
-bool IsBlankOrControl(char16_t c) { return c <= u' '; }
+bool IsBlankOrControl(char16_t AC) { return AC <= u' '; }
 
-String Trim(const String& s) {
+String Trim(const String& AS) {
   size_t first = 0;
-  size_t last = s.size();
-  while (first < last && IsBlankOrControl(s[first])) ++first;
-  while (last > first && IsBlankOrControl(s[last - 1])) --last;
-  return s.substr(first, last - first);
+  size_t last = AS.size();
+  while (first < last && IsBlankOrControl(AS[first])) ++first;
+  while (last > first && IsBlankOrControl(AS[last - 1])) --last;
+  return AS.substr(first, last - first);
 }
 
 template <typename T>
-bool FindEntry(void* Library, const char* Name, T& Entry) {
-  void* address = platform::FindLibraryEntry(Library, Name);
+bool FindEntry(void* ALibrary, const char* AName, T& AEntry) {
+  void* address = platform::FindLibraryEntry(ALibrary, AName);
   if (address == nullptr) {
-    GlobalLog().Error(u"LoadLibrary error: " + AsciiToString(Name));
+    GlobalLog().Error(u"LoadLibrary error: " + AsciiToString(AName));
     return false;
   }
-  Entry = reinterpret_cast<T>(address);
+  AEntry = reinterpret_cast<T>(address);
   return true;
 }
 
@@ -47,7 +47,7 @@ bool LibraryLoaded() { return gLibraryLoaded.load(); }
 
 String GetNetworkLibraryPath() {
   String folder = Trim(platform::LongFolderName(
-      platform::FolderWithSeparator(GetExecutableName(), platform::PathSeparators::BackslashOrSlash)));
+      platform::FolderWithSeparator(GetExecutableName(), platform::TPathSeparators::BackslashOrSlash)));
   const char16_t delimiter = platform::LibraryPathDelimiter();
   if (folder.empty() || folder.back() != delimiter) folder += delimiter;
   return folder + u"varnok.dll";

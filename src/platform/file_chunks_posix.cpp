@@ -11,12 +11,12 @@ TFileChunks::~TFileChunks() {
   if (FHandle >= 0) close(static_cast<int>(FHandle));
 }
 
-bool TFileChunks::Open(const String& Path) {
-  FPath = Path;
-  const int fd = open(Utf16ToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC);
+bool TFileChunks::Open(const String& APath) {
+  FPath = APath;
+  const int fd = open(Utf16ToUtf8(APath).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw FileError(TFileAction::Open, Path, errno);
+    throw FileError(TFileAction::Open, APath, errno);
   }
   FHandle = fd;
   struct stat st;
@@ -24,9 +24,9 @@ bool TFileChunks::Open(const String& Path) {
   return true;
 }
 
-size_t TFileChunks::Read(char* Buffer, size_t Size) {
+size_t TFileChunks::Read(char* ABuffer, size_t ASize) {
   for (;;) {
-    const ssize_t n = read(static_cast<int>(FHandle), Buffer, Size);
+    const ssize_t n = read(static_cast<int>(FHandle), ABuffer, ASize);
     if (n >= 0) return static_cast<size_t>(n);
     if (errno != EINTR) throw FileError(TFileAction::Open, FPath, errno);  // a folder fails here with EISDIR
   }

@@ -8,6 +8,6 @@ namespace platform {
 
 // The part of Wanted bytes that may be written; Fail tells that the write must
 // then fail as on a full disk.
-size_t AllowedWrite(size_t Wanted, bool& Fail);
+size_t AllowedWrite(size_t AWanted, bool& AFail);
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-namespace MainThreadQueue {
+namespace main_thread_queue {
 
 namespace {
 
@@ -36,9 +36,9 @@ TQueue& Queue() {
 
 const bool kQueueBuilt = (Queue(), true);
 
-void RunDroppingErrors(const std::function<void()>& Fn) {
+void RunDroppingErrors(const std::function<void()>& AFn) {
   try {
-    Fn();
+    AFn();
   } catch (...) {
     // A notification's failure must not stop the main thread's wait.
   }
@@ -48,13 +48,13 @@ void RunDroppingErrors(const std::function<void()>& Fn) {
 
 bool IsMainThread() { return Queue().Main == std::this_thread::get_id(); }
 
-void Synchronize(const std::function<void()>& Fn) {
+void Synchronize(const std::function<void()>& AFn) {
   if (IsMainThread()) {
-    RunDroppingErrors(Fn);
+    RunDroppingErrors(AFn);
     return;
   }
   TQueue& q = Queue();
-  TPending item{&Fn};
+  TPending item{&AFn};
   std::unique_lock<std::mutex> lock(q.Lock);
   q.Items.push_back(&item);
   q.Changed.notify_all();
@@ -78,9 +78,9 @@ int ProcessPending() {
   return count;
 }
 
-bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs < 0 ? 0 : TimeoutMs);
+bool WaitUntil(const std::function<bool()>& ADone, int ATimeoutMs) {
+  using TClock = std::chrono::steady_clock;
+  const auto deadline = TClock::now() + std::chrono::milliseconds(ATimeoutMs < 0 ? 0 : ATimeoutMs);
   TQueue& q = Queue();
   for (;;) {
     unsigned wakes;
@@ -90,11 +90,11 @@ bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
       wakes = q.WakeCount;
     }
     ProcessPending();
-    if (Done()) return true;
+    if (ADone()) return true;
     std::unique_lock<std::mutex> lock(q.Lock);
-    auto until = Clock::now() + kRecheck;
-    if (TimeoutMs >= 0) {
-      if (Clock::now() >= deadline) return Done();
+    auto until = TClock::now() + kRecheck;
+    if (ATimeoutMs >= 0) {
+      if (TClock::now() >= deadline) return ADone();
       if (deadline < until) until = deadline;
     }
     q.Changed.wait_until(lock, until, [&] { return !q.Items.empty() || q.WakeCount != wakes; });
@@ -108,4 +108,4 @@ void Wake() {
   q.Changed.notify_all();
 }
 
-}  // namespace MainThreadQueue
+}  // namespace main_thread_queue

@@ -11,17 +11,17 @@ TPositionedFile::~TPositionedFile() {
   if (FHandle >= 0) close(static_cast<int>(FHandle));
 }
 
-bool TPositionedFile::Open(const String& Path) {
-  FPath = Path;
-  const int fd = open(Utf16ToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC);
+bool TPositionedFile::Open(const String& APath) {
+  FPath = APath;
+  const int fd = open(Utf16ToUtf8(APath).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw FileError(TFileAction::Open, Path, errno);
+    throw FileError(TFileAction::Open, APath, errno);
   }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
-    throw FileError(TFileAction::Open, Path, EISDIR);
+    throw FileError(TFileAction::Open, APath, EISDIR);
   }
   FHandle = fd;
   return true;
@@ -33,10 +33,11 @@ uint64_t TPositionedFile::Size() const {
   return static_cast<uint64_t>(st.st_size);
 }
 
-size_t TPositionedFile::ReadAt(uint64_t Offset, char* Buffer, size_t Size) const {
+size_t TPositionedFile::ReadAt(uint64_t AOffset, char* ABuffer, size_t ASize) const {
   size_t done = 0;
-  while (done < Size) {
-    const ssize_t n = pread(static_cast<int>(FHandle), Buffer + done, Size - done, static_cast<off_t>(Offset + done));
+  while (done < ASize) {
+    const ssize_t n =
+        pread(static_cast<int>(FHandle), ABuffer + done, ASize - done, static_cast<off_t>(AOffset + done));
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;

@@ -22,8 +22,8 @@ const String kBannerLine(61, u'=');
 // A leading "\" counts the path from HKEY_LOCAL_MACHINE itself.
 String BelowRoot(const String& AKey) { return !AKey.empty() && AKey[0] == u'\\' ? AKey.substr(1) : AKey; }
 
-void OpenOrCreate(platform::TLocalMachineRegistry& R, const String& AKey) {
-  if (!R.OpenKey(BelowRoot(AKey), true)) throw Exception(u"Failed to create key " + AKey);
+void OpenOrCreate(platform::TLocalMachineRegistry& AR, const String& AKey) {
+  if (!AR.OpenKey(BelowRoot(AKey), true)) throw Exception(u"Failed to create key " + AKey);
 }
 
 void SetData(bool AWritten, const String& AName) {
@@ -111,18 +111,18 @@ void Ttovrikservice::AbandonWorker(std::unique_ptr<TLinkWorker> AWorker) {
                          IntToString(StopLimitSeconds(GetLinkPauses())) + u" с и оставлена";
   KeepUntilProcessEnd(std::move(AWorker));
   try {
-    LogMessage(message, EVENTLOG_TYPE_ERROR, 0, 1);
+    LogMessage(message, kEventLogTypeError, 0, 1);
   } catch (...) {
     // The stop goes on with the other registers whatever the event log does.
   }
 }
 
-void Ttovrikservice::ServiceStart(bool& Started) {
+void Ttovrikservice::ServiceStart(bool& AStarted) {
   try {
     // A settings file that exists but cannot be read must not pass for an
     // empty one: the start fails instead of running with no registers.
     if (std::exception_ptr readError = LoadSettings()) std::rethrow_exception(readError);
-    Started = false;
+    AStarted = false;
     GlobalLog().Debug(kBannerLine);
     GlobalLog().Debug(u"  Запуск службы");
     GlobalLog().Debug(kBannerLine);
@@ -134,15 +134,15 @@ void Ttovrikservice::ServiceStart(bool& Started) {
       FServices.push_back(FWorkers.CreateWorker());
       FServices.back()->Start(device);
     }
-    Started = true;
-    LogMessage(u"Служба запущена", EVENTLOG_TYPE_INFORMATION, 0, 1);
-  } catch (const std::exception& E) {
-    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(E), EVENTLOG_TYPE_ERROR, 0, kStartFailedExitCode);
-    Started = false;
+    AStarted = true;
+    LogMessage(u"Служба запущена", kEventLogTypeInformation, 0, 1);
+  } catch (const std::exception& e) {
+    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(e), kEventLogTypeError, 0, kStartFailedExitCode);
+    AStarted = false;
   }
 }
 
-void Ttovrikservice::ServiceStop(bool& Stopped) {
+void Ttovrikservice::ServiceStop(bool& AStopped) {
   GlobalLog().Debug(kBannerLine);
   GlobalLog().Debug(u"  Остановка службы");
   GlobalLog().Debug(kBannerLine);
@@ -150,15 +150,15 @@ void Ttovrikservice::ServiceStop(bool& Stopped) {
   // The registers of the last start, not a fresh read: those are the rules opened.
   for (const TPPPDevice& device : FParams->Devices()) DeleteFirewallRules(device);
   WaitForFirewallDeletes();
-  Stopped = true;
+  AStopped = true;
 }
 
 void Ttovrikservice::WaitForFirewallDeletes() {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(FFirewallWaitMs);
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(FFirewallWaitMs);
   size_t ended = 0;
   while (ended < FPendingDeletes.size()) {
-    const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now()).count();
     if (left <= 0) break;
     if (FPendingDeletes[ended]->WaitFor(static_cast<int32_t>(std::min(left, kFirewallProgressMs))))
       ++ended;

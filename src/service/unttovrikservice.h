@@ -18,8 +18,8 @@ class Ttovrikservice : public TServiceModule {
 
   void ServiceCreate() override;
   void ServiceDestroy() override;
-  void ServiceStart(bool& Started) override;
-  void ServiceStop(bool& Stopped) override;
+  void ServiceStart(bool& AStarted) override;
+  void ServiceStop(bool& AStopped) override;
   void ServiceAfterInstall() override;
   void ServiceAfterUninstall() override;
 

@@ -5,20 +5,20 @@
 
 namespace {
 
-using platform::PathSeparators;
+using platform::TPathSeparators;
 
-constexpr PathSeparators kDrive = PathSeparators::BackslashOrColon;
-constexpr PathSeparators kSlash = PathSeparators::BackslashOrSlash;
-constexpr PathSeparators kAll = PathSeparators::BackslashSlashOrColon;
+constexpr TPathSeparators kDrive = TPathSeparators::BackslashOrColon;
+constexpr TPathSeparators kSlash = TPathSeparators::BackslashOrSlash;
+constexpr TPathSeparators kAll = TPathSeparators::BackslashSlashOrColon;
 
-struct SplitCase {
+struct TSplitCase {
   const char16_t* Path;
-  PathSeparators Separators;
+  TPathSeparators Separators;
   const char16_t* Folder;  // FolderWithSeparator
   const char16_t* Name;    // FileNamePart
 };
 
-const SplitCase kSplits[] = {
+const TSplitCase kSplits[] = {
     {u"", kDrive, u"", u""},
     {u"", kSlash, u"", u""},
     {u"a.log", kDrive, u"", u"a.log"},
@@ -51,13 +51,13 @@ const SplitCase kSplits[] = {
      u"\"C:\\Program Files\\tovrik\\tovriksvc.exe\" /log a/", u"b"},
 };
 
-std::string Label(const SplitCase& c) {
-  const char* set = c.Separators == kDrive ? "\\:" : c.Separators == kSlash ? "\\/" : "\\/:";
-  return Utf16ToUtf8(c.Path) + " split at " + set;
+std::string Label(const TSplitCase& AC) {
+  const char* set = AC.Separators == kDrive ? "\\:" : AC.Separators == kSlash ? "\\/" : "\\/:";
+  return Utf16ToUtf8(AC.Path) + " split at " + set;
 }
 
 TEST(PathSplit, FolderWithSeparatorAndFileName) {
-  for (const SplitCase& c : kSplits) {
+  for (const TSplitCase& c : kSplits) {
     EXPECT_EQ(platform::FolderWithSeparator(c.Path, c.Separators), c.Folder) << Label(c);
     EXPECT_EQ(platform::FileNamePart(c.Path, c.Separators), c.Name) << Label(c);
     // The two parts are the path cut in two.

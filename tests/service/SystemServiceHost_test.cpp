@@ -23,9 +23,9 @@ using namespace linktest;
 
 namespace {
 
-std::string Register(int Com, int Port) {
-  const std::string c = std::to_string(Com), p = std::to_string(Port);
-  return "[COM" + c + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(Port + 1) + "\nSocksPort=1080\nIP=10.1." +
+std::string Register(int ACom, int APort) {
+  const std::string c = std::to_string(ACom), p = std::to_string(APort);
+  return "[COM" + c + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(APort + 1) + "\nSocksPort=1080\nIP=10.1." +
          c + ".1\nIPKKT=10.1." + c + ".2\nDNS=8.8.8.8\n";
 }
 
@@ -33,7 +33,7 @@ std::string Register(int Com, int Port) {
 // other start error: one error entry, and the workers started before it run
 // on until the module is destroyed, which stops them.
 TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
-  ASSERT_TRUE(MainThreadQueue::IsMainThread());
+  ASSERT_TRUE(main_thread_queue::IsMainThread());
   const TLinkPauses saved = GetLinkPauses();
   SetLinkPauses({100, 10, 50, 50});
   TSimLibrary sim;
@@ -68,7 +68,7 @@ TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
   const String reason =
       ExceptionMessage(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)));
   EXPECT_EQ(eventLog.Events[0].Message, u"Ошибка при запуске службы: " + reason);
-  EXPECT_EQ(eventLog.Events[0].EventType, EVENTLOG_TYPE_ERROR);
+  EXPECT_EQ(eventLog.Events[0].EventType, kEventLogTypeError);
   EXPECT_EQ(eventLog.Events[0].EventID, 1u);
   EXPECT_EQ(module->WorkerCount(), 2u);
   auto calls = sim.Calls();
@@ -105,7 +105,7 @@ TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
 // names COM3, the second link is stopped and released, the first context is
 // not released, and every register's deletes are launched and awaited.
 TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
-  ASSERT_TRUE(MainThreadQueue::IsMainThread());
+  ASSERT_TRUE(main_thread_queue::IsMainThread());
   const TLinkPauses saved = GetLinkPauses();
   SetLinkPauses({100, 10, 50, 50, 1000, 100});
   TSimLibrary sim;
@@ -148,7 +148,7 @@ TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
   EXPECT_GE(progress, 5);
   ASSERT_EQ(eventLog.Events.size(), 2u);
   EXPECT_EQ(eventLog.Events[1].Message, u"Связь с кассой на COM3 не остановилась за 1 с и оставлена");
-  EXPECT_EQ(eventLog.Events[1].EventType, EVENTLOG_TYPE_ERROR);
+  EXPECT_EQ(eventLog.Events[1].EventType, kEventLogTypeError);
   std::vector<String> ended;
   {
     std::lock_guard<std::mutex> g(journal.Lock);

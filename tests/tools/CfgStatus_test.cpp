@@ -187,32 +187,32 @@ TEST(ServiceLogPath, AsTheServiceNamesItsLog) {
 }
 
 // Restart twice after a minute, then nothing for a day; failed starts count.
-const platform::ServiceRecovery kDayRecovery{86400,
-                                             {{platform::RecoveryActionType::Restart, 60000},
-                                              {platform::RecoveryActionType::Restart, 60000},
-                                              {platform::RecoveryActionType::None, 0}},
-                                             true};
+const platform::TServiceRecovery kDayRecovery{86400,
+                                              {{platform::TRecoveryActionType::Restart, 60000},
+                                               {platform::TRecoveryActionType::Restart, 60000},
+                                               {platform::TRecoveryActionType::None, 0}},
+                                              true};
 
 // A service manager, settings file and log of the test's choosing.
 class TFakeSources : public TStatusSources {
  public:
-  platform::ServiceStateResult state{platform::ServiceQueryStatus::Found, platform::ServiceRunState::Running, 4711};
-  platform::ServiceQueryResult binary{platform::ServiceQueryStatus::Found,
-                                      u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\""};
+  platform::TServiceStateResult state{platform::TServiceQueryStatus::Found, platform::TServiceRunState::Running, 4711};
+  platform::TServiceQueryResult binary{platform::TServiceQueryStatus::Found,
+                                       u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\""};
   String settingsFile;  // the file actually read
   std::string log;
   bool logExists = true;
   std::string rotated;  // the newest rotated log, "<log>.1.log"
   bool rotatedExists = false;
-  platform::EventLogReadResult event;
-  platform::ServiceRecoveryResult recovery{platform::ServiceQueryStatus::Found, kDayRecovery};
-  platform::LocalTime now{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
-  ScratchFolder* folder = nullptr;                    // where the settings file lies
+  platform::TEventLogReadResult event;
+  platform::TServiceRecoveryResult recovery{platform::TServiceQueryStatus::Found, kDayRecovery};
+  platform::TLocalTime now{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
+  ScratchFolder* folder = nullptr;                     // where the settings file lies
   mutable std::vector<String> asked;
 
-  platform::ServiceStateResult State() const override { return state; }
-  platform::ServiceQueryResult BinaryPath() const override { return binary; }
-  platform::ServiceRecoveryResult Recovery() const override { return recovery; }
+  platform::TServiceStateResult State() const override { return state; }
+  platform::TServiceQueryResult BinaryPath() const override { return binary; }
+  platform::TServiceRecoveryResult Recovery() const override { return recovery; }
   void ReadSettings(const String& Path, TPPPServiceSettings& Settings, TSettingsReadObserver* Observer) const override {
     asked.push_back(Path);
     Settings.ReadFromFile(settingsFile, Observer);
@@ -223,8 +223,8 @@ class TFakeSources : public TStatusSources {
     if (isRotated ? !rotatedExists : !logExists) return nullptr;
     return std::make_unique<TStringLogBytes>(isRotated ? rotated : log);
   }
-  platform::EventLogReadResult LastStartEvent() const override { return event; }
-  platform::LocalTime Now() const override { return now; }
+  platform::TEventLogReadResult LastStartEvent() const override { return event; }
+  platform::TLocalTime Now() const override { return now; }
 };
 
 const char kTwoRegisters[] =
@@ -263,12 +263,12 @@ TEST_F(CfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
     bool up;
   } cases[] = {
       {"all up", [](TFakeSources&, ScratchFolder&) {}, true},
-      {"stopped", [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::ServiceRunState::Stopped; }, false},
-      {"paused", [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::ServiceRunState::Paused; }, false},
+      {"stopped", [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::TServiceRunState::Stopped; }, false},
+      {"paused", [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::TServiceRunState::Paused; }, false},
       {"start pending",
-       [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::ServiceRunState::StartPending; }, false},
+       [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::TServiceRunState::StartPending; }, false},
       {"not installed",
-       [](TFakeSources& s, ScratchFolder&) { s.state.Status = platform::ServiceQueryStatus::NotInstalled; }, false},
+       [](TFakeSources& s, ScratchFolder&) { s.state.Status = platform::TServiceQueryStatus::NotInstalled; }, false},
       {"one refused",
        [](TFakeSources& s, ScratchFolder&) {
          s.log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).bytes;
@@ -313,7 +313,7 @@ TEST_F(CfgStatus, VerdictSaysWhy) {
     const char16_t* verdict;
   } cases[] = {
       {"all up", [](TFakeSources&) {}, u"Итог: служба работает, все устройства запущены\n"},
-      {"stopped", [](TFakeSources& s) { s.state.State = platform::ServiceRunState::Stopped; },
+      {"stopped", [](TFakeSources& s) { s.state.State = platform::TServiceRunState::Stopped; },
        u"Итог: служба не работает\n"},
       {"no log file", [](TFakeSources& s) { s.logExists = false; }, u"Итог: исход запуска устройств неизвестен\n"},
       {"relative log folder",
@@ -344,7 +344,7 @@ TEST_F(CfgStatus, VerdictSaysWhy) {
 
 TEST_F(CfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
   sources.log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).bytes;
-  sources.event.Status = platform::EventLogReadStatus::Found;
+  sources.event.Status = platform::TEventLogReadStatus::Found;
   sources.event.Entry = {4, 1, u"16.12.2026 08:00:02", u"Служба запущена"};
   RecordingOutput out;
   EXPECT_EQ(RunStatus(false, out, sources), 1);
@@ -411,7 +411,7 @@ namespace {
 TEST_F(CfgStatus, RunErrorsOlderThanFiveMinutesAreForgiven) {
   const struct {
     const char* name;
-    platform::LocalTime now;
+    platform::TLocalTime now;
     bool up;
     const char16_t* says;
   } cases[] = {
@@ -482,7 +482,7 @@ TEST_F(CfgStatus, StartPendingSaysStarting) {
   };
   for (const auto& c : cases) {
     SetUp();
-    sources.state.State = platform::ServiceRunState::StartPending;
+    sources.state.State = platform::TServiceRunState::StartPending;
     sources.log = c.log;
     RecordingOutput out;
     EXPECT_EQ(RunStatus(false, out, sources), 1) << c.name;
@@ -515,11 +515,11 @@ TEST_F(CfgStatus, BannerInTheRotatedLog) {
 
 // What the service manager keeps for a failure, as status words it.
 TEST(CfgStatusRecovery, TextOfTheRecoveryActions) {
-  using platform::RecoveryActionType;
-  const platform::ServiceQueryStatus found = platform::ServiceQueryStatus::Found;
+  using platform::TRecoveryActionType;
+  const platform::TServiceQueryStatus found = platform::TServiceQueryStatus::Found;
   const struct {
     const char* name;
-    platform::ServiceRecoveryResult recovery;
+    platform::TServiceRecoveryResult recovery;
     String text;
   } cases[] = {
       {"restart twice, then nothing",
@@ -528,13 +528,13 @@ TEST(CfgStatusRecovery, TextOfTheRecoveryActions) {
        u"сбоев начинается заново через 86400 с без сбоев; сбоем считается и неудачный запуск"},
       {"none set", {found, {0, {}, false}}, u"не заданы, служба после сбоя не перезапускается"},
       {"one action for every failure, crashes only",
-       {found, {3600, {{RecoveryActionType::Restart, 1500}}, false}},
+       {found, {3600, {{TRecoveryActionType::Restart, 1500}}, false}},
        u"перезапуск через 1500 мс; счёт сбоев начинается заново через 3600 с без сбоев"},
       {"other actions",
-       {found, {60, {{RecoveryActionType::RunCommand, 0}, {RecoveryActionType::Reboot, 120000}}, false}},
+       {found, {60, {{TRecoveryActionType::RunCommand, 0}, {TRecoveryActionType::Reboot, 120000}}, false}},
        u"при 1-м сбое: запуск команды через 0 с, при следующих: перезагрузка компьютера через 120 с; счёт сбоев "
        u"начинается заново через 60 с без сбоев"},
-      {"not told", {platform::ServiceQueryStatus::Unavailable, {}}, u"диспетчер служб их не сообщает"},
+      {"not told", {platform::TServiceQueryStatus::Unavailable, {}}, u"диспетчер служб их не сообщает"},
   };
   for (const auto& c : cases) EXPECT_EQ(RecoveryText(c.recovery), c.text) << c.name;
 }

@@ -37,12 +37,12 @@ void Refuse(const String& Message) {
 class TAnswerRecorder : public TServiceControlManager {
  public:
   explicit TAnswerRecorder(const TServiceControlManager& Next) : FNext(Next) {}
-  platform::ServiceQueryResult QueryBinaryPath(const String& AServiceName) const override {
-    platform::ServiceQueryResult r = FNext.QueryBinaryPath(AServiceName);
+  platform::TServiceQueryResult QueryBinaryPath(const String& AServiceName) const override {
+    platform::TServiceQueryResult r = FNext.QueryBinaryPath(AServiceName);
     Status = r.Status;
     return r;
   }
-  mutable platform::ServiceQueryStatus Status = platform::ServiceQueryStatus::Unavailable;
+  mutable platform::TServiceQueryStatus Status = platform::TServiceQueryStatus::Unavailable;
 
  private:
   const TServiceControlManager& FNext;
@@ -53,10 +53,10 @@ String InstalledServiceFile(const TServiceControlManager& Manager) {
   const String file = TPPPServiceSettings().GetPPPServiceConfigFileName(recorder);
   if (!file.empty()) return file;
   switch (recorder.Status) {
-    case platform::ServiceQueryStatus::AccessDenied:
+    case platform::TServiceQueryStatus::AccessDenied:
       throw ERefusal(
           u"Нет прав на запрос сведений о службе tovrikservice у диспетчера служб; укажите файл настроек: --file ПУТЬ");
-    case platform::ServiceQueryStatus::NotInstalled:
+    case platform::TServiceQueryStatus::NotInstalled:
       throw ERefusal(u"Установленная служба tovrikservice не найдена; укажите файл настроек: --file ПУТЬ");
     default:
       throw ERefusal(

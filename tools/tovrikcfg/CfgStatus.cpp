@@ -14,49 +14,49 @@ const char16_t kServiceName[] = u"tovrikservice";
 class TSystemSources : public TStatusSources {
  public:
   explicit TSystemSources(const TServiceControlManager& Manager) : FManager(Manager) {}
-  platform::ServiceStateResult State() const override { return platform::QueryServiceState(kServiceName); }
-  platform::ServiceQueryResult BinaryPath() const override { return FManager.QueryBinaryPath(kServiceName); }
-  platform::ServiceRecoveryResult Recovery() const override { return platform::QueryServiceRecovery(kServiceName); }
+  platform::TServiceStateResult State() const override { return platform::QueryServiceState(kServiceName); }
+  platform::TServiceQueryResult BinaryPath() const override { return FManager.QueryBinaryPath(kServiceName); }
+  platform::TServiceRecoveryResult Recovery() const override { return platform::QueryServiceRecovery(kServiceName); }
   void ReadSettings(const String& Path, TPPPServiceSettings& Settings, TSettingsReadObserver* Observer) const override {
     Settings.ReadFromFile(Path, Observer);
   }
   std::unique_ptr<TLogBytes> OpenLog(const String& Path) const override { return OpenLogFile(Path); }
-  platform::EventLogReadResult LastStartEvent() const override {
+  platform::TEventLogReadResult LastStartEvent() const override {
     // The start handler reports its outcome with event ID 1.
     return platform::ReadNewestEvent(kServiceName, 1);
   }
-  platform::LocalTime Now() const override { return platform::ReadLocalClock(); }
+  platform::TLocalTime Now() const override { return platform::ReadLocalClock(); }
 
  private:
   const TServiceControlManager& FManager;
 };
 
 // The service manager answered at all.
-bool Known(const TServiceStatus& S) { return S.Service.Status == platform::ServiceQueryStatus::Found; }
+bool Known(const TServiceStatus& S) { return S.Service.Status == platform::TServiceQueryStatus::Found; }
 
 String StateName(const TServiceStatus& S) {
   switch (S.Service.Status) {
-    case platform::ServiceQueryStatus::NotInstalled:
+    case platform::TServiceQueryStatus::NotInstalled:
       return u"not installed";
-    case platform::ServiceQueryStatus::Found:
+    case platform::TServiceQueryStatus::Found:
       break;
     default:
       return u"unknown";
   }
   switch (S.Service.State) {
-    case platform::ServiceRunState::Stopped:
+    case platform::TServiceRunState::Stopped:
       return u"stopped";
-    case platform::ServiceRunState::StartPending:
+    case platform::TServiceRunState::StartPending:
       return u"start pending";
-    case platform::ServiceRunState::StopPending:
+    case platform::TServiceRunState::StopPending:
       return u"stop pending";
-    case platform::ServiceRunState::Running:
+    case platform::TServiceRunState::Running:
       return u"running";
-    case platform::ServiceRunState::ContinuePending:
+    case platform::TServiceRunState::ContinuePending:
       return u"continue pending";
-    case platform::ServiceRunState::PausePending:
+    case platform::TServiceRunState::PausePending:
       return u"pause pending";
-    case platform::ServiceRunState::Paused:
+    case platform::TServiceRunState::Paused:
       return u"paused";
   }
   return u"unknown";
@@ -64,36 +64,36 @@ String StateName(const TServiceStatus& S) {
 
 String StateText(const TServiceStatus& S) {
   switch (S.Service.Status) {
-    case platform::ServiceQueryStatus::NotInstalled:
+    case platform::TServiceQueryStatus::NotInstalled:
       return u"не установлена";
-    case platform::ServiceQueryStatus::AccessDenied:
+    case platform::TServiceQueryStatus::AccessDenied:
       return u"нет прав на запрос её состояния у диспетчера служб";
-    case platform::ServiceQueryStatus::Unavailable:
+    case platform::TServiceQueryStatus::Unavailable:
       return u"диспетчер служб недоступен";
-    case platform::ServiceQueryStatus::Found:
+    case platform::TServiceQueryStatus::Found:
       break;
   }
   switch (S.Service.State) {
-    case platform::ServiceRunState::Stopped:
+    case platform::TServiceRunState::Stopped:
       return u"остановлена";
-    case platform::ServiceRunState::StartPending:
+    case platform::TServiceRunState::StartPending:
       return u"запускается";
-    case platform::ServiceRunState::StopPending:
+    case platform::TServiceRunState::StopPending:
       return u"останавливается";
-    case platform::ServiceRunState::Running:
+    case platform::TServiceRunState::Running:
       return u"работает";
-    case platform::ServiceRunState::ContinuePending:
+    case platform::TServiceRunState::ContinuePending:
       return u"продолжает работу после паузы";
-    case platform::ServiceRunState::PausePending:
+    case platform::TServiceRunState::PausePending:
       return u"приостанавливается";
-    case platform::ServiceRunState::Paused:
+    case platform::TServiceRunState::Paused:
       return u"приостановлена";
   }
   return String();
 }
 
 bool ServiceStarting(const TServiceStatus& S) {
-  return Known(S) && S.Service.State == platform::ServiceRunState::StartPending;
+  return Known(S) && S.Service.State == platform::TServiceRunState::StartPending;
 }
 
 // The service is starting and has not yet written this start's banner: what
@@ -143,7 +143,7 @@ std::vector<TRow> Rows(const TServiceStatus& S) {
 
 // The last run error is older than 5 minutes by the local clock. A stamp that
 // cannot be read, or one ahead of the clock, is taken as recent.
-bool RunErrorsForgiven(const TRegisterStart& R, const platform::LocalTime& Now) {
+bool RunErrorsForgiven(const TRegisterStart& R, const platform::TLocalTime& Now) {
   int64_t last = 0;
   return LogTimeMilliseconds(R.LastRunErrorTime, last) && LocalTimeMilliseconds(Now) - last > kRunErrorForgivenAfterMs;
 }
@@ -267,11 +267,11 @@ TServiceStatus GatherStatus(const TStatusSources& Sources) {
   TServiceStatus S;
   S.Service = Sources.State();
   S.Now = Sources.Now();
-  if (S.Service.Status == platform::ServiceQueryStatus::NotInstalled) return S;
+  if (S.Service.Status == platform::TServiceQueryStatus::NotInstalled) return S;
   S.Event = Sources.LastStartEvent();
   S.Recovery = Sources.Recovery();
-  const platform::ServiceQueryResult binary = Sources.BinaryPath();
-  if (binary.Status != platform::ServiceQueryStatus::Found) return S;
+  const platform::TServiceQueryResult binary = Sources.BinaryPath();
+  if (binary.Status != platform::TServiceQueryStatus::Found) return S;
   S.Executable = Dequote(binary.BinaryPath, u"\"");
   // The service reads the file beside its executable.
   S.SettingsFile = platform::FileInFolderOf(S.Executable, u"tovriksvc.ini", platform::TFolderCut::DropColon);
@@ -312,7 +312,7 @@ TServiceStatus GatherStatus(const TStatusSources& Sources) {
 }
 
 bool AllUp(const TServiceStatus& S) {
-  if (!Known(S) || S.Service.State != platform::ServiceRunState::Running) return false;
+  if (!Known(S) || S.Service.State != platform::TServiceRunState::Running) return false;
   if (!S.SettingsError.empty() || !S.Log || !S.LogRead || !S.LastStart.Found || S.LastStart.StopBanner) return false;
   if (!S.LastStart.LibraryErrors.empty() || !S.Skipped.empty()) return false;
   for (const TRow& row : Rows(S))
@@ -356,7 +356,7 @@ String LogText(const TServiceStatus& S) {
 String Verdict(const TServiceStatus& S) {
   if (AllUp(S)) return u"Итог: служба работает, все устройства запущены\n";
   if (ServiceStarting(S)) return u"Итог: служба запускается\n";
-  if (!Known(S) || S.Service.State != platform::ServiceRunState::Running || S.LastStart.StopBanner)
+  if (!Known(S) || S.Service.State != platform::TServiceRunState::Running || S.LastStart.StopBanner)
     return u"Итог: служба не работает\n";
   if (!S.SettingsError.empty() || S.Executable.empty()) return u"Итог: файл настроек службы не прочитан\n";
   if (!S.Log || !S.LogRead || !S.LastStart.Found) return u"Итог: исход запуска устройств неизвестен\n";
@@ -379,29 +379,29 @@ String DelayText(uint32_t AMs) {
                          : IntToString(static_cast<long long>(AMs)) + u" мс";
 }
 
-String ActionText(const platform::RecoveryAction& A) {
+String ActionText(const platform::TRecoveryAction& A) {
   switch (A.Type) {
-    case platform::RecoveryActionType::Restart:
+    case platform::TRecoveryActionType::Restart:
       return u"перезапуск через " + DelayText(A.DelayMs);
-    case platform::RecoveryActionType::Reboot:
+    case platform::TRecoveryActionType::Reboot:
       return u"перезагрузка компьютера через " + DelayText(A.DelayMs);
-    case platform::RecoveryActionType::RunCommand:
+    case platform::TRecoveryActionType::RunCommand:
       return u"запуск команды через " + DelayText(A.DelayMs);
-    case platform::RecoveryActionType::None:
+    case platform::TRecoveryActionType::None:
       break;
   }
   return u"ничего";
 }
 
-const char16_t* ActionName(platform::RecoveryActionType T) {
+const char16_t* ActionName(platform::TRecoveryActionType T) {
   switch (T) {
-    case platform::RecoveryActionType::Restart:
+    case platform::TRecoveryActionType::Restart:
       return u"restart";
-    case platform::RecoveryActionType::Reboot:
+    case platform::TRecoveryActionType::Reboot:
       return u"reboot";
-    case platform::RecoveryActionType::RunCommand:
+    case platform::TRecoveryActionType::RunCommand:
       return u"run command";
-    case platform::RecoveryActionType::None:
+    case platform::TRecoveryActionType::None:
       break;
   }
   return u"none";
@@ -409,9 +409,9 @@ const char16_t* ActionName(platform::RecoveryActionType T) {
 
 }  // namespace
 
-String RecoveryText(const platform::ServiceRecoveryResult& R) {
-  if (R.Status != platform::ServiceQueryStatus::Found) return u"диспетчер служб их не сообщает";
-  const std::vector<platform::RecoveryAction>& a = R.Recovery.Actions;
+String RecoveryText(const platform::TServiceRecoveryResult& R) {
+  if (R.Status != platform::TServiceQueryStatus::Found) return u"диспетчер служб их не сообщает";
+  const std::vector<platform::TRecoveryAction>& a = R.Recovery.Actions;
   if (a.empty()) return u"не заданы, служба после сбоя не перезапускается";
   String out;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -432,7 +432,7 @@ String StatusText(const TServiceStatus& S) {
   String out = u"Служба tovrikservice: " + StateText(S);
   if (Known(S) && S.Service.ProcessId != 0) out += u", процесс " + IntToString(S.Service.ProcessId);
   out += u"\n";
-  if (S.Service.Status == platform::ServiceQueryStatus::NotInstalled) return out + Verdict(S);
+  if (S.Service.Status == platform::TServiceQueryStatus::NotInstalled) return out + Verdict(S);
   if (S.Executable.empty()) {
     out += u"Исполняемый файл службы узнать не удалось\n";
   } else {
@@ -440,20 +440,20 @@ String StatusText(const TServiceStatus& S) {
     out += u"Файл настроек: " + S.SettingsFile + u"\n";
   }
   // Without a service manager there is nothing to ask about recovery actions either.
-  if (S.Service.Status != platform::ServiceQueryStatus::Unavailable)
+  if (S.Service.Status != platform::TServiceQueryStatus::Unavailable)
     out += u"Действия при сбое: " + RecoveryText(S.Recovery) + u"\n";
   if (!S.SettingsError.empty()) out += u"Не удалось прочитать файл настроек: " + S.SettingsError + u"\n";
   if (!S.Executable.empty() && S.SettingsError.empty()) out += LogText(S);
 
   switch (S.Event.Status) {
-    case platform::EventLogReadStatus::Found:
+    case platform::TEventLogReadStatus::Found:
       out += u"Журнал событий, последний запуск: " + S.Event.Entry.Time + u", " +
              EventTypeText(S.Event.Entry.EventType) + u": " + S.Event.Entry.Text + u"\n";
       break;
-    case platform::EventLogReadStatus::NotFound:
+    case platform::TEventLogReadStatus::NotFound:
       out += u"Журнал событий: записей службы о запуске нет\n";
       break;
-    case platform::EventLogReadStatus::Unavailable:
+    case platform::TEventLogReadStatus::Unavailable:
       out += u"Журнал событий недоступен" + (S.Event.Error.empty() ? String() : u": " + S.Event.Error) + u"\n";
       break;
   }
@@ -472,13 +472,13 @@ String StatusJson(const TServiceStatus& S) {
   out += u',';
   MemberRaw(out, u"SettingsFile", JsonTextOrNull(S.SettingsFile));
   out += u",\"Recovery\":";
-  if (S.Recovery.Status != platform::ServiceQueryStatus::Found) {
+  if (S.Recovery.Status != platform::TServiceQueryStatus::Found) {
     out += u"null";
   } else {
     out += u"{\"ResetPeriodSeconds\":" + IntToString(static_cast<long long>(S.Recovery.Recovery.ResetPeriodSeconds)) +
            u",\"Actions\":[";
     bool firstAction = true;
-    for (const platform::RecoveryAction& a : S.Recovery.Recovery.Actions) {
+    for (const platform::TRecoveryAction& a : S.Recovery.Recovery.Actions) {
       if (!firstAction) out += u',';
       firstAction = false;
       out += u'{';
@@ -560,7 +560,7 @@ String StatusJson(const TServiceStatus& S) {
   }
   out += u",\"EventLog\":{";
   switch (S.Event.Status) {
-    case platform::EventLogReadStatus::Found:
+    case platform::TEventLogReadStatus::Found:
       Member(out, u"Status", u"found");
       out += u',';
       Member(out, u"Type", EventTypeName(S.Event.Entry.EventType));
@@ -569,10 +569,10 @@ String StatusJson(const TServiceStatus& S) {
       out += u',';
       Member(out, u"Text", S.Event.Entry.Text);
       break;
-    case platform::EventLogReadStatus::NotFound:
+    case platform::TEventLogReadStatus::NotFound:
       Member(out, u"Status", u"not found");
       break;
-    case platform::EventLogReadStatus::Unavailable:
+    case platform::TEventLogReadStatus::Unavailable:
       Member(out, u"Status", u"unavailable");
       out += u',';
       MemberRaw(out, u"Error", JsonTextOrNull(S.Event.Error));

@@ -23,17 +23,17 @@ class TSettingsReadObserver;
 class TStatusSources {
  public:
   virtual ~TStatusSources() = default;
-  virtual platform::ServiceStateResult State() const = 0;
-  virtual platform::ServiceQueryResult BinaryPath() const = 0;
-  virtual platform::ServiceRecoveryResult Recovery() const = 0;
+  virtual platform::TServiceStateResult State() const = 0;
+  virtual platform::TServiceQueryResult BinaryPath() const = 0;
+  virtual platform::TServiceRecoveryResult Recovery() const = 0;
   // Raise with the system's reason when the file exists but cannot be read.
   virtual void ReadSettings(const String& Path, TPPPServiceSettings& Settings,
                             TSettingsReadObserver* Observer) const = 0;
   // Null when there is no such file; raises as ReadSettings.
   virtual std::unique_ptr<TLogBytes> OpenLog(const String& Path) const = 0;
-  virtual platform::EventLogReadResult LastStartEvent() const = 0;
+  virtual platform::TEventLogReadResult LastStartEvent() const = 0;
   // The local clock, which the log's time stamps follow.
-  virtual platform::LocalTime Now() const = 0;
+  virtual platform::TLocalTime Now() const = 0;
 };
 
 // A section of the settings file that the service skips, and why.
@@ -47,8 +47,8 @@ struct TSkippedSection {
 const int64_t kRunErrorForgivenAfterMs = 5 * 60 * 1000;
 
 struct TServiceStatus {
-  platform::ServiceStateResult Service;
-  platform::ServiceRecoveryResult Recovery;
+  platform::TServiceStateResult Service;
+  platform::TServiceRecoveryResult Recovery;
   String Executable;  // empty when the service manager did not tell
   String SettingsFile;
   String SettingsError;  // the settings file could not be read
@@ -59,8 +59,8 @@ struct TServiceStatus {
   bool LogRead = false;  // the log file was found and read
   String LogError;
   TLastStart LastStart;
-  platform::EventLogReadResult Event;
-  platform::LocalTime Now;
+  platform::TEventLogReadResult Event;
+  platform::TLocalTime Now;
 };
 
 // The log file the service writes for a LogFile value: a bare name lies in
@@ -73,7 +73,7 @@ TServiceStatus GatherStatus(const TStatusSources& Sources);
 bool AllUp(const TServiceStatus& Status);
 String StatusText(const TServiceStatus& Status);
 // What the service manager does when the service fails, in one line's words.
-String RecoveryText(const platform::ServiceRecoveryResult& Recovery);
+String RecoveryText(const platform::TServiceRecoveryResult& Recovery);
 // One JSON object, ending with a line break.
 String StatusJson(const TServiceStatus& Status);
 

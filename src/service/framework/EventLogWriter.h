@@ -13,5 +13,5 @@ class TEventLogWriter {
 };
 
 // Event types of the Windows event log.
-constexpr uint16_t EVENTLOG_TYPE_ERROR = 1;
-constexpr uint16_t EVENTLOG_TYPE_INFORMATION = 4;
+constexpr uint16_t kEventLogTypeError = 1;
+constexpr uint16_t kEventLogTypeInformation = 4;
