@@ -38,7 +38,7 @@ TOsVersion ReadOsVersion() {
   OSVERSIONINFOEXW v{};
   v.dwOSVersionInfoSize = sizeof v;
   // GetVersionEx reports an old version to programs without a matching manifest.
-  auto rtlGetVersion = Lookup<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
+  auto rtlGetVersion = Lookup<TRtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
   if (rtlGetVersion == nullptr || rtlGetVersion(&v) != 0) {
     v = OSVERSIONINFOEXW{};
     v.dwOSVersionInfoSize = sizeof v;
@@ -64,7 +64,7 @@ bool NativeProcessorIsAmd64() {
 
 bool QueryNativeMachine(uint16_t& AMachine) {
   // Windows 10 1709 and later only: absent on older systems.
-  auto isWow64Process2 = Lookup<IsWow64Process2Fn>(L"kernel32.dll", "IsWow64Process2");
+  auto isWow64Process2 = Lookup<TIsWow64Process2Fn>(L"kernel32.dll", "IsWow64Process2");
   if (isWow64Process2 == nullptr) return false;
   USHORT process = 0, native = 0;
   if (!isWow64Process2(GetCurrentProcess(), &process, &native)) return false;

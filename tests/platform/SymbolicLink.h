@@ -7,15 +7,15 @@
 #include <windows.h>
 #endif
 
-// True when Link now is a symbolic link to Target, which need not exist.
+// True when ALink now is a symbolic link to ATarget, which need not exist.
 inline bool MakeSymbolicLink(const std::filesystem::path& ATarget, const std::filesystem::path& ALink,
                              bool AFolder = false) {
 #ifdef _WIN32
   const DWORD allowUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-  const DWORD flags = (Folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | allowUnprivileged;
-  if (!CreateSymbolicLinkW(Link.c_str(), Target.c_str(), flags)) return false;
+  const DWORD flags = (AFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | allowUnprivileged;
+  if (!CreateSymbolicLinkW(ALink.c_str(), ATarget.c_str(), flags)) return false;
   // Wine reports success without making anything.
-  const DWORD attributes = GetFileAttributesW(Link.c_str());
+  const DWORD attributes = GetFileAttributesW(ALink.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 #else
   std::error_code ec;
