@@ -44,6 +44,6 @@ class TNotifyThread {
   bool FCreationFailed = false;  // the last Start could not create the thread
 };
 
-// Creates a TNotifyThread with the body OnExecute and the end notification
-// OnTerminate, starts it and hands it to the caller, who frees it.
+// Creates a TNotifyThread with the body AOnExecute and the end notification
+// AOnTerminate, starts it and hands it to the caller, who frees it.
 std::unique_ptr<TNotifyThread> StartNotifyThread(TNotifyEvent AOnExecute, TNotifyEvent AOnTerminate);

@@ -25,8 +25,8 @@ struct TEventLogReadResult {
   String Error;
 };
 
-// The newest entry of the Application log written by Source (compared without
-// regard to letter case) whose event ID has the low 16 bits EventCode. Never raises.
+// The newest entry of the Application log written by ASource (compared without
+// regard to letter case) whose event ID has the low 16 bits AEventCode. Never raises.
 TEventLogReadResult ReadNewestEvent(const String& ASource, uint16_t AEventCode);
 
 }  // namespace platform

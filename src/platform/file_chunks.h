@@ -18,7 +18,7 @@ class TFileChunks {
   // False when the file (or its folder) does not exist; raises EFileError with
   // the system's reason for anything else, as ReadWholeFile does.
   bool Open(const String& APath);
-  // Up to Size next bytes into Buffer; 0 at the end. Raises EFileError (a
+  // Up to ASize next bytes into ABuffer; 0 at the end. Raises EFileError (a
   // folder fails here on POSIX).
   size_t Read(char* ABuffer, size_t ASize);
   // The file's size as it was when opened (0 when the system does not tell).

@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// Reads the whole file into Bytes (reusing its storage). False, Bytes
+// Reads the whole file into ABytes (reusing its storage). False, ABytes
 // unchanged, when the file (or its folder) does not exist; raises EFileError
 // with the system's reason for anything else, a folder of that name included.
 bool ReadWholeFile(const String& APath, std::string& ABytes);

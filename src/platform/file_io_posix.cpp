@@ -44,7 +44,7 @@ bool ReadWholeFile(const String& APath, std::string& ABytes) {
     throw FileError(TFileAction::Open, APath, errno);
   }
   ABytes.clear();
-  // Read straight into Bytes, whose storage a caller reading often keeps;
+  // Read straight into ABytes, whose storage a caller reading often keeps;
   // one byte more than the size, so the end is seen without another block.
   struct stat st;
   size_t expected = 0;

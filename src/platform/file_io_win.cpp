@@ -42,7 +42,7 @@ bool ReadWholeFile(const String& APath, std::string& ABytes) {
     throw FileError(TFileAction::Open, APath, error);  // a folder fails here with access denied
   }
   ABytes.clear();
-  // Read straight into Bytes, whose storage a caller reading often keeps;
+  // Read straight into ABytes, whose storage a caller reading often keeps;
   // one byte more than the size, so the end is seen without another block.
   LARGE_INTEGER size;
   size_t expected = 0;

@@ -10,7 +10,7 @@ namespace main_thread_queue {
 
 namespace {
 
-// How often a WaitUntil checks Done() when nobody wakes it.
+// How often a WaitUntil checks ADone() when nobody wakes it.
 constexpr auto kRecheck = std::chrono::milliseconds(50);
 
 struct TPending {
@@ -85,7 +85,7 @@ bool WaitUntil(const std::function<bool()>& ADone, int ATimeoutMs) {
   for (;;) {
     unsigned wakes;
     {
-      // Taken before Done() is checked, so a wake after the check is not missed.
+      // Taken before ADone() is checked, so a wake after the check is not missed.
       std::lock_guard<std::mutex> lock(q.Lock);
       wakes = q.WakeCount;
     }

@@ -16,12 +16,12 @@ void Synchronize(const std::function<void()>& AFn);
 // Main thread only: runs every queued notification; returns how many ran.
 int ProcessPending();
 
-// Main thread only: waits until Done() holds or TimeoutMs passes (negative: no
-// limit), running queued notifications meanwhile. Returns Done().
+// Main thread only: waits until ADone() holds or ATimeoutMs passes (negative: no
+// limit), running queued notifications meanwhile. Returns ADone().
 bool WaitUntil(const std::function<bool()>& ADone, int ATimeoutMs = -1);
 
-// Any thread: makes a WaitUntil under way check Done() at once. Without it the
-// main thread still checks Done() every few dozen milliseconds.
+// Any thread: makes a WaitUntil under way check ADone() at once. Without it the
+// main thread still checks ADone() every few dozen milliseconds.
 void Wake();
 
 }  // namespace main_thread_queue

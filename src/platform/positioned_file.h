@@ -22,7 +22,7 @@ class TPositionedFile {
   bool Open(const String& APath);
   // The file's size now (it grows while the service writes).
   uint64_t Size() const;
-  // Up to Size bytes from Offset into Buffer; fewer only at the end of the file.
+  // Up to ASize bytes from AOffset into ABuffer; fewer only at the end of the file.
   size_t ReadAt(uint64_t AOffset, char* ABuffer, size_t ASize) const;
 
  private:

@@ -8,7 +8,7 @@
 
 namespace platform {
 namespace {
-// Deletes every subkey of Key below Parent first, then Key itself.
+// Deletes every subkey of AKey below AParent first, then AKey itself.
 bool DeleteTree(HKEY AParent, const std::wstring& AKey) {
   HKEY k = nullptr;
   if (RegOpenKeyExW(AParent, AKey.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return false;

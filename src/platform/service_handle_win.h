@@ -27,7 +27,7 @@ inline TServiceQueryStatus StatusOfLastError() {
   }
 }
 
-// The manager and the named service opened for Access; both close when it
+// The manager and the named service opened for AAccess; both close when it
 // leaves scope. When Service is empty, Status says why.
 struct TOpenedService {
   TServiceHandle Manager;

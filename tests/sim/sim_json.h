@@ -17,12 +17,12 @@ struct TJsonValue {
   const TJsonValue* Find(const std::string& AKey) const;
 };
 
-// Parses Text as one JSON value with nothing after it. False with Error set
+// Parses AText as one JSON value with nothing after it. False with AError set
 // when the text is not well-formed. Bytes above 127 are taken as they are (the
 // document is in the ANSI code page) and so are control characters in strings.
 bool ParseJson(const std::string& AText, TJsonValue& AValue, std::string& AError);
 
-// Empty when Value has every member of the link configuration with its type,
+// Empty when AValue has every member of the link configuration with its type,
 // else what is wrong.
 std::string CheckLinkConfiguration(const TJsonValue& AValue);
 

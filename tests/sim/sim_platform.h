@@ -13,7 +13,7 @@ uint64_t ThreadId();
 uint64_t ProcessId();
 // Whole file as bytes; false when it cannot be read.
 bool ReadWholeFile(const std::string& APath, std::string& AContent);
-// Appends Line to the file, created when missing, opened so that other
+// Appends ALine to the file, created when missing, opened so that other
 // processes and readers may have it open at the same time.
 void AppendToFile(const std::string& APath, const std::string& ALine);
 

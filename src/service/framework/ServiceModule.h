@@ -23,7 +23,7 @@ class TServiceModule {
   const platform::TServiceRecovery& Recovery() const { return FRecovery; }
   void SetRecovery(platform::TServiceRecovery ARecovery) { FRecovery = std::move(ARecovery); }
 
-  // Events; Started and Stopped come in as true.
+  // Events; AStarted and AStopped come in as true.
   virtual void ServiceCreate() {}
   virtual void ServiceDestroy() {}
   virtual void ServiceStart(bool& AStarted) {}
