@@ -66,32 +66,24 @@ String ListText(const String& FileName, const TPPPServiceSettings& S) {
   return out;
 }
 
+void WriteDeviceJson(TJsonWriter& Json, const TPPPDevice& D) {
+  Json.BeginObject();
+  Json.Key(u"ComNumber").Number(D.ComNumber).Key(u"TCPPort").Number(D.TCPPort);
+  Json.Key(u"TCPPortKKT").Number(D.TCPPortKKT).Key(u"SocksPort").Number(D.SocksPort);
+  Json.Key(u"IP").Text(D.IP).Key(u"IPKKT").Text(D.IPKKT).Key(u"DNS").Text(D.DNS);
+  Json.EndObject();
+}
+
 String ListJson(const TPPPServiceSettings& S) {
-  String out = u"{\"Log\":";
-  out += S.Log() ? u"true" : u"false";
-  out += u",\"LogFile\":";
-  AppendJsonString(out, S.LogFile());
-  out += u",\"AddFirewallRule\":";
-  out += S.AddFirewallRule() ? u"true" : u"false";
-  out += u",\"LogMaxSizeMB\":" + IntToString(S.LogMaxSizeMB());
-  out += u",\"LogMaxFiles\":" + IntToString(S.LogMaxFiles());
-  out += u",\"Devices\":[";
-  bool first = true;
-  for (const TPPPDevice& d : S.Devices()) {
-    if (!first) out += u',';
-    first = false;
-    out += u"{\"ComNumber\":" + IntToString(d.ComNumber) + u",\"TCPPort\":" + IntToString(d.TCPPort) +
-           u",\"TCPPortKKT\":" + IntToString(d.TCPPortKKT) + u",\"SocksPort\":" + IntToString(d.SocksPort) +
-           u",\"IP\":";
-    AppendJsonString(out, d.IP);
-    out += u",\"IPKKT\":";
-    AppendJsonString(out, d.IPKKT);
-    out += u",\"DNS\":";
-    AppendJsonString(out, d.DNS);
-    out += u'}';
-  }
-  out += u"]}\n";
-  return out;
+  TJsonWriter json;
+  json.BeginObject();
+  json.Key(u"Log").Bool(S.Log()).Key(u"LogFile").Text(S.LogFile());
+  json.Key(u"AddFirewallRule").Bool(S.AddFirewallRule());
+  json.Key(u"LogMaxSizeMB").Number(S.LogMaxSizeMB()).Key(u"LogMaxFiles").Number(S.LogMaxFiles());
+  json.Key(u"Devices").BeginArray();
+  for (const TPPPDevice& d : S.Devices()) WriteDeviceJson(json, d);
+  json.EndArray().EndObject();
+  return json.Result() + u"\n";
 }
 
 bool IsSettingsSection(const String& Section) { return SameTextFolded(Section, settings_key::Section); }

@@ -40,3 +40,65 @@ void AppendJsonString(String& Out, const String& Text) {
   }
   Out += u'"';
 }
+
+void TJsonWriter::BeforeValue() {
+  if (FAfterKey) {
+    FAfterKey = false;
+    return;
+  }
+  if (FEmpty.empty()) return;
+  if (!FEmpty.back()) FOut += u',';
+  FEmpty.back() = false;
+}
+
+TJsonWriter& TJsonWriter::Raw(const String& Json) {
+  BeforeValue();
+  FOut += Json;
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::BeginObject() {
+  Raw(u"{");
+  FEmpty.push_back(true);
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::EndObject() {
+  FEmpty.pop_back();
+  FOut += u'}';
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::BeginArray() {
+  Raw(u"[");
+  FEmpty.push_back(true);
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::EndArray() {
+  FEmpty.pop_back();
+  FOut += u']';
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::Key(const char16_t* Name) {
+  BeforeValue();
+  AppendJsonString(FOut, Name);
+  FOut += u':';
+  FAfterKey = true;
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::Text(const String& Value) {
+  BeforeValue();
+  AppendJsonString(FOut, Value);
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::TextOrNull(const String& Value) { return Value.empty() ? Null() : Text(Value); }
+
+TJsonWriter& TJsonWriter::Number(long long Value) { return Raw(IntToString(Value)); }
+
+TJsonWriter& TJsonWriter::Bool(bool Value) { return Raw(Value ? u"true" : u"false"); }
+
+TJsonWriter& TJsonWriter::Null() { return Raw(u"null"); }
