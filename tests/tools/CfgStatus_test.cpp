@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "CfgStatus.h"
+#include "StatusReport.h"
+#include "StatusRows.h"
 #include "StartLog.h"
 #include "StartLogOutcomes.h"
 #include "settings/PPPServiceSettings.h"
@@ -248,7 +250,7 @@ class CfgStatus : public ::testing::Test {
 };
 
 TEST_F(CfgStatus, AskedForTheFilesBesideTheExecutable) {
-  const TServiceStatus status = GatherStatus(sources);
+  const TStatusFacts status = GatherStatus(sources);
   EXPECT_EQ(status.Executable, u"C:\\Program Files\\Tovrik\\tovriksvc.exe");
   EXPECT_EQ(sources.asked, (std::vector<String>{u"C:\\Program Files\\Tovrik\\tovriksvc.ini",
                                                 u"C:\\Program Files\\Tovrik\\tovrikservice.log"}));
@@ -625,7 +627,7 @@ TEST_F(CfgStatus, BannerInTheRotatedLog) {
   sources.rotated = sources.log;
   sources.rotatedExists = true;
   sources.log = TLog().Header().Line(20, u"varnok run error -3").bytes;
-  const TServiceStatus status = GatherStatus(sources);
+  const TStatusFacts status = GatherStatus(sources);
   EXPECT_EQ(sources.asked.back(), u"C:\\Program Files\\Tovrik\\tovrikservice.log.1.log");
   ASSERT_TRUE(status.LastStart.Found);
   EXPECT_EQ(status.LastStart.Registers.at(0).RunErrors, 1);

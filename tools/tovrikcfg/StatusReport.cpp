@@ -1,0 +1,142 @@
+#include "StatusReport.h"
+
+#include "CfgReport.h"
+#include "StatusRows.h"
+#include "StatusWords.h"
+#include "identity/ServiceIdentity.h"
+
+namespace {
+
+String OutcomeText(const TStatusRow& Row, const TStatusFacts& S) {
+  const TRegisterStart* r = Row.Start;
+  if (r == nullptr && Row.Starting) return u"запускается, служба ещё не дошла до этого устройства";
+  if (r == nullptr)
+    return u"не запускалось при последнем запуске службы (служба прочитает файл настроек при следующем запуске)";
+  String text;
+  switch (r->Outcome) {
+    case TLinkOutcome::Starting:
+      text = u"запускается, поток связи ещё не начал работу";
+      break;
+    case TLinkOutcome::Started:
+      text = u"связь запущена (поток " + r->Thread + u")";
+      break;
+    case TLinkOutcome::Refused:
+      text = u"библиотека отказала в инициализации связи (varnok initialization error), документ связи: " + r->Document;
+      break;
+    case TLinkOutcome::RunErrors:
+      text = u"связь запущена (поток " + r->Thread + u"), ошибок работы: " + IntToString(r->RunErrors) +
+             u", последняя: " + r->LastRunError +
+             (RunErrorsForgiven(*r, S.Now) ? u"; с последней ошибки прошло больше 5 минут, связь считается работающей"
+                                           : u"; с последней ошибки не прошло 5 минут, связь не считается работающей");
+      break;
+    case TLinkOutcome::Stopped:
+      text = u"остановлено в " + r->StopTime;
+      break;
+  }
+  if (r->Outcome == TLinkOutcome::Stopped && r->RunErrors > 0)
+    text += u"; ошибок работы: " + IntToString(r->RunErrors) + u", последняя: " + r->LastRunError;
+  if (Row.Device == nullptr) text += u" (этого устройства уже нет в файле настроек)";
+  return text;
+}
+
+// The settings' registers and the log's account of the last start.
+String LogText(const TStatusFacts& S) {
+  String out = u"Устройств в настройках: " + IntToString(static_cast<long long>(S.Devices.size())) + u"\n";
+  for (const TPPPDevice& d : S.Devices) out += u"  " + DeviceRow(d) + u"\n";
+  if (!S.Skipped.empty()) {
+    out += u"Секций, которые служба пропускает: " + IntToString(static_cast<long long>(S.Skipped.size())) + u"\n";
+    for (const TSkippedSection& k : S.Skipped) out += u"  [" + k.Section + u"] пропущена: " + k.Reason + u"\n";
+  }
+  out += u"Журнал: " + S.LogFile + (S.Log ? u" (включён)" : u" (выключен, Log=0)") + u"\n";
+  if (!S.Log)
+    return out + u"Исход запуска устройств неизвестен: журнал выключен (включите Log=1 и перезапустите службу)\n";
+  if (!S.LogRead) return out + u"Не удалось прочитать журнал: " + S.LogError + u"\n";
+  const bool earlierRun = BannerNotYetWritten(S);
+  if (!S.LastStart.Found && !earlierRun) return out + u"В журнале нет записи о запуске службы\n";
+  if (earlierRun) {
+    out += u"Служба запускается, записи об этом запуске в журнале ещё нет\n";
+  } else {
+    out += u"Последний запуск по журналу: " + S.LastStart.Time;
+    if (!S.LastStart.Version.empty()) out += u", версия " + S.LastStart.Version;
+    out += u"\n";
+  }
+  if (!earlierRun && !S.LastStart.LibraryErrors.empty()) {
+    out += u"  Сетевая библиотека не загружена, запуск не удался:\n";
+    for (const String& e : S.LastStart.LibraryErrors) out += u"    " + e + u"\n";
+  }
+  for (const TStatusRow& row : StatusRows(S))
+    out += u"  COM" + IntToString(row.ComNumber) + u": " + OutcomeText(row, S) + u"\n";
+  if (!earlierRun && S.LastStart.StopBanner)
+    out += u"Служба остановлена после этого запуска в " + S.LastStart.StopTime + u"\n";
+  return out;
+}
+
+String EventText(const platform::EventLogReadResult& Event) {
+  switch (Event.Status) {
+    case platform::EventLogReadStatus::Found:
+      return u"Журнал событий, последний запуск: " + Event.Entry.Time + u", " +
+             EventTypeWords(Event.Entry.EventType).Text + u": " + Event.Entry.Text + u"\n";
+    case platform::EventLogReadStatus::NotFound:
+      return u"Журнал событий: записей службы о запуске нет\n";
+    case platform::EventLogReadStatus::Unavailable:
+      break;
+  }
+  return u"Журнал событий недоступен" + (Event.Error.empty() ? String() : u": " + Event.Error) + u"\n";
+}
+
+String Verdict(const TStatusFacts& S) {
+  if (AllUp(S)) return u"Итог: служба работает, все устройства запущены\n";
+  if (ServiceStarting(S)) return u"Итог: служба запускается\n";
+  if (!Known(S) || S.Service.State != platform::ServiceRunState::Running || S.LastStart.StopBanner)
+    return u"Итог: служба не работает\n";
+  if (!S.SettingsError.empty() || S.Executable.empty()) return u"Итог: файл настроек службы не прочитан\n";
+  if (!S.Log || !S.LogRead || !S.LastStart.Found) return u"Итог: исход запуска устройств неизвестен\n";
+  if (!S.LastStart.LibraryErrors.empty()) return u"Итог: сетевая библиотека не загружена\n";
+  String down;
+  for (const TStatusRow& row : StatusRows(S))
+    if (!RowUp(row, S)) down += (down.empty() ? u"COM" : u", COM") + IntToString(row.ComNumber);
+  if (!down.empty()) return u"Итог: не запущены устройства " + down + u"\n";
+  String skipped;
+  for (const TSkippedSection& k : S.Skipped) skipped += (skipped.empty() ? u"[" : u", [") + k.Section + u"]";
+  return u"Итог: служба пропускает секции файла настроек: " + skipped + u"\n";
+}
+
+}  // namespace
+
+String RecoveryText(const platform::ServiceRecoveryResult& R) {
+  if (R.Status != platform::ServiceQueryStatus::Found) return u"диспетчер служб их не сообщает";
+  const std::vector<platform::RecoveryAction>& a = R.Recovery.Actions;
+  if (a.empty()) return u"не заданы, служба после сбоя не перезапускается";
+  String out;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (i > 0) out += u", ";
+    if (i + 1 == a.size() && i > 0)
+      out += u"при следующих: ";
+    else if (a.size() > 1)
+      out += u"при " + IntToString(static_cast<long long>(i + 1)) + u"-м сбое: ";
+    out += RecoveryActionWords(a[i]).Text;
+  }
+  out += u"; счёт сбоев начинается заново через " + IntToString(static_cast<long long>(R.Recovery.ResetPeriodSeconds)) +
+         u" с без сбоев";
+  if (R.Recovery.OnNonCrashFailures) out += u"; сбоем считается и неудачный запуск";
+  return out;
+}
+
+String StatusText(const TStatusFacts& S) {
+  String out = u"Служба " + String(service_identity::kServiceName) + u": " + ServiceStateWords(S.Service).Text;
+  if (Known(S) && S.Service.ProcessId != 0) out += u", процесс " + IntToString(S.Service.ProcessId);
+  out += u"\n";
+  if (S.Service.Status == platform::ServiceQueryStatus::NotInstalled) return out + Verdict(S);
+  if (S.Executable.empty()) {
+    out += u"Исполняемый файл службы узнать не удалось\n";
+  } else {
+    out += u"Исполняемый файл: " + S.Executable + u"\n";
+    out += u"Файл настроек: " + S.SettingsFile + u"\n";
+  }
+  // Without a service manager there is nothing to ask about recovery actions either.
+  if (S.Service.Status != platform::ServiceQueryStatus::Unavailable)
+    out += u"Действия при сбое: " + RecoveryText(S.Recovery) + u"\n";
+  if (!S.SettingsError.empty()) out += u"Не удалось прочитать файл настроек: " + S.SettingsError + u"\n";
+  if (!S.Executable.empty() && S.SettingsError.empty()) out += LogText(S);
+  return out + EventText(S.Event) + Verdict(S);
+}
