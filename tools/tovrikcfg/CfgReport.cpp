@@ -5,11 +5,15 @@
 #include "JsonText.h"
 #include "settings/CaseFold.h"
 #include "settings/IntegerSyntax.h"
+#include "settings/RegisterKeys.h"
 #include "settings/SettingsKeys.h"
 
 namespace {
 
 String Bool01(bool Value) { return Value ? u"1" : u"0"; }
+
+// "Key=Value", as the settings file has it.
+String KeyValue(const char16_t* Key, const String& Value) { return Key + (u"=" + Value); }
 
 }  // namespace
 
@@ -49,18 +53,23 @@ String SkipText(const String& Section, const TSectionSkip& Skip) {
 }
 
 String DeviceRow(const TPPPDevice& D) {
-  return u"COM" + IntToString(D.ComNumber) + u" TCPPort=" + IntToString(D.TCPPort) + u" TCPPortKKT=" +
-         IntToString(D.TCPPortKKT) + u" SocksPort=" + IntToString(D.SocksPort) + u" IP=" + D.IP + u" IPKKT=" + D.IPKKT +
-         u" DNS=" + D.DNS;
+  String row = u"COM" + IntToString(D.ComNumber);
+  for (const String& pair :
+       {KeyValue(register_key::TCPPort, IntToString(D.TCPPort)),
+        KeyValue(register_key::TCPPortKKT, IntToString(D.TCPPortKKT)),
+        KeyValue(register_key::SocksPort, IntToString(D.SocksPort)), KeyValue(register_key::IP, D.IP),
+        KeyValue(register_key::IPKKT, D.IPKKT), KeyValue(register_key::DNS, D.DNS)})
+    row += u" " + pair;
+  return row;
 }
 
 String ListText(const String& FileName, const TPPPServiceSettings& S) {
   String out = u"Файл: " + FileName + u"\n";
-  out += u"Log=" + Bool01(S.Log()) + u"\n";
-  out += u"LogFile=" + S.LogFile() + u"\n";
-  out += u"AddFirewallRule=" + Bool01(S.AddFirewallRule()) + u"\n";
-  out += u"LogMaxSizeMB=" + IntToString(S.LogMaxSizeMB()) + u"\n";
-  out += u"LogMaxFiles=" + IntToString(S.LogMaxFiles()) + u"\n";
+  out += KeyValue(settings_key::Log, Bool01(S.Log())) + u"\n";
+  out += KeyValue(settings_key::LogFile, S.LogFile()) + u"\n";
+  out += KeyValue(settings_key::AddFirewallRule, Bool01(S.AddFirewallRule())) + u"\n";
+  out += KeyValue(settings_key::LogMaxSizeMB, IntToString(S.LogMaxSizeMB())) + u"\n";
+  out += KeyValue(settings_key::LogMaxFiles, IntToString(S.LogMaxFiles())) + u"\n";
   out += u"Устройств: " + IntToString(static_cast<long long>(S.Devices().size())) + u"\n";
   for (const TPPPDevice& d : S.Devices()) out += DeviceRow(d) + u"\n";
   return out;

@@ -8,6 +8,7 @@
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "settings/PPPServiceSettings.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ TStatusFacts GatherStatus(const TStatusSources& Sources) {
                         S.LogFile.compare(0, 1, u"\\") != 0 &&
                         (S.LogFile.size() < 3 || S.LogFile[1] != u':' || S.LogFile[2] != u'\\');
   if (S.Log && relative) {
-    S.LogError =
-        u"путь журнала относительный, служба отсчитывает его от своей рабочей папки; укажите в LogFile полный путь";
+    S.LogError = u"путь журнала относительный, служба отсчитывает его от своей рабочей папки; укажите в " +
+                 String(settings_key::LogFile) + u" полный путь";
   } else if (S.Log) {
     try {
       const std::unique_ptr<TLogBytes> log = Sources.OpenLog(S.LogFile);

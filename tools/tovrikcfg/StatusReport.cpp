@@ -4,6 +4,7 @@
 #include "StatusRows.h"
 #include "StatusWords.h"
 #include "identity/ServiceIdentity.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -47,9 +48,11 @@ String LogText(const TStatusFacts& S) {
     out += u"Секций, которые служба пропускает: " + IntToString(static_cast<long long>(S.Skipped.size())) + u"\n";
     for (const TSkippedSection& k : S.Skipped) out += u"  [" + k.Section + u"] пропущена: " + k.Reason + u"\n";
   }
-  out += u"Журнал: " + S.LogFile + (S.Log ? u" (включён)" : u" (выключен, Log=0)") + u"\n";
+  out +=
+      u"Журнал: " + S.LogFile + (S.Log ? u" (включён)" : u" (выключен, " + String(settings_key::Log) + u"=0)") + u"\n";
   if (!S.Log)
-    return out + u"Исход запуска устройств неизвестен: журнал выключен (включите Log=1 и перезапустите службу)\n";
+    return out + u"Исход запуска устройств неизвестен: журнал выключен (включите " + settings_key::Log +
+           u"=1 и перезапустите службу)\n";
   if (!S.LogRead) return out + u"Не удалось прочитать журнал: " + S.LogError + u"\n";
   const bool earlierRun = BannerNotYetWritten(S);
   if (!S.LastStart.Found && !earlierRun) return out + u"В журнале нет записи о запуске службы\n";
