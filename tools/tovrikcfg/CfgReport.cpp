@@ -13,7 +13,7 @@ namespace {
 String Bool01(bool Value) { return Value ? u"1" : u"0"; }
 
 // "Key=Value", as the settings file has it.
-String KeyValue(const char16_t* Key, const String& Value) { return Key + (u"=" + Value); }
+String KeyValue(const char16_t* AKey, const String& AValue) { return AKey + (u"=" + AValue); }
 
 }  // namespace
 
@@ -75,12 +75,12 @@ String ListText(const String& FileName, const TPPPServiceSettings& S) {
   return out;
 }
 
-void WriteDeviceJson(TJsonWriter& Json, const TPPPDevice& D) {
-  Json.BeginObject();
-  Json.Key(u"ComNumber").Number(D.ComNumber).Key(u"TCPPort").Number(D.TCPPort);
-  Json.Key(u"TCPPortKKT").Number(D.TCPPortKKT).Key(u"SocksPort").Number(D.SocksPort);
-  Json.Key(u"IP").Text(D.IP).Key(u"IPKKT").Text(D.IPKKT).Key(u"DNS").Text(D.DNS);
-  Json.EndObject();
+void WriteDeviceJson(TJsonWriter& AJson, const TPPPDevice& ADevice) {
+  AJson.BeginObject();
+  AJson.Key(u"ComNumber").Number(ADevice.ComNumber).Key(u"TCPPort").Number(ADevice.TCPPort);
+  AJson.Key(u"TCPPortKKT").Number(ADevice.TCPPortKKT).Key(u"SocksPort").Number(ADevice.SocksPort);
+  AJson.Key(u"IP").Text(ADevice.IP).Key(u"IPKKT").Text(ADevice.IPKKT).Key(u"DNS").Text(ADevice.DNS);
+  AJson.EndObject();
 }
 
 String ListJson(const TPPPServiceSettings& S) {

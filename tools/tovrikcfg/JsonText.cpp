@@ -51,9 +51,9 @@ void TJsonWriter::BeforeValue() {
   FEmpty.back() = false;
 }
 
-TJsonWriter& TJsonWriter::Raw(const String& Json) {
+TJsonWriter& TJsonWriter::Raw(const String& AJson) {
   BeforeValue();
-  FOut += Json;
+  FOut += AJson;
   return *this;
 }
 
@@ -81,24 +81,24 @@ TJsonWriter& TJsonWriter::EndArray() {
   return *this;
 }
 
-TJsonWriter& TJsonWriter::Key(const char16_t* Name) {
+TJsonWriter& TJsonWriter::Key(const char16_t* AName) {
   BeforeValue();
-  AppendJsonString(FOut, Name);
+  AppendJsonString(FOut, AName);
   FOut += u':';
   FAfterKey = true;
   return *this;
 }
 
-TJsonWriter& TJsonWriter::Text(const String& Value) {
+TJsonWriter& TJsonWriter::Text(const String& AValue) {
   BeforeValue();
-  AppendJsonString(FOut, Value);
+  AppendJsonString(FOut, AValue);
   return *this;
 }
 
-TJsonWriter& TJsonWriter::TextOrNull(const String& Value) { return Value.empty() ? Null() : Text(Value); }
+TJsonWriter& TJsonWriter::TextOrNull(const String& AValue) { return AValue.empty() ? Null() : Text(AValue); }
 
-TJsonWriter& TJsonWriter::Number(long long Value) { return Raw(IntToString(Value)); }
+TJsonWriter& TJsonWriter::Number(long long AValue) { return Raw(IntToString(AValue)); }
 
-TJsonWriter& TJsonWriter::Bool(bool Value) { return Raw(Value ? u"true" : u"false"); }
+TJsonWriter& TJsonWriter::Bool(bool AValue) { return Raw(AValue ? u"true" : u"false"); }
 
 TJsonWriter& TJsonWriter::Null() { return Raw(u"null"); }

@@ -17,19 +17,19 @@ class TJsonWriter {
   TJsonWriter& EndObject();
   TJsonWriter& BeginArray();
   TJsonWriter& EndArray();
-  TJsonWriter& Key(const char16_t* Name);
-  TJsonWriter& Text(const String& Value);
+  TJsonWriter& Key(const char16_t* AName);
+  TJsonWriter& Text(const String& AValue);
   // The empty text stands for a value that is not known: null.
-  TJsonWriter& TextOrNull(const String& Value);
-  TJsonWriter& Number(long long Value);
-  TJsonWriter& Bool(bool Value);
+  TJsonWriter& TextOrNull(const String& AValue);
+  TJsonWriter& Number(long long AValue);
+  TJsonWriter& Bool(bool AValue);
   TJsonWriter& Null();
 
   const String& Result() const { return FOut; }
 
  private:
   void BeforeValue();
-  TJsonWriter& Raw(const String& Json);
+  TJsonWriter& Raw(const String& AJson);
 
   String FOut;
   std::vector<bool> FEmpty;  // per open object or array: nothing in it yet

@@ -74,8 +74,8 @@ bool DocumentCom(Bytes Document, int32_t& Number) {
 // The texts the service writes, as the log holds them: in the system's ANSI
 // code page, where letters it lacks have become its default character.
 struct TLogWords {
-  static std::string Ansi(const String& Text) { return platform::ToAnsi(Text); }
-  static std::string Linked(const char16_t* Text) { return Ansi(String(log_text::kLinkLogger) + u" " + Text); }
+  static std::string Ansi(const String& AText) { return platform::ToAnsi(AText); }
+  static std::string Linked(const char16_t* AText) { return Ansi(String(log_text::kLinkLogger) + u" " + AText); }
 
   const std::string Rule = Ansi(log_text::BannerRule());
   const std::string StartTitle = Ansi(log_text::kStartTitle);
@@ -90,10 +90,10 @@ struct TLogWords {
 };
 
 // The refusal as it stands, or with its trailing blank gone.
-bool IsInitError(Bytes Text, const std::string& InitError) {
-  Bytes trimmed(InitError);
+bool IsInitError(Bytes AText, const std::string& AInitError) {
+  Bytes trimmed(AInitError);
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-  return Text == InitError || Text == trimmed;
+  return AText == AInitError || AText == trimmed;
 }
 
 // A register as the lines go by; the last run error stays in the log's bytes

@@ -8,9 +8,9 @@
 
 namespace {
 
-String OutcomeName(const TStatusRow& Row) {
-  if (Row.Start == nullptr) return Row.Starting ? u"starting" : u"not started";
-  switch (Row.Start->Outcome) {
+String OutcomeName(const TStatusRow& ARow) {
+  if (ARow.Start == nullptr) return ARow.Starting ? u"starting" : u"not started";
+  switch (ARow.Start->Outcome) {
     case TLinkOutcome::Starting:
       return u"starting";
     case TLinkOutcome::Started:
@@ -25,93 +25,102 @@ String OutcomeName(const TStatusRow& Row) {
   return String();
 }
 
-void WriteRecovery(TJsonWriter& Json, const platform::ServiceRecoveryResult& R) {
-  if (R.Status != platform::ServiceQueryStatus::Found) {
-    Json.Null();
+void WriteRecovery(TJsonWriter& AJson, const platform::ServiceRecoveryResult& ARecovery) {
+  if (ARecovery.Status != platform::ServiceQueryStatus::Found) {
+    AJson.Null();
     return;
   }
-  Json.BeginObject().Key(u"ResetPeriodSeconds").Number(R.Recovery.ResetPeriodSeconds).Key(u"Actions").BeginArray();
-  for (const platform::RecoveryAction& a : R.Recovery.Actions)
-    Json.BeginObject().Key(u"Type").Text(RecoveryActionWords(a).Json).Key(u"DelayMs").Number(a.DelayMs).EndObject();
-  Json.EndArray().Key(u"OnNonCrashFailures").Bool(R.Recovery.OnNonCrashFailures).EndObject();
+  AJson.BeginObject()
+      .Key(u"ResetPeriodSeconds")
+      .Number(ARecovery.Recovery.ResetPeriodSeconds)
+      .Key(u"Actions")
+      .BeginArray();
+  for (const platform::RecoveryAction& a : ARecovery.Recovery.Actions)
+    AJson.BeginObject().Key(u"Type").Text(RecoveryActionWords(a).Json).Key(u"DelayMs").Number(a.DelayMs).EndObject();
+  AJson.EndArray().Key(u"OnNonCrashFailures").Bool(ARecovery.Recovery.OnNonCrashFailures).EndObject();
 }
 
-void WriteRegister(TJsonWriter& Json, const TStatusRow& Row, const TStatusFacts& S) {
-  const TRegisterStart* r = Row.Start;
+void WriteRegister(TJsonWriter& AJson, const TStatusRow& ARow, const TStatusFacts& AFacts) {
+  const TRegisterStart* r = ARow.Start;
   const String none;
-  Json.BeginObject();
-  Json.Key(u"ComNumber").Number(Row.ComNumber).Key(u"Outcome").Text(OutcomeName(Row));
-  Json.Key(u"InSettings").Bool(Row.Device != nullptr);
-  Json.Key(u"Thread").TextOrNull(r != nullptr ? r->Thread : none);
-  Json.Key(u"Document").TextOrNull(r != nullptr ? r->Document : none);
-  Json.Key(u"RunErrors").Number(r != nullptr ? r->RunErrors : 0);
-  Json.Key(u"LastRunError").TextOrNull(r != nullptr ? r->LastRunError : none);
-  Json.Key(u"StopTime").TextOrNull(r != nullptr ? r->StopTime : none);
-  Json.Key(u"LastRunErrorTime").TextOrNull(r != nullptr ? r->LastRunErrorTime : none);
-  Json.Key(u"Starting").Bool(Row.Starting).Key(u"Up").Bool(RowUp(Row, S));
-  Json.EndObject();
+  AJson.BeginObject();
+  AJson.Key(u"ComNumber").Number(ARow.ComNumber).Key(u"Outcome").Text(OutcomeName(ARow));
+  AJson.Key(u"InSettings").Bool(ARow.Device != nullptr);
+  AJson.Key(u"Thread").TextOrNull(r != nullptr ? r->Thread : none);
+  AJson.Key(u"Document").TextOrNull(r != nullptr ? r->Document : none);
+  AJson.Key(u"RunErrors").Number(r != nullptr ? r->RunErrors : 0);
+  AJson.Key(u"LastRunError").TextOrNull(r != nullptr ? r->LastRunError : none);
+  AJson.Key(u"StopTime").TextOrNull(r != nullptr ? r->StopTime : none);
+  AJson.Key(u"LastRunErrorTime").TextOrNull(r != nullptr ? r->LastRunErrorTime : none);
+  AJson.Key(u"Starting").Bool(ARow.Starting).Key(u"Up").Bool(RowUp(ARow, AFacts));
+  AJson.EndObject();
 }
 
-void WriteLastStart(TJsonWriter& Json, const TStatusFacts& S) {
-  if (!S.LastStart.Found) {
-    Json.Null();
+void WriteLastStart(TJsonWriter& AJson, const TStatusFacts& AFacts) {
+  if (!AFacts.LastStart.Found) {
+    AJson.Null();
     return;
   }
-  Json.BeginObject().Key(u"Time").Text(S.LastStart.Time).Key(u"Version").Text(S.LastStart.Version);
-  Json.Key(u"LibraryErrors").BeginArray();
-  for (const String& e : S.LastStart.LibraryErrors) Json.Text(e);
-  Json.EndArray().Key(u"Registers").BeginArray();
-  for (const TStatusRow& row : StatusRows(S)) WriteRegister(Json, row, S);
-  Json.EndArray().Key(u"StopTime");
-  if (S.LastStart.StopBanner)
-    Json.Text(S.LastStart.StopTime);
+  AJson.BeginObject().Key(u"Time").Text(AFacts.LastStart.Time).Key(u"Version").Text(AFacts.LastStart.Version);
+  AJson.Key(u"LibraryErrors").BeginArray();
+  for (const String& e : AFacts.LastStart.LibraryErrors) AJson.Text(e);
+  AJson.EndArray().Key(u"Registers").BeginArray();
+  for (const TStatusRow& row : StatusRows(AFacts)) WriteRegister(AJson, row, AFacts);
+  AJson.EndArray().Key(u"StopTime");
+  if (AFacts.LastStart.StopBanner)
+    AJson.Text(AFacts.LastStart.StopTime);
   else
-    Json.Null();
-  Json.EndObject();
+    AJson.Null();
+  AJson.EndObject();
 }
 
-void WriteEvent(TJsonWriter& Json, const platform::EventLogReadResult& Event) {
-  Json.BeginObject().Key(u"Status");
-  switch (Event.Status) {
+void WriteEvent(TJsonWriter& AJson, const platform::EventLogReadResult& AEvent) {
+  AJson.BeginObject().Key(u"Status");
+  switch (AEvent.Status) {
     case platform::EventLogReadStatus::Found:
-      Json.Text(u"found").Key(u"Type").Text(EventTypeWords(Event.Entry.EventType).Json);
-      Json.Key(u"Time").Text(Event.Entry.Time).Key(u"Text").Text(Event.Entry.Text);
+      AJson.Text(u"found").Key(u"Type").Text(EventTypeWords(AEvent.Entry.EventType).Json);
+      AJson.Key(u"Time").Text(AEvent.Entry.Time).Key(u"Text").Text(AEvent.Entry.Text);
       break;
     case platform::EventLogReadStatus::NotFound:
-      Json.Text(u"not found");
+      AJson.Text(u"not found");
       break;
     case platform::EventLogReadStatus::Unavailable:
-      Json.Text(u"unavailable").Key(u"Error").TextOrNull(Event.Error);
+      AJson.Text(u"unavailable").Key(u"Error").TextOrNull(AEvent.Error);
       break;
   }
-  Json.EndObject();
+  AJson.EndObject();
 }
 
 }  // namespace
 
-String StatusJson(const TStatusFacts& S) {
+String StatusJson(const TStatusFacts& AFacts) {
   TJsonWriter json;
   json.BeginObject();
-  json.Key(u"Service").Text(service_identity::kServiceName).Key(u"State").Text(ServiceStateWords(S.Service).Json);
+  json.Key(u"Service").Text(service_identity::kServiceName).Key(u"State").Text(ServiceStateWords(AFacts.Service).Json);
   json.Key(u"ProcessId");
-  if (Known(S) && S.Service.ProcessId != 0)
-    json.Number(S.Service.ProcessId);
+  if (ServiceKnown(AFacts) && AFacts.Service.ProcessId != 0)
+    json.Number(AFacts.Service.ProcessId);
   else
     json.Null();
-  json.Key(u"Executable").TextOrNull(S.Executable).Key(u"SettingsFile").TextOrNull(S.SettingsFile);
-  WriteRecovery(json.Key(u"Recovery"), S.Recovery);
-  json.Key(u"SettingsError").TextOrNull(S.SettingsError);
-  json.Key(u"Log").Bool(S.Log).Key(u"LogFile").TextOrNull(S.LogFile).Key(u"LogError").TextOrNull(S.LogError);
+  json.Key(u"Executable").TextOrNull(AFacts.Executable).Key(u"SettingsFile").TextOrNull(AFacts.SettingsFile);
+  WriteRecovery(json.Key(u"Recovery"), AFacts.Recovery);
+  json.Key(u"SettingsError").TextOrNull(AFacts.SettingsError);
+  json.Key(u"Log")
+      .Bool(AFacts.Log)
+      .Key(u"LogFile")
+      .TextOrNull(AFacts.LogFile)
+      .Key(u"LogError")
+      .TextOrNull(AFacts.LogError);
   json.Key(u"Devices").BeginArray();
-  for (const TPPPDevice& d : S.Devices) WriteDeviceJson(json, d);
+  for (const TPPPDevice& d : AFacts.Devices) WriteDeviceJson(json, d);
   json.EndArray();
-  WriteLastStart(json.Key(u"LastStart"), S);
-  WriteEvent(json.Key(u"EventLog"), S.Event);
-  bool starting = ServiceStarting(S);
-  for (const TStatusRow& row : StatusRows(S)) starting = starting || row.Starting;
+  WriteLastStart(json.Key(u"LastStart"), AFacts);
+  WriteEvent(json.Key(u"EventLog"), AFacts.Event);
+  bool starting = ServiceStarting(AFacts);
+  for (const TStatusRow& row : StatusRows(AFacts)) starting = starting || row.Starting;
   json.Key(u"Starting").Bool(starting).Key(u"SkippedSections").BeginArray();
-  for (const TSkippedSection& k : S.Skipped)
+  for (const TSkippedSection& k : AFacts.Skipped)
     json.BeginObject().Key(u"Section").Text(k.Section).Key(u"Reason").Text(k.Reason).EndObject();
-  json.EndArray().Key(u"Up").Bool(AllUp(S)).EndObject();
+  json.EndArray().Key(u"Up").Bool(AllUp(AFacts)).EndObject();
   return json.Result() + u"\n";
 }

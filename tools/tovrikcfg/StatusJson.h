@@ -4,4 +4,4 @@
 #include "StatusFacts.h"
 
 // One JSON object, ending with a line break.
-String StatusJson(const TStatusFacts& Facts);
+String StatusJson(const TStatusFacts& AFacts);

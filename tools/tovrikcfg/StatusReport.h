@@ -4,6 +4,6 @@
 #include "StatusFacts.h"
 #include "platform/service_recovery.h"
 
-String StatusText(const TStatusFacts& Facts);
+String StatusText(const TStatusFacts& AFacts);
 // What the service manager does when the service fails, in one line's words.
-String RecoveryText(const platform::ServiceRecoveryResult& Recovery);
+String RecoveryText(const platform::ServiceRecoveryResult& ARecovery);

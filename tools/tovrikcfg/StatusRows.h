@@ -20,18 +20,18 @@ struct TStatusRow {
 };
 
 // The service manager answered at all.
-bool Known(const TStatusFacts& Facts);
-bool ServiceStarting(const TStatusFacts& Facts);
+bool ServiceKnown(const TStatusFacts& AFacts);
+bool ServiceStarting(const TStatusFacts& AFacts);
 // The service is starting and has not yet written this start's banner: what
 // the log shows is the run before.
-bool BannerNotYetWritten(const TStatusFacts& Facts);
+bool BannerNotYetWritten(const TStatusFacts& AFacts);
 
 // The settings' registers in their order, then those only the last start had.
-std::vector<TStatusRow> StatusRows(const TStatusFacts& Facts);
+std::vector<TStatusRow> StatusRows(const TStatusFacts& AFacts);
 // The last run error is older than kRunErrorForgivenAfterMs by the local clock.
-bool RunErrorsForgiven(const TRegisterStart& Start, const platform::LocalTime& Now);
-bool RowUp(const TStatusRow& Row, const TStatusFacts& Facts);
+bool RunErrorsForgiven(const TRegisterStart& AStart, const platform::LocalTime& ANow);
+bool RowUp(const TStatusRow& ARow, const TStatusFacts& AFacts);
 
 // The service runs, its last start brought up every register of its settings,
 // none has had a run error for 5 minutes, and the service skips no section.
-bool AllUp(const TStatusFacts& Facts);
+bool AllUp(const TStatusFacts& AFacts);

@@ -60,25 +60,25 @@ String DelayText(uint32_t AMs) {
 
 }  // namespace
 
-TStatusWords ServiceStateWords(const platform::ServiceStateResult& State) {
-  if (State.Status != ServiceQueryStatus::Found) {
+TStatusWords ServiceStateWords(const platform::ServiceStateResult& AState) {
+  if (AState.Status != ServiceQueryStatus::Found) {
     for (const auto& s : kUnansweredStates)
-      if (s.Status == State.Status) return {s.Text, s.Json};
+      if (s.Status == AState.Status) return {s.Text, s.Json};
     return {String(), u"unknown"};
   }
   for (const auto& s : kRunStates)
-    if (s.State == State.State) return {s.Text, s.Json};
+    if (s.State == AState.State) return {s.Text, s.Json};
   return {String(), u"unknown"};
 }
 
-TStatusWords EventTypeWords(uint16_t EventType) {
+TStatusWords EventTypeWords(uint16_t AEventType) {
   for (const auto& t : kEventTypes)
-    if (t.Type == EventType) return {t.Text, t.Json};
-  return {u"тип " + IntToString(EventType), IntToString(EventType)};
+    if (t.Type == AEventType) return {t.Text, t.Json};
+  return {u"тип " + IntToString(AEventType), IntToString(AEventType)};
 }
 
-TStatusWords RecoveryActionWords(const platform::RecoveryAction& Action) {
+TStatusWords RecoveryActionWords(const platform::RecoveryAction& AAction) {
   for (const auto& a : kRecoveryActions)
-    if (a.Type == Action.Type) return {a.Text + DelayText(Action.DelayMs), a.Json};
+    if (a.Type == AAction.Type) return {a.Text + DelayText(AAction.DelayMs), a.Json};
   return {u"ничего", u"none"};
 }
