@@ -1,12 +1,13 @@
 #include "service/unttovrikservice.h"
 
 #include "diagnostics/LogFile.h"
+#include "diagnostics/LogTexts.h"
 #include "diagnostics/VersionInfo.h"
 #include "link/LinkPauses.h"
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "platform/registry.h"
-#include "service/ServiceIdentity.h"
+#include "identity/ServiceIdentity.h"
 #include "service/framework/ServiceStatus.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace {
 using service_identity::kDescription;
 using service_identity::kEventLogKey;
 const String kServicesKey = u"\\SYSTEM\\CurrentControlSet\\Services\\";
-const String kBannerLine(61, u'=');
 
 // A leading "\" counts the path from HKEY_LOCAL_MACHINE itself.
 String BelowRoot(const String& AKey) { return !AKey.empty() && AKey[0] == u'\\' ? AKey.substr(1) : AKey; }
@@ -58,7 +58,7 @@ String Ttovrikservice::FileBesideExecutable(const String& AName) {
   return platform::FileInFolderOf(FFiles.ExecutableName(), AName, platform::TFolderCut::DropColon);
 }
 
-String Ttovrikservice::GetConfigFileName() { return FileBesideExecutable(u"tovriksvc.ini"); }
+String Ttovrikservice::GetConfigFileName() { return FileBesideExecutable(service_identity::kSettingsFileName); }
 
 std::exception_ptr Ttovrikservice::LoadSettings() {
   std::exception_ptr readError;
@@ -111,7 +111,7 @@ void Ttovrikservice::AbandonWorker(std::unique_ptr<TLinkWorker> AWorker) {
                          IntToString(StopLimitSeconds(GetLinkPauses())) + u" с и оставлена";
   KeepUntilProcessEnd(std::move(AWorker));
   try {
-    LogMessage(message, kEventLogTypeError, 0, 1);
+    LogMessage(message, event_type::kError, 0, service_identity::kTextEventId);
   } catch (...) {
     // The stop goes on with the other registers whatever the event log does.
   }
@@ -123,10 +123,10 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     // empty one: the start fails instead of running with no registers.
     if (std::exception_ptr readError = LoadSettings()) std::rethrow_exception(readError);
     AStarted = false;
-    GlobalLog().Debug(kBannerLine);
-    GlobalLog().Debug(u"  Запуск службы");
-    GlobalLog().Debug(kBannerLine);
-    GlobalLog().Debug(u"version " + VersionToString(ReadExecutableVersion()));
+    GlobalLog().Debug(log_text::BannerRule());
+    GlobalLog().Debug(log_text::kStartTitle);
+    GlobalLog().Debug(log_text::BannerRule());
+    GlobalLog().Debug(log_text::kVersion + VersionToString(ReadExecutableVersion()));
     ClearServices(false);
     for (const TPPPDevice& device : FParams->Devices()) {
       ReportProgress();
@@ -135,17 +135,18 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
       FServices.back()->Start(device);
     }
     AStarted = true;
-    LogMessage(u"Служба запущена", kEventLogTypeInformation, 0, 1);
+    LogMessage(u"Служба запущена", event_type::kInformation, 0, service_identity::kTextEventId);
   } catch (const std::exception& e) {
-    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(e), kEventLogTypeError, 0, kStartFailedExitCode);
+    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(e), event_type::kError, 0,
+               service_identity::kTextEventId);
     AStarted = false;
   }
 }
 
 void Ttovrikservice::ServiceStop(bool& AStopped) {
-  GlobalLog().Debug(kBannerLine);
-  GlobalLog().Debug(u"  Остановка службы");
-  GlobalLog().Debug(kBannerLine);
+  GlobalLog().Debug(log_text::BannerRule());
+  GlobalLog().Debug(log_text::kStopTitle);
+  GlobalLog().Debug(log_text::BannerRule());
   ClearServices(true);
   // The registers of the last start, not a fresh read: those are the rules opened.
   for (const TPPPDevice& device : FParams->Devices()) DeleteFirewallRules(device);

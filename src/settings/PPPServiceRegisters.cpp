@@ -1,5 +1,6 @@
 // Registration of registers by a configuring program, and where the installed
 // service keeps its settings file.
+#include "identity/ServiceIdentity.h"
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "settings/PPPServiceSettings.h"
@@ -76,9 +77,9 @@ String TPPPServiceSettings::GetPPPServiceConfigFileName() const {
 }
 
 String TPPPServiceSettings::GetPPPServiceConfigFileName(const TServiceControlManager& AManager) const {
-  const String path = GetServiceBinaryPath(u"tovrikservice", AManager);
+  const String path = GetServiceBinaryPath(service_identity::kServiceName, AManager);
   if (path.empty()) return String();
   // The recorded text is a Windows command line: the folder ends at the last
   // "\" or ":", even when arguments follow the executable.
-  return platform::FileInFolderOf(path, u"tovriksvc.ini", platform::TFolderCut::KeepColon);
+  return platform::FileInFolderOf(path, service_identity::kSettingsFileName, platform::TFolderCut::KeepColon);
 }
