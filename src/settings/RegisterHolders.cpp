@@ -1,12 +1,7 @@
 #include "settings/RegisterHolders.h"
 
 TRegisterHolders::TRegisterHolders(const std::vector<TPPPDevice>& Devices, size_t Expected)
-    : FDevices(Devices),
-      FComNumbers(Expected),
-      FTCPPorts(Expected),
-      FSocksPorts(Expected),
-      FIPs(Expected),
-      FIPKKTs(Expected) {}
+    : FDevices(Devices), FComNumbers(Expected), FTCPPorts(Expected), FIPs(Expected), FIPKKTs(Expected) {}
 
 TRegisterHolders::TRegisterHolders(const std::vector<TPPPDevice>& Devices) : TRegisterHolders(Devices, Devices.size()) {
   while (FCount < Devices.size()) AddNext();
@@ -14,29 +9,44 @@ TRegisterHolders::TRegisterHolders(const std::vector<TPPPDevice>& Devices) : TRe
 
 void TRegisterHolders::AddNext() {
   if (FComNumbers.Full()) {
-    for (TPositionIndex* index : {&FComNumbers, &FTCPPorts, &FSocksPorts, &FIPs, &FIPKKTs}) index->Reset(2 * FCount);
+    for (TPositionIndex* index : {&FComNumbers, &FTCPPorts, &FIPs, &FIPKKTs}) index->Reset(2 * FCount);
+    FSocksPortsBuilt = false;
     for (uint32_t i = 0; i < FCount; ++i) Index(i);
   }
   Index(FCount++);
 }
 
-// A value held by several registers is indexed once, for the first of them:
-// many registers share a SOCKS port, and a lookup names the earliest holder.
+// Open addressing finds the earliest entry of a value first, so a value held
+// twice may stand twice; only SOCKS ports, which many registers share, are
+// indexed once, to keep their probes short.
 void TRegisterHolders::Index(uint32_t Position) {
   const TPPPDevice& device = FDevices[Position];
-  auto add = [&](TPositionIndex& index, size_t hash, bool held) {
-    if (!held) index.Add(hash, Position);
-  };
-  add(FComNumbers, TPositionIndex::HashOf(device.ComNumber), ComNumber(device.ComNumber) != kNone);
-  add(FTCPPorts, TPositionIndex::HashOf(device.TCPPort), TCPPort(device.TCPPort) != kNone);
-  add(FSocksPorts, TPositionIndex::HashOf(device.SocksPort), SocksPort(device.SocksPort) != kNone);
-  add(FIPs, TPositionIndex::HashOf(device.IP), IP(device.IP) != kNone);
-  add(FIPKKTs, TPositionIndex::HashOf(device.IPKKT), IPKKT(device.IPKKT) != kNone);
+  FComNumbers.Add(TPositionIndex::HashOf(device.ComNumber), Position);
+  FTCPPorts.Add(TPositionIndex::HashOf(device.TCPPort), Position);
+  if (FSocksPortsBuilt && FSocksPorts.Full())
+    FSocksPortsBuilt = false;  // built anew, larger, at the next lookup
+  else if (FSocksPortsBuilt)
+    IndexSocksPort(Position);
+  FIPs.Add(TPositionIndex::HashOf(device.IP), Position);
+  FIPKKTs.Add(TPositionIndex::HashOf(device.IPKKT), Position);
 }
 
 uint32_t TRegisterHolders::ComNumber(int32_t Value) const { return Find(FComNumbers, &TPPPDevice::ComNumber, Value); }
 uint32_t TRegisterHolders::TCPPort(int32_t Value) const { return Find(FTCPPorts, &TPPPDevice::TCPPort, Value); }
-uint32_t TRegisterHolders::SocksPort(int32_t Value) const { return Find(FSocksPorts, &TPPPDevice::SocksPort, Value); }
+uint32_t TRegisterHolders::SocksPort(int32_t Value) const {
+  if (!FSocksPortsBuilt) {
+    FSocksPorts.Reset(FCount);
+    for (uint32_t i = 0; i < FCount; ++i) IndexSocksPort(i);
+    FSocksPortsBuilt = true;
+  }
+  return Find(FSocksPorts, &TPPPDevice::SocksPort, Value);
+}
+
+void TRegisterHolders::IndexSocksPort(uint32_t Position) const {
+  const int32_t value = FDevices[Position].SocksPort;
+  if (Find(FSocksPorts, &TPPPDevice::SocksPort, value) == kNone)
+    FSocksPorts.Add(TPositionIndex::HashOf(value), Position);
+}
 uint32_t TRegisterHolders::IP(const String& Value) const { return Find(FIPs, &TPPPDevice::IP, Value); }
 uint32_t TRegisterHolders::IPKKT(const String& Value) const { return Find(FIPKKTs, &TPPPDevice::IPKKT, Value); }
 

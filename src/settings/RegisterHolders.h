@@ -34,8 +34,12 @@ class TRegisterHolders {
   uint32_t Find(const TPositionIndex& Index, int32_t TPPPDevice::*Field, int32_t Value) const;
   uint32_t Find(const TPositionIndex& Index, String TPPPDevice::*Field, const String& Value) const;
   void Index(uint32_t Position);
+  void IndexSocksPort(uint32_t Position) const;
 
   const std::vector<TPPPDevice>& FDevices;
   uint32_t FCount = 0;  // registers added: the positions before it
-  TPositionIndex FComNumbers, FTCPPorts, FSocksPorts, FIPs, FIPKKTs;
+  TPositionIndex FComNumbers, FTCPPorts, FIPs, FIPKKTs;
+  // Built at the first lookup: the service's read never asks for SOCKS ports.
+  mutable TPositionIndex FSocksPorts;
+  mutable bool FSocksPortsBuilt = false;
 };
