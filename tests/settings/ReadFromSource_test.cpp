@@ -15,9 +15,9 @@
 #include "settings/ByteSource.h"
 #include "settings/PPPServiceSettings.h"
 #include "settings/ReferenceRead.h"
-#include "settings/ScratchFolder.h"
 #include "settings/SettingsReadObserver.h"
 #include "settings/TextEncoding.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
