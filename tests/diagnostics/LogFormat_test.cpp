@@ -130,9 +130,9 @@ TEST(BytesToHex, UppercasePairsSeparatedByOneBlank) {
 namespace {
 
 struct FormatLogFixture : ::testing::Test {
-  ScratchFolder dir;
+  TScratchFolder dir;
   void SetUp() override {
-    GlobalLog().SetFileName(dir.Name("svc.log"));
+    GlobalLog().SetFileName(dir.File("svc.log"));
     GlobalLog().SetEnabled(true);
   }
   void TearDown() override { FreeGlobalLog(); }
@@ -140,7 +140,7 @@ struct FormatLogFixture : ::testing::Test {
   std::vector<std::string> Written() {
     std::vector<std::string> out;
     int dashes = 0;
-    for (const auto& line : ReadLines(dir.PathOf("svc.log"))) {
+    for (const auto& line : ReadLines(dir.Path("svc.log"))) {
       const std::string text = AfterLineHeader(line);
       if (dashes < 2) {
         dashes += text == std::string(60, '-');

@@ -19,16 +19,16 @@ namespace {
 const std::string kDashes(60, '-');
 
 struct RecoveryFixture : ::testing::Test {
-  ScratchFolder dir;
+  TScratchFolder dir;
   TLogFile log;
 
   void Enable() {
-    log.SetFileName(dir.Name("svc.log"));
+    log.SetFileName(dir.File("svc.log"));
     log.SetEnabled(true);
   }
   std::vector<std::string> Texts(const std::string& name = "svc.log") {
     std::vector<std::string> out;
-    for (const auto& line : ReadLines(dir.PathOf(name))) out.push_back(AfterLineHeader(line));
+    for (const auto& line : ReadLines(dir.Path(name))) out.push_back(AfterLineHeader(line));
     return out;
   }
   // The log looks at its file at most once a second.
@@ -52,24 +52,24 @@ TEST_F(RecoveryFixture, ALogRemovedOrRenamedWhileOpenGoesOnInAFileUnderItsName) 
   };
   for (const Case& c : {Case{"removed", Act::Remove}, Case{"renamed", Act::Rename}, Case{"replaced", Act::Replace}}) {
     SCOPED_TRACE(c.Name);
-    ScratchFolder own;
+    TScratchFolder own;
     TLogFile fresh;
-    fresh.SetFileName(own.Name("svc.log"));
+    fresh.SetFileName(own.File("svc.log"));
     fresh.SetEnabled(true);
     fresh.Debug(u"before");
     std::error_code ec;
     if (c.What == Act::Remove) {
-      ASSERT_TRUE(fs::remove(own.PathOf("svc.log"), ec)) << ec.message();
+      ASSERT_TRUE(fs::remove(own.Path("svc.log"), ec)) << ec.message();
     } else {
-      fs::rename(own.PathOf("svc.log"), own.PathOf("old.log"), ec);
+      fs::rename(own.Path("svc.log"), own.Path("old.log"), ec);
       ASSERT_FALSE(ec) << ec.message();
-      if (c.What == Act::Replace) WriteBytes(own.PathOf("svc.log"), "someone else's\r\n");
+      if (c.What == Act::Replace) WriteBytes(own.Path("svc.log"), "someone else's\r\n");
     }
     WaitForTheNextLook();
     fresh.Debug(u"after");
 
     std::vector<std::string> now;
-    for (const auto& line : ReadLines(own.PathOf("svc.log"))) now.push_back(AfterLineHeader(line));
+    for (const auto& line : ReadLines(own.Path("svc.log"))) now.push_back(AfterLineHeader(line));
     ASSERT_FALSE(now.empty()) << "the next line went to no file under the name";
     EXPECT_EQ(now.back(), "[DEBUG] after");
     EXPECT_EQ(CountOf(now, "[DEBUG] before"), 0u);
@@ -80,7 +80,7 @@ TEST_F(RecoveryFixture, ALogRemovedOrRenamedWhileOpenGoesOnInAFileUnderItsName) 
       EXPECT_EQ(now.front(), kDashes) << "a new file starts with its header";
     }
     if (c.What != Act::Remove) {
-      EXPECT_EQ(AfterLineHeader(ReadLines(own.PathOf("old.log")).back()), "[DEBUG] before");
+      EXPECT_EQ(AfterLineHeader(ReadLines(own.Path("old.log")).back()), "[DEBUG] before");
     }
   }
 }
@@ -93,7 +93,7 @@ TEST_F(RecoveryFixture, ASecondRemovalIsNoticedToo) {
     SCOPED_TRACE(round);
     log.Debug(u"before");
     std::error_code ec;
-    ASSERT_TRUE(fs::remove(dir.PathOf("svc.log"), ec)) << ec.message();
+    ASSERT_TRUE(fs::remove(dir.Path("svc.log"), ec)) << ec.message();
     WaitForTheNextLook();
     log.Debug(u"after");
     const auto t = Texts();
@@ -112,9 +112,9 @@ TEST_F(RecoveryFixture, LinesLostWhileWritesFailAreCountedAndToldOnce) {
   constexpr int kThreads = 2, kLines = 200;
   for (const auto fault : {platform::AppendFault::Nothing, platform::AppendFault::Short}) {
     SCOPED_TRACE(fault == platform::AppendFault::Nothing ? "nothing written" : "part written");
-    ScratchFolder own;
+    TScratchFolder own;
     TLogFile fresh;
-    fresh.SetFileName(own.Name("svc.log"));
+    fresh.SetFileName(own.File("svc.log"));
     fresh.SetEnabled(true);
     fresh.Debug(u"before");
 
@@ -138,7 +138,7 @@ TEST_F(RecoveryFixture, LinesLostWhileWritesFailAreCountedAndToldOnce) {
     fresh.Debug(u"after");
     fresh.Debug(u"later");
     std::vector<std::string> t;
-    for (const auto& line : ReadLines(own.PathOf("svc.log"))) t.push_back(AfterLineHeader(line));
+    for (const auto& line : ReadLines(own.Path("svc.log"))) t.push_back(AfterLineHeader(line));
     const std::string told =
         "[ WARN] Log: " + std::to_string(kThreads * kLines) + " lines lost, the log file could not be written";
     ASSERT_GE(t.size(), 3u);
@@ -161,13 +161,13 @@ TEST_F(RecoveryFixture, AFileThatCannotBeOpenedAgainKeepsCounting) {
   platform::SimulateAppendFault(platform::AppendFault::None);
   // A folder takes the file's name: the reopen after a second fails too.
   std::error_code ec;
-  fs::rename(dir.PathOf("svc.log"), dir.PathOf("old.log"), ec);
+  fs::rename(dir.Path("svc.log"), dir.Path("old.log"), ec);
   ASSERT_FALSE(ec) << ec.message();
-  fs::create_directories(dir.PathOf("svc.log"));
+  fs::create_directories(dir.Path("svc.log"));
   WaitForTheNextLook();
   log.Debug(u"lost two");
   log.Debug(u"lost three");
-  fs::remove(dir.PathOf("svc.log"));
+  fs::remove(dir.Path("svc.log"));
   WaitForTheNextLook();
   log.Debug(u"back");
   const auto t = Texts();
@@ -175,7 +175,7 @@ TEST_F(RecoveryFixture, AFileThatCannotBeOpenedAgainKeepsCounting) {
   EXPECT_EQ(t.front(), kDashes) << "a new file with its header";
   EXPECT_EQ(t[t.size() - 2], "[ WARN] Log: 3 lines lost, the log file could not be written");
   EXPECT_EQ(t.back(), "[DEBUG] back");
-  EXPECT_EQ(AfterLineHeader(ReadLines(dir.PathOf("old.log")).back()), "[DEBUG] before");
+  EXPECT_EQ(AfterLineHeader(ReadLines(dir.Path("old.log")).back()), "[DEBUG] before");
 }
 
 // One line lost is told in the singular.

@@ -12,25 +12,18 @@
 #include "settings/PPPServiceSettings.h"
 #include "settings/SettingsReadObserver.h"
 #include "support/ReadComparison.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
-const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
-    // Memory-backed when possible: every save flushes to disk, which would
-    // otherwise be most of the time of a run.
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string templ = (base / "settings_fuzzer.XXXXXX").string();
-    if (mkdtemp(&templ[0]) == nullptr) abort();
-    std::filesystem::path made(templ);
-    atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(Scratch(), ignored);
-    });
-    return made;
-  }();
-  return dir;
+const TScratchFolder& Scratch() {
+  // Memory-backed when possible: every save flushes to disk, which would
+  // otherwise be most of the time of a run. The process number keeps the jobs
+  // of a parallel run apart.
+  static const TScratchFolder folder(
+      std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path(),
+      "settings_fuzzer." + std::to_string(getpid()));
+  return folder;
 }
 
 bool Carried(const String& text) {
@@ -66,7 +59,7 @@ void CompareWithReference(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::filesystem::path file = Scratch() / "tovriksvc.ini";
+  const std::filesystem::path file = Scratch().Path("tovriksvc.ini");
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

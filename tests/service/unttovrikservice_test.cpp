@@ -10,6 +10,7 @@
 #include "diagnostics/LogFile.h"
 #include "diagnostics/VersionInfo.h"
 #include "service/ServiceFakes.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -26,10 +27,7 @@ std::string Register(int com, int port) {
 class ServiceModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Dir = fs::temp_directory_path() / ("tovriksvc_" + std::string(info->name()));
-    fs::remove_all(Dir);
-    fs::create_directories(Dir);
+    Dir = Scratch.Path();
     // The module splits paths at "\" like Windows does; the folder below is
     // real on every platform, so the settings file can be written there.
     Files.Executable = Dir.u16string() + u"\\tovriksvc.exe";
@@ -43,7 +41,6 @@ class ServiceModuleTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(fs::path(ConfigFile()), ec);
     fs::remove(fs::path(Dir.u16string() + u"\\tovrikservice.log"), ec);
-    fs::remove_all(Dir, ec);
   }
   String ConfigFile() const { return Dir.u16string() + u"\\tovriksvc.ini"; }
   void WriteSettings(const std::string& text) {
@@ -65,6 +62,7 @@ class ServiceModuleTest : public ::testing::Test {
     return stopped;
   }
 
+  TScratchFolder Scratch;
   fs::path Dir;
   TJournal Journal;
   TFakeEventLog EventLog;

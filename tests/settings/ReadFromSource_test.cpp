@@ -14,9 +14,9 @@
 
 #include "settings/PPPServiceSettings.h"
 #include "settings/ReferenceRead.h"
-#include "settings/ScratchFolder.h"
 #include "settings/TextEncoding.h"
 #include "support/ReadComparison.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
