@@ -1,6 +1,8 @@
 # Fails when a file of src/ or tools/ includes a file of a layer it may not
 # stand on. The layers, lowest first:
 #   platform <- diagnostics <- settings <- link <- service module
+#   identity (who the service is to the system) on platform only; the
+#   settings, the service module and the tools may read it
 #   service framework on platform and diagnostics only (it knows no register)
 #   tools on settings
 #   cmake -DROOT=<folder holding src/ and tools/> -P CheckLayers.cmake
@@ -15,18 +17,21 @@ get_filename_component(ROOT "${ROOT}" REALPATH)
 
 # What each layer may include besides itself.
 set(allowed_platform "")
+set(allowed_identity platform)
 set(allowed_diagnostics platform)
-set(allowed_settings platform diagnostics)
+set(allowed_settings platform identity diagnostics)
 set(allowed_link platform diagnostics settings)
 set(allowed_service_framework platform diagnostics)
-set(allowed_service_module platform diagnostics settings link service_framework)
-set(allowed_tools platform diagnostics settings)
+set(allowed_service_module platform identity diagnostics settings link service_framework)
+set(allowed_tools platform identity diagnostics settings)
 
 # The layer of a file below ROOT, or "" when it belongs to none.
 function(layer_of path out)
   file(RELATIVE_PATH rel "${ROOT}" "${path}")
   if(rel MATCHES "^src/platform/")
     set(layer platform)
+  elseif(rel MATCHES "^src/identity/")
+    set(layer identity)
   elseif(rel MATCHES "^src/diagnostics/")
     set(layer diagnostics)
   elseif(rel MATCHES "^src/settings/")

@@ -7,7 +7,7 @@ file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage}/bin ${stage}/text)
 # wixl takes only paths relative to its source: everything is gathered here.
 file(COPY ${SVC_EXE} ${CFG_EXE} DESTINATION ${stage}/bin)
-file(COPY ${TEXT_DIR}/tovriksvc.ini ${TEXT_DIR}/guide-ru.txt ${TEXT_DIR}/guide-en.txt DESTINATION ${stage}/text)
+file(COPY ${TEXT_DIR}/${SETTINGS_FILE} ${TEXT_DIR}/guide-ru.txt ${TEXT_DIR}/guide-en.txt DESTINATION ${stage}/text)
 file(COPY ${WXS} DESTINATION ${stage})
 get_filename_component(wxs_name ${WXS} NAME)
 # Debug information stays in the build folder, as for the archive.

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "diagnostics/LogFile.h"
+#include "diagnostics/LogTexts.h"
 #include "link/LinkPauses.h"
 #include "link/NotifyThread.h"
 #include "link/varnok_api_v2.h"
@@ -28,7 +29,7 @@ class TClearOnExit {
 
 }  // namespace
 
-TPPPServiceV2::TPPPServiceV2() : FLogger(std::make_unique<TLogger>(u"TPPPServiceV2")) {}
+TPPPServiceV2::TPPPServiceV2() : FLogger(std::make_unique<TLogger>(log_text::kLinkLogger)) {}
 
 TPPPServiceV2::~TPPPServiceV2() {
   try {
@@ -60,7 +61,7 @@ void TPPPServiceV2::Start(const TPPPDevice& ADevice) {
     if (!Stop()) throw Exception(u"PPPService on COM" + IntToString(FDevice.ComNumber) + u" did not stop");
   }
   FDevice = device;
-  FLogger->Debug(u"Starting varnok on COM" + IntToString(FDevice.ComNumber));
+  FLogger->Debug(log_text::kLinkStarting + IntToString(FDevice.ComNumber));
   FLogger->Debug(u"  TCP Port = " + IntToString(FDevice.TCPPort));
   FLogger->Debug(u"  TCP Port KKT = " + IntToString(FDevice.TCPPortKKT));
   FLogger->Debug(u"  Socks Port = " + IntToString(FDevice.SocksPort));
@@ -86,14 +87,14 @@ void TPPPServiceV2::Start(const TPPPDevice& ADevice) {
 void TPPPServiceV2::ThreadExecute(TNotifyThread* Sender) {
   TClearOnExit clearStarted(FStarted);
   try {
-    GlobalLog().Debug(u"Thread started");
+    GlobalLog().Debug(log_text::kThreadStarted);
     // Kept unchanged until the body ends: the library may hold on to the text.
     std::string config;
     if (FContext.load() == nullptr) {
       config = FDevice.ToJsonString();
       FContext.store(varnok_api_init(config.c_str()));
       if (FContext.load() == nullptr) {
-        GlobalLog().Debug(u"varnok initialization error: ");
+        GlobalLog().Debug(log_text::kInitError);
         GlobalLog().Debug(platform::FromAnsi(config));
         return;
       }
@@ -101,7 +102,7 @@ void TPPPServiceV2::ThreadExecute(TNotifyThread* Sender) {
     while (!FStopFlag.load()) {
       const int32_t result = varnok_api_run(FContext.load());
       if (result != 0) {
-        GlobalLog().Debug(u"varnok run error " + IntToString(result));
+        GlobalLog().Debug(log_text::kRunError + IntToString(result));
         Pause(GetLinkPauses().RunErrorMs);
       }
     }
@@ -122,7 +123,7 @@ bool TPPPServiceV2::Stop(const std::function<void()>& AProgress) {
   if (FAbandoned) return false;
   if (!FStarted.load()) return true;
   FStopFlag.store(true);
-  FLogger->Debug(u"Stopping PPPService on COM" + IntToString(FDevice.ComNumber));
+  FLogger->Debug(log_text::kLinkStopping + IntToString(FDevice.ComNumber));
   // Read after the flag was set: either the body sees the flag before its
   // first run, or this call sees the context and makes that run return.
   varnok_api_stop(FContext.load());

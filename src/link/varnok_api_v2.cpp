@@ -1,6 +1,7 @@
 #include "link/varnok_api_v2.h"
 
 #include "diagnostics/LogFile.h"
+#include "diagnostics/LogTexts.h"
 #include "diagnostics/VersionInfo.h"
 #include "platform/library.h"
 #include "platform/path_split.h"
@@ -34,7 +35,7 @@ template <typename T>
 bool FindEntry(void* Library, const char* Name, T& Entry) {
   void* address = platform::FindLibraryEntry(Library, Name);
   if (address == nullptr) {
-    GlobalLog().Error(u"LoadLibrary error: " + AsciiToString(Name));
+    GlobalLog().Error(log_text::kLibraryError + AsciiToString(Name));
     return false;
   }
   Entry = reinterpret_cast<T>(address);
@@ -61,8 +62,8 @@ bool LoadNetworkLibrary() {
   String error;
   void* library = platform::LoadLibraryFile(path, error);
   if (library == nullptr) {
-    GlobalLog().Error(u"LoadLibrary error: " + path);
-    GlobalLog().Error(u"LoadLibrary error: " + error);
+    GlobalLog().Error(log_text::kLibraryError + path);
+    GlobalLog().Error(log_text::kLibraryError + error);
     return false;
   }
   gLibrary.store(library);

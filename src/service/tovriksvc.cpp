@@ -4,7 +4,7 @@
 
 #include "diagnostics/LogFile.h"
 #include "platform/command_line.h"
-#include "service/ServiceIdentity.h"
+#include "identity/ServiceIdentity.h"
 #include "service/SystemServiceHost.h"
 #include "service/framework/ServiceApplication.h"
 #include "service/unttovrikservice.h"

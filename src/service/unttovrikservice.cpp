@@ -1,12 +1,13 @@
 #include "service/unttovrikservice.h"
 
 #include "diagnostics/LogFile.h"
+#include "diagnostics/LogTexts.h"
 #include "diagnostics/VersionInfo.h"
 #include "link/LinkPauses.h"
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "platform/registry.h"
-#include "service/ServiceIdentity.h"
+#include "identity/ServiceIdentity.h"
 #include "service/framework/ServiceStatus.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace {
 using service_identity::kDescription;
 using service_identity::kEventLogKey;
 const String kServicesKey = u"\\SYSTEM\\CurrentControlSet\\Services\\";
-const String kBannerLine(61, u'=');
 
 // A leading "\" counts the path from HKEY_LOCAL_MACHINE itself.
 String BelowRoot(const String& AKey) { return !AKey.empty() && AKey[0] == u'\\' ? AKey.substr(1) : AKey; }
@@ -60,7 +60,7 @@ String Ttovrikservice::ExecutableFolder() {
   return folder;
 }
 
-String Ttovrikservice::GetConfigFileName() { return ExecutableFolder() + u"tovriksvc.ini"; }
+String Ttovrikservice::GetConfigFileName() { return ExecutableFolder() + service_identity::kSettingsFileName; }
 
 std::exception_ptr Ttovrikservice::LoadSettings() {
   std::exception_ptr readError;
@@ -113,7 +113,7 @@ void Ttovrikservice::AbandonWorker(std::unique_ptr<TLinkWorker> AWorker) {
                          IntToString(StopLimitSeconds(GetLinkPauses())) + u" с и оставлена";
   KeepUntilProcessEnd(std::move(AWorker));
   try {
-    LogMessage(message, EVENTLOG_TYPE_ERROR, 0, 1);
+    LogMessage(message, event_type::kError, 0, service_identity::kTextEventId);
   } catch (...) {
     // The stop goes on with the other registers whatever the event log does.
   }
@@ -125,10 +125,10 @@ void Ttovrikservice::ServiceStart(bool& Started) {
     // empty one: the start fails instead of running with no registers.
     if (std::exception_ptr readError = LoadSettings()) std::rethrow_exception(readError);
     Started = false;
-    GlobalLog().Debug(kBannerLine);
-    GlobalLog().Debug(u"  Запуск службы");
-    GlobalLog().Debug(kBannerLine);
-    GlobalLog().Debug(u"version " + VersionToString(ReadExecutableVersion()));
+    GlobalLog().Debug(log_text::BannerRule());
+    GlobalLog().Debug(log_text::kStartTitle);
+    GlobalLog().Debug(log_text::BannerRule());
+    GlobalLog().Debug(log_text::kVersion + VersionToString(ReadExecutableVersion()));
     ClearServices(false);
     for (const TPPPDevice& device : FParams->Devices()) {
       ReportProgress();
@@ -137,17 +137,18 @@ void Ttovrikservice::ServiceStart(bool& Started) {
       FServices.back()->Start(device);
     }
     Started = true;
-    LogMessage(u"Служба запущена", EVENTLOG_TYPE_INFORMATION, 0, 1);
+    LogMessage(u"Служба запущена", event_type::kInformation, 0, service_identity::kTextEventId);
   } catch (const std::exception& E) {
-    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(E), EVENTLOG_TYPE_ERROR, 0, kStartFailedExitCode);
+    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(E), event_type::kError, 0,
+               service_identity::kTextEventId);
     Started = false;
   }
 }
 
 void Ttovrikservice::ServiceStop(bool& Stopped) {
-  GlobalLog().Debug(kBannerLine);
-  GlobalLog().Debug(u"  Остановка службы");
-  GlobalLog().Debug(kBannerLine);
+  GlobalLog().Debug(log_text::BannerRule());
+  GlobalLog().Debug(log_text::kStopTitle);
+  GlobalLog().Debug(log_text::BannerRule());
   ClearServices(true);
   // The registers of the last start, not a fresh read: those are the rules opened.
   for (const TPPPDevice& device : FParams->Devices()) DeleteFirewallRules(device);

@@ -1,5 +1,6 @@
 // Registration of registers by a configuring program, and where the installed
 // service keeps its settings file.
+#include "identity/ServiceIdentity.h"
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "settings/PPPServiceSettings.h"
@@ -76,11 +77,11 @@ String TPPPServiceSettings::GetPPPServiceConfigFileName() const {
 }
 
 String TPPPServiceSettings::GetPPPServiceConfigFileName(const TServiceControlManager& AManager) const {
-  const String path = GetServiceBinaryPath(u"tovrikservice", AManager);
+  const String path = GetServiceBinaryPath(service_identity::kServiceName, AManager);
   if (path.empty()) return String();
   // The recorded text is a Windows command line: the folder ends at the last
   // "\" or ":", even when arguments follow the executable.
   String folder = platform::FolderWithSeparator(path, platform::PathSeparators::BackslashOrColon);
   if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-  return folder + u"tovriksvc.ini";
+  return folder + service_identity::kSettingsFileName;
 }

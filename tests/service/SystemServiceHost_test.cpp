@@ -68,7 +68,7 @@ TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
   const String reason =
       ExceptionMessage(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)));
   EXPECT_EQ(eventLog.Events[0].Message, u"Ошибка при запуске службы: " + reason);
-  EXPECT_EQ(eventLog.Events[0].EventType, EVENTLOG_TYPE_ERROR);
+  EXPECT_EQ(eventLog.Events[0].EventType, event_type::kError);
   EXPECT_EQ(eventLog.Events[0].EventID, 1u);
   EXPECT_EQ(module->WorkerCount(), 2u);
   auto calls = sim.Calls();
@@ -148,7 +148,7 @@ TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
   EXPECT_GE(progress, 5);
   ASSERT_EQ(eventLog.Events.size(), 2u);
   EXPECT_EQ(eventLog.Events[1].Message, u"Связь с кассой на COM3 не остановилась за 1 с и оставлена");
-  EXPECT_EQ(eventLog.Events[1].EventType, EVENTLOG_TYPE_ERROR);
+  EXPECT_EQ(eventLog.Events[1].EventType, event_type::kError);
   std::vector<String> ended;
   {
     std::lock_guard<std::mutex> g(journal.Lock);

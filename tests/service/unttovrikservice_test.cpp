@@ -88,7 +88,7 @@ TEST_F(ServiceModuleTest, StartAndStopRunRulesAndWorkersInOrder) {
   EXPECT_EQ(Module->WorkerCount(), 3u);
   ASSERT_EQ(EventLog.Events.size(), 1u);
   EXPECT_EQ(EventLog.Events[0].Message, u"Служба запущена");
-  EXPECT_EQ(EventLog.Events[0].EventType, EVENTLOG_TYPE_INFORMATION);
+  EXPECT_EQ(EventLog.Events[0].EventType, event_type::kInformation);
   EXPECT_EQ(EventLog.Events[0].Category, 0);
   EXPECT_EQ(EventLog.Events[0].EventID, 1u);
 
@@ -169,7 +169,7 @@ TEST_F(ServiceModuleTest, FailingWorkerLeavesEarlierLinksAndAllRulesInPlace) {
                                           u"add-IN 7002", u"add-OUT 7002", u"start 7002"}));
   ASSERT_EQ(EventLog.Events.size(), 1u);
   EXPECT_EQ(EventLog.Events[0].Message, u"Ошибка при запуске службы: varnok api not loaded");
-  EXPECT_EQ(EventLog.Events[0].EventType, EVENTLOG_TYPE_ERROR);
+  EXPECT_EQ(EventLog.Events[0].EventType, event_type::kError);
   EXPECT_EQ(EventLog.Events[0].EventID, 1u);
   // The failed worker stays in the list; everything goes only at process end.
   EXPECT_EQ(Module->WorkerCount(), 2u);
@@ -197,7 +197,7 @@ TEST_F(ServiceModuleTest, AWorkerThatDoesNotStopIsAbandonedAndTheStopGoesOn) {
   EXPECT_EQ(Module->WorkerCount(), 0u);
   ASSERT_EQ(EventLog.Events.size(), 2u);
   EXPECT_EQ(EventLog.Events[1].Message, u"Связь с кассой на COM3 не остановилась за 30 с и оставлена");
-  EXPECT_EQ(EventLog.Events[1].EventType, EVENTLOG_TYPE_ERROR);
+  EXPECT_EQ(EventLog.Events[1].EventType, event_type::kError);
   EXPECT_EQ(EventLog.Events[1].Category, 0);
   EXPECT_EQ(EventLog.Events[1].EventID, 1u);
   // Its thread may still use it: not even the module's end destroys it.
@@ -218,7 +218,7 @@ TEST_F(ServiceModuleTest, AWorkerThatDoesNotStopAtTheModulesEndIsLeftAlive) {
   EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"abandoned 7002", u"destroy 7003"}));
   ASSERT_EQ(EventLog.Events.size(), 2u);
   EXPECT_EQ(EventLog.Events[1].Message, u"Связь с кассой на COM4 не остановилась за 30 с и оставлена");
-  EXPECT_EQ(EventLog.Events[1].EventType, EVENTLOG_TYPE_ERROR);
+  EXPECT_EQ(EventLog.Events[1].EventType, event_type::kError);
 }
 
 struct FirewallWaitCase {
@@ -273,7 +273,7 @@ TEST_F(ServiceModuleTest, UnreadableSettingsFileFailsTheStart) {
   const String prefix = u"Ошибка при запуске службы: ";
   EXPECT_EQ(EventLog.Events[0].Message.substr(0, prefix.size()), prefix);
   EXPECT_GT(EventLog.Events[0].Message.size(), prefix.size());
-  EXPECT_EQ(EventLog.Events[0].EventType, EVENTLOG_TYPE_ERROR);
+  EXPECT_EQ(EventLog.Events[0].EventType, event_type::kError);
 }
 
 TEST_F(ServiceModuleTest, UnreadableSettingsFileAtCreateIsIgnored) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "CfgStatus.h"
+#include "StatusReport.h"
+#include "StatusRows.h"
 #include "StartLog.h"
 #include "StartLogOutcomes.h"
 #include "settings/PPPServiceSettings.h"
@@ -248,7 +250,7 @@ class CfgStatus : public ::testing::Test {
 };
 
 TEST_F(CfgStatus, AskedForTheFilesBesideTheExecutable) {
-  const TServiceStatus status = GatherStatus(sources);
+  const TStatusFacts status = GatherStatus(sources);
   EXPECT_EQ(status.Executable, u"C:\\Program Files\\Tovrik\\tovriksvc.exe");
   EXPECT_EQ(sources.asked, (std::vector<String>{u"C:\\Program Files\\Tovrik\\tovriksvc.ini",
                                                 u"C:\\Program Files\\Tovrik\\tovrikservice.log"}));
@@ -396,6 +398,124 @@ TEST_F(CfgStatus, JsonHoldsTheSame) {
       u"\"SkippedSections\":[],\"Up\":false}\n");
 }
 
+// Every member that the common case leaves empty: a stopped service, a
+// refused register, one stopped with run errors, one no longer in the file, a
+// library error, a skipped section, the event log's entry and texts to escape.
+TEST_F(CfgStatus, JsonOfEveryKindOfEntry) {
+  dir.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=1\r\nLogFile=C:\\l\"og\\t.log") +
+                                 "[COM5]\r\nTCPPort=7781\r\n");
+  sources.state = {platform::ServiceQueryStatus::Found, platform::ServiceRunState::Stopped, 0};
+  sources.log = TLog()
+                    .Start()
+                    .Line(1, u"LoadLibrary error: C:\\t\\varnok.dll", "[ERROR] ")
+                    .Register(3)
+                    .Line(20, u"Thread started")
+                    .Line(20, u"varnok run error -5")
+                    .Register(6)
+                    .Line(21, u"Thread started")
+                    .Line(21, u"varnok initialization error: ")
+                    .Line(21, Document(6))
+                    .Stop()
+                    .Line(1, u"TPPPServiceV2 Stopping PPPService on COM3")
+                    .bytes;
+  sources.event.Status = platform::EventLogReadStatus::Found;
+  sources.event.Entry = {1, 1, u"16.12.2026 08:00:02", u"Ошибка при запуске службы: \"x\"\t\x1b"};
+  sources.recovery.Recovery = {
+      60, {{platform::RecoveryActionType::RunCommand, 0}, {platform::RecoveryActionType::Reboot, 120000}}, false};
+  RecordingOutput out;
+  EXPECT_EQ(RunStatus(true, out, sources), 1);
+  EXPECT_EQ(
+      out.out,
+      u"{\"Service\":\"tovrikservice\",\"State\":\"stopped\",\"ProcessId\":null,"
+      u"\"Executable\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.exe\","
+      u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\","
+      u"\"Recovery\":{\"ResetPeriodSeconds\":60,\"Actions\":[{\"Type\":\"run command\","
+      u"\"DelayMs\":0},{\"Type\":\"reboot\",\"DelayMs\":120000}],\"OnNonCrashFailures\":false},"
+      u"\"SettingsError\":null,\"Log\":true,\"LogFile\":\"C:\\\\l\\\"og\\\\t.log\","
+      u"\"LogError\":null,\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,"
+      u"\"SocksPort\":1080,\"IP\":\"10.0.3.1\",\"IPKKT\":\"10.0.3.2\",\"DNS\":\"8.8.8.8\"},"
+      u"{\"ComNumber\":4,\"TCPPort\":7779,\"TCPPortKKT\":7778,\"SocksPort\":1080,"
+      u"\"IP\":\"10.0.4.1\",\"IPKKT\":\"10.0.4.2\",\"DNS\":\"8.8.8.8\"}],"
+      u"\"LastStart\":{\"Time\":\"16.12.2026 08:00:00.010\","
+      u"\"Version\":\"1.0.0.1\",\"LibraryErrors\":[\"LoadLibrary error: C:\\\\t\\\\varnok.dll\"],"
+      u"\"Registers\":[{\"ComNumber\":3,\"Outcome\":\"stopped\",\"InSettings\":true,"
+      u"\"Thread\":\"00000020\",\"Document\":null,\"RunErrors\":1,"
+      u"\"LastRunError\":\"varnok run error -5 (16.12.2026 08:00:00.080)\","
+      u"\"StopTime\":\"16.12.2026 08:00:00.170\",\"LastRunErrorTime\":\"16.12.2026 08:00:00.080\","
+      u"\"Starting\":false,\"Up\":false},{\"ComNumber\":4,\"Outcome\":\"not started\","
+      u"\"InSettings\":true,\"Thread\":null,\"Document\":null,\"RunErrors\":0,\"LastRunError\":null,"
+      u"\"StopTime\":null,\"LastRunErrorTime\":null,\"Starting\":false,\"Up\":false},"
+      u"{\"ComNumber\":6,\"Outcome\":\"refused\",\"InSettings\":false,\"Thread\":\"00000021\","
+      u"\"Document\":\"{\\\"handle_signals\\\":false,\\\"resender\\\":{\\\"host\\\":\\\"localhost\\\","
+      u"\\\"port\\\":7777,\\\"remote_port\\\":7778,\\\"socks_port\\\":1080},\\\"transport\\\":{\\\"type\\\":\\\"serial\\\","
+      u"\\\"path\\\":\\\"COM6\\\"},\\\"ppp\\\":{\\\"our_ip\\\":\\\"b\\\",\\\"peer_ip\\\":\\\"a\\\","
+      u"\\\"peer_dns\\\":\\\"8.8.8.8\\\"}}\",\"RunErrors\":0,\"LastRunError\":null,"
+      u"\"StopTime\":null,\"LastRunErrorTime\":null,\"Starting\":false,\"Up\":false}],"
+      u"\"StopTime\":\"16.12.2026 08:00:00.150\"},\"EventLog\":{\"Status\":\"found\","
+      u"\"Type\":\"error\",\"Time\":\"16.12.2026 08:00:02\","
+      u"\"Text\":\"Ошибка при запуске службы: \\\"x\\\"\\t\\u001b\"},"
+      u"\"Starting\":false,\"SkippedSections\":[{\"Section\":\"COM5\",\"Reason\":\"нет ключа TCPPortKKT\"}],"
+      u"\"Up\":false}\n");
+}
+
+// The service manager's answer and the event log's entry type, as the text
+// and the JSON name them.
+TEST_F(CfgStatus, StatesAndEventTypesInWords) {
+  using platform::ServiceQueryStatus;
+  using platform::ServiceRunState;
+  const struct {
+    ServiceQueryStatus status;
+    ServiceRunState state;
+    const char16_t* text;
+    const char16_t* json;
+  } states[] = {
+      {ServiceQueryStatus::NotInstalled, ServiceRunState::Running, u"не установлена", u"not installed"},
+      {ServiceQueryStatus::AccessDenied, ServiceRunState::Running,
+       u"нет прав на запрос её состояния у диспетчера служб", u"unknown"},
+      {ServiceQueryStatus::Unavailable, ServiceRunState::Running, u"диспетчер служб недоступен", u"unknown"},
+      {ServiceQueryStatus::Found, ServiceRunState::Stopped, u"остановлена", u"stopped"},
+      {ServiceQueryStatus::Found, ServiceRunState::StartPending, u"запускается", u"start pending"},
+      {ServiceQueryStatus::Found, ServiceRunState::StopPending, u"останавливается", u"stop pending"},
+      {ServiceQueryStatus::Found, ServiceRunState::Running, u"работает", u"running"},
+      {ServiceQueryStatus::Found, ServiceRunState::ContinuePending, u"продолжает работу после паузы",
+       u"continue pending"},
+      {ServiceQueryStatus::Found, ServiceRunState::PausePending, u"приостанавливается", u"pause pending"},
+      {ServiceQueryStatus::Found, ServiceRunState::Paused, u"приостановлена", u"paused"},
+  };
+  for (const auto& c : states) {
+    sources.state = {c.status, c.state, 0};
+    RecordingOutput out, json;
+    RunStatus(false, out, sources);
+    RunStatus(true, json, sources);
+    EXPECT_EQ(out.out.substr(0, out.out.find(u'\n')), u"Служба tovrikservice: " + String(c.text));
+    EXPECT_EQ(json.out.substr(0, json.out.find(u",\"ProcessId\"")),
+              u"{\"Service\":\"tovrikservice\",\"State\":\"" + String(c.json) + u"\"");
+  }
+  const struct {
+    uint16_t type;
+    const char16_t* text;
+    const char16_t* json;
+  } types[] = {
+      {1, u"ошибка", u"error"},
+      {2, u"предупреждение", u"warning"},
+      {4, u"сведения", u"information"},
+      {8, u"тип 8", u"8"},
+  };
+  sources.state = {ServiceQueryStatus::Found, ServiceRunState::Running, 0};
+  sources.event.Status = platform::EventLogReadStatus::Found;
+  for (const auto& c : types) {
+    sources.event.Entry = {c.type, 1, u"16.12.2026 08:00:02", u"t"};
+    RecordingOutput out, json;
+    RunStatus(false, out, sources);
+    RunStatus(true, json, sources);
+    EXPECT_NE(out.out.find(u"Журнал событий, последний запуск: 16.12.2026 08:00:02, " + String(c.text) + u": t\n"),
+              String::npos)
+        << c.type;
+    EXPECT_NE(json.out.find(u"\"EventLog\":{\"Status\":\"found\",\"Type\":\"" + String(c.json) + u"\","), String::npos)
+        << c.type;
+  }
+}
+
 TEST_F(CfgStatus, RunningWithEveryRegisterUpExitsZero) {
   RecordingOutput out;
   EXPECT_EQ(RunStatus(false, out, sources), 0);
@@ -507,7 +627,7 @@ TEST_F(CfgStatus, BannerInTheRotatedLog) {
   sources.rotated = sources.log;
   sources.rotatedExists = true;
   sources.log = TLog().Header().Line(20, u"varnok run error -3").bytes;
-  const TServiceStatus status = GatherStatus(sources);
+  const TStatusFacts status = GatherStatus(sources);
   EXPECT_EQ(sources.asked.back(), u"C:\\Program Files\\Tovrik\\tovrikservice.log.1.log");
   ASSERT_TRUE(status.LastStart.Found);
   EXPECT_EQ(status.LastStart.Registers.at(0).RunErrors, 1);

@@ -2,7 +2,9 @@
 
 #include <set>
 
+#include "identity/ServiceIdentity.h"
 #include "settings/IntegerSyntax.h"
+#include "settings/RegisterKeys.h"
 
 namespace {
 
@@ -98,22 +100,35 @@ TCfgCommandLine ParseCommandLine(const std::vector<String>& Args) {
 }
 
 String UsageText() {
+  const String service = service_identity::kServiceName;
+  const String settingsFile = service_identity::kSettingsFileName;
+  // The defaults shown are those add and add-auto take.
+  const String port = IntToString(register_default::TCPPort);
+  const String portKKT = IntToString(register_default::TCPPortKKT);
+  const String socksPort = IntToString(register_default::SocksPort);
+  const String dns = register_default::DNS;
   return u"Использование: tovrikcfg [--file ПУТЬ] [--create] [--force] КОМАНДА [ПАРАМЕТРЫ]\n"
          u"\n"
          u"Команды:\n"
          u"  list [--json]             параметры службы и список устройств\n"
          u"                            пример: tovrikcfg list --json\n"
          u"  check                     проверить каждую секцию файла так, как её прочитает служба\n"
-         u"                            пример: tovrikcfg --file \"C:\\Program Files\\Tovrik\\tovriksvc.ini\" check\n"
+         u"                            пример: tovrikcfg --file \"C:\\Program Files\\Tovrik\\" +
+         settingsFile +
+         u"\" check\n"
          u"  add --com N --tcp-port P --ip A --ip-kkt B\n"
          u"      [--tcp-port-kkt Q] [--socks-port S] [--dns D]\n"
-         u"                            добавить устройство с проверкой (Q=7778, S=1080, D=8.8.8.8);\n"
+         u"                            добавить устройство с проверкой (Q=" +
+         portKKT + u", S=" + socksPort + u", D=" + dns +
+         u");\n"
          u"                            A, B и D - адреса IPv4, D может быть пустым\n"
          u"                            пример: tovrikcfg add --com 5 --tcp-port 7790"
          u" --ip 192.168.1.11 --ip-kkt 192.168.1.12\n"
          u"  add-auto --com N [--start-port P] [--tcp-port-kkt Q]\n"
          u"                            добавить устройство со свободным портом и адресами\n"
-         u"                            (P=7777, Q=7778)\n"
+         u"                            (P=" +
+         port + u", Q=" + portKKT +
+         u")\n"
          u"                            пример: tovrikcfg add-auto --com 5\n"
          u"  remove --com N            удалить устройство или секцию COMN, которую служба пропускает\n"
          u"                            пример: tovrikcfg remove --com 5\n"
@@ -125,7 +140,9 @@ String UsageText() {
          u"  help                      эта справка (также -h, --help, /? и запуск без аргументов)\n"
          u"\n"
          u"Параметры:\n"
-         u"  --file ПУТЬ   файл настроек; без него берётся файл установленной службы tovrikservice\n"
+         u"  --file ПУТЬ   файл настроек; без него берётся файл установленной службы " +
+         service +
+         u"\n"
          u"  --create      создать файл, если его нет\n"
          u"  --force       записать файл, даже если из него пропадут секции, которые служба пропускает\n"
          u"\n"

@@ -12,6 +12,7 @@
 #include "CfgStatus.h"
 #include "CfgRewrite.h"
 #include "CfgText.h"
+#include "identity/ServiceIdentity.h"
 #include "platform/exception.h"
 #include "platform/file_io.h"
 #include "settings/PPPServiceSettings.h"
@@ -52,15 +53,16 @@ String InstalledServiceFile(const TServiceControlManager& Manager) {
   TAnswerRecorder recorder(Manager);
   const String file = TPPPServiceSettings().GetPPPServiceConfigFileName(recorder);
   if (!file.empty()) return file;
+  const String service = service_identity::kServiceName;
   switch (recorder.Status) {
     case platform::ServiceQueryStatus::AccessDenied:
-      throw ERefusal(
-          u"Нет прав на запрос сведений о службе tovrikservice у диспетчера служб; укажите файл настроек: --file ПУТЬ");
+      throw ERefusal(u"Нет прав на запрос сведений о службе " + service +
+                     u" у диспетчера служб; укажите файл настроек: --file ПУТЬ");
     case platform::ServiceQueryStatus::NotInstalled:
-      throw ERefusal(u"Установленная служба tovrikservice не найдена; укажите файл настроек: --file ПУТЬ");
+      throw ERefusal(u"Установленная служба " + service + u" не найдена; укажите файл настроек: --file ПУТЬ");
     default:
-      throw ERefusal(
-          u"Диспетчер служб недоступен, установленная служба tovrikservice не найдена; укажите файл настроек: --file ПУТЬ");
+      throw ERefusal(u"Диспетчер служб недоступен, установленная служба " + service +
+                     u" не найдена; укажите файл настроек: --file ПУТЬ");
   }
 }
 

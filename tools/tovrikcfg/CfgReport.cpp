@@ -5,11 +5,15 @@
 #include "JsonText.h"
 #include "settings/CaseFold.h"
 #include "settings/IntegerSyntax.h"
+#include "settings/RegisterKeys.h"
 #include "settings/SettingsKeys.h"
 
 namespace {
 
 String Bool01(bool Value) { return Value ? u"1" : u"0"; }
+
+// "Key=Value", as the settings file has it.
+String KeyValue(const char16_t* AKey, const String& AValue) { return AKey + (u"=" + AValue); }
 
 }  // namespace
 
@@ -49,49 +53,46 @@ String SkipText(const String& Section, const TSectionSkip& Skip) {
 }
 
 String DeviceRow(const TPPPDevice& D) {
-  return u"COM" + IntToString(D.ComNumber) + u" TCPPort=" + IntToString(D.TCPPort) + u" TCPPortKKT=" +
-         IntToString(D.TCPPortKKT) + u" SocksPort=" + IntToString(D.SocksPort) + u" IP=" + D.IP + u" IPKKT=" + D.IPKKT +
-         u" DNS=" + D.DNS;
+  String row = u"COM" + IntToString(D.ComNumber);
+  for (const String& pair :
+       {KeyValue(register_key::TCPPort, IntToString(D.TCPPort)),
+        KeyValue(register_key::TCPPortKKT, IntToString(D.TCPPortKKT)),
+        KeyValue(register_key::SocksPort, IntToString(D.SocksPort)), KeyValue(register_key::IP, D.IP),
+        KeyValue(register_key::IPKKT, D.IPKKT), KeyValue(register_key::DNS, D.DNS)})
+    row += u" " + pair;
+  return row;
 }
 
 String ListText(const String& FileName, const TPPPServiceSettings& S) {
   String out = u"Файл: " + FileName + u"\n";
-  out += u"Log=" + Bool01(S.Log()) + u"\n";
-  out += u"LogFile=" + S.LogFile() + u"\n";
-  out += u"AddFirewallRule=" + Bool01(S.AddFirewallRule()) + u"\n";
-  out += u"LogMaxSizeMB=" + IntToString(S.LogMaxSizeMB()) + u"\n";
-  out += u"LogMaxFiles=" + IntToString(S.LogMaxFiles()) + u"\n";
+  out += KeyValue(settings_key::Log, Bool01(S.Log())) + u"\n";
+  out += KeyValue(settings_key::LogFile, S.LogFile()) + u"\n";
+  out += KeyValue(settings_key::AddFirewallRule, Bool01(S.AddFirewallRule())) + u"\n";
+  out += KeyValue(settings_key::LogMaxSizeMB, IntToString(S.LogMaxSizeMB())) + u"\n";
+  out += KeyValue(settings_key::LogMaxFiles, IntToString(S.LogMaxFiles())) + u"\n";
   out += u"Устройств: " + IntToString(static_cast<long long>(S.Devices().size())) + u"\n";
   for (const TPPPDevice& d : S.Devices()) out += DeviceRow(d) + u"\n";
   return out;
 }
 
+void WriteDeviceJson(TJsonWriter& AJson, const TPPPDevice& ADevice) {
+  AJson.BeginObject();
+  AJson.Key(u"ComNumber").Number(ADevice.ComNumber).Key(u"TCPPort").Number(ADevice.TCPPort);
+  AJson.Key(u"TCPPortKKT").Number(ADevice.TCPPortKKT).Key(u"SocksPort").Number(ADevice.SocksPort);
+  AJson.Key(u"IP").Text(ADevice.IP).Key(u"IPKKT").Text(ADevice.IPKKT).Key(u"DNS").Text(ADevice.DNS);
+  AJson.EndObject();
+}
+
 String ListJson(const TPPPServiceSettings& S) {
-  String out = u"{\"Log\":";
-  out += S.Log() ? u"true" : u"false";
-  out += u",\"LogFile\":";
-  AppendJsonString(out, S.LogFile());
-  out += u",\"AddFirewallRule\":";
-  out += S.AddFirewallRule() ? u"true" : u"false";
-  out += u",\"LogMaxSizeMB\":" + IntToString(S.LogMaxSizeMB());
-  out += u",\"LogMaxFiles\":" + IntToString(S.LogMaxFiles());
-  out += u",\"Devices\":[";
-  bool first = true;
-  for (const TPPPDevice& d : S.Devices()) {
-    if (!first) out += u',';
-    first = false;
-    out += u"{\"ComNumber\":" + IntToString(d.ComNumber) + u",\"TCPPort\":" + IntToString(d.TCPPort) +
-           u",\"TCPPortKKT\":" + IntToString(d.TCPPortKKT) + u",\"SocksPort\":" + IntToString(d.SocksPort) +
-           u",\"IP\":";
-    AppendJsonString(out, d.IP);
-    out += u",\"IPKKT\":";
-    AppendJsonString(out, d.IPKKT);
-    out += u",\"DNS\":";
-    AppendJsonString(out, d.DNS);
-    out += u'}';
-  }
-  out += u"]}\n";
-  return out;
+  TJsonWriter json;
+  json.BeginObject();
+  json.Key(u"Log").Bool(S.Log()).Key(u"LogFile").Text(S.LogFile());
+  json.Key(u"AddFirewallRule").Bool(S.AddFirewallRule());
+  json.Key(u"LogMaxSizeMB").Number(S.LogMaxSizeMB()).Key(u"LogMaxFiles").Number(S.LogMaxFiles());
+  json.Key(u"Devices").BeginArray();
+  for (const TPPPDevice& d : S.Devices()) WriteDeviceJson(json, d);
+  json.EndArray().EndObject();
+  return json.Result() + u"\n";
 }
 
 bool IsSettingsSection(const String& Section) { return SameTextFolded(Section, settings_key::Section); }

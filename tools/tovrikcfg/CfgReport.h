@@ -7,8 +7,12 @@
 #include "settings/PPPServiceSettings.h"
 #include "settings/SettingsReadObserver.h"
 
+class TJsonWriter;
+
 // "COM3 TCPPort=7777 ..." — one register on one line.
 String DeviceRow(const TPPPDevice& Device);
+// One register as a JSON object: its number, ports and addresses.
+void WriteDeviceJson(TJsonWriter& AJson, const TPPPDevice& ADevice);
 String ListText(const String& FileName, const TPPPServiceSettings& Settings);
 // One JSON object in standard escaping, ending with a line break.
 String ListJson(const TPPPServiceSettings& Settings);

@@ -40,3 +40,65 @@ void AppendJsonString(String& Out, const String& Text) {
   }
   Out += u'"';
 }
+
+void TJsonWriter::BeforeValue() {
+  if (FAfterKey) {
+    FAfterKey = false;
+    return;
+  }
+  if (FEmpty.empty()) return;
+  if (!FEmpty.back()) FOut += u',';
+  FEmpty.back() = false;
+}
+
+TJsonWriter& TJsonWriter::Raw(const String& AJson) {
+  BeforeValue();
+  FOut += AJson;
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::BeginObject() {
+  Raw(u"{");
+  FEmpty.push_back(true);
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::EndObject() {
+  FEmpty.pop_back();
+  FOut += u'}';
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::BeginArray() {
+  Raw(u"[");
+  FEmpty.push_back(true);
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::EndArray() {
+  FEmpty.pop_back();
+  FOut += u']';
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::Key(const char16_t* AName) {
+  BeforeValue();
+  AppendJsonString(FOut, AName);
+  FOut += u':';
+  FAfterKey = true;
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::Text(const String& AValue) {
+  BeforeValue();
+  AppendJsonString(FOut, AValue);
+  return *this;
+}
+
+TJsonWriter& TJsonWriter::TextOrNull(const String& AValue) { return AValue.empty() ? Null() : Text(AValue); }
+
+TJsonWriter& TJsonWriter::Number(long long AValue) { return Raw(IntToString(AValue)); }
+
+TJsonWriter& TJsonWriter::Bool(bool AValue) { return Raw(AValue ? u"true" : u"false"); }
+
+TJsonWriter& TJsonWriter::Null() { return Raw(u"null"); }

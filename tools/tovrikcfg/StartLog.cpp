@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "LogLineReader.h"
+#include "diagnostics/LogTexts.h"
 #include "settings/IntegerSyntax.h"
 
 namespace {
@@ -70,13 +71,30 @@ bool DocumentCom(Bytes Document, int32_t& Number) {
          TryStrToInt32(AsciiToString(std::string(Document.substr(at + key.size(), end - at - key.size()))), Number);
 }
 
-// The banner's lines as the log holds them: in the system's ANSI code page,
-// where letters it lacks have become its default character.
-struct TBannerWords {
-  const std::string Rule = std::string(61, '=');
-  const std::string StartTitle = platform::ToAnsi(u"  Запуск службы");
-  const std::string StopTitle = platform::ToAnsi(u"  Остановка службы");
+// The texts the service writes, as the log holds them: in the system's ANSI
+// code page, where letters it lacks have become its default character.
+struct TLogWords {
+  static std::string Ansi(const String& AText) { return platform::ToAnsi(AText); }
+  static std::string Linked(const char16_t* AText) { return Ansi(String(log_text::kLinkLogger) + u" " + AText); }
+
+  const std::string Rule = Ansi(log_text::BannerRule());
+  const std::string StartTitle = Ansi(log_text::kStartTitle);
+  const std::string StopTitle = Ansi(log_text::kStopTitle);
+  const std::string Version = Ansi(log_text::kVersion);
+  const std::string LibraryError = Ansi(log_text::kLibraryError);
+  const std::string LinkStarting = Linked(log_text::kLinkStarting);
+  const std::string LinkStopping = Linked(log_text::kLinkStopping);
+  const std::string ThreadStarted = Ansi(log_text::kThreadStarted);
+  const std::string InitError = Ansi(log_text::kInitError);
+  const std::string RunError = Ansi(log_text::kRunError);
 };
+
+// The refusal as it stands, or with its trailing blank gone.
+bool IsInitError(Bytes AText, const std::string& AInitError) {
+  Bytes trimmed(AInitError);
+  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+  return AText == AInitError || AText == trimmed;
+}
 
 // A register as the lines go by; the last run error stays in the log's bytes
 // until the end, for there may be millions of them.
@@ -136,23 +154,23 @@ class TStartReader {
   void Event(const TLineParts<char>& L) {
     int32_t com = 0;
     const Bytes text = L.Text;
-    if (FStart.Version.empty() && StartsWith(text, "version ")) {
-      FStart.Version = Kept(text.substr(8));
-    } else if (StartsWith(text, "LoadLibrary error: ")) {
+    if (FStart.Version.empty() && StartsWith(text, FWords.Version)) {
+      FStart.Version = Kept(text.substr(FWords.Version.size()));
+    } else if (StartsWith(text, FWords.LibraryError)) {
       if (FStart.LibraryErrors.size() < kMaxLibraryErrors) FStart.LibraryErrors.push_back(Kept(text));
-    } else if (NumberAfter(text, "TPPPServiceV2 Starting varnok on COM", com)) {
+    } else if (NumberAfter(text, FWords.LinkStarting, com)) {
       if (FRegisters.size() >= kMaxRegisters) return;
       TRegisterState r;
       r.Start.ComNumber = com;
       r.Start.StartTime = Kept(L.Time);
       FRegisters.push_back(std::move(r));
-    } else if (NumberAfter(text, "TPPPServiceV2 Stopping PPPService on COM", com)) {
+    } else if (NumberAfter(text, FWords.LinkStopping, com)) {
       for (TRegisterState& r : FRegisters)
         if (r.Start.ComNumber == com && r.Start.Outcome != TLinkOutcome::Refused) {
           r.Start.Outcome = TLinkOutcome::Stopped;
           r.Start.StopTime = Kept(L.Time);
         }
-    } else if (text == "Thread started") {
+    } else if (text == FWords.ThreadStarted) {
       // Each start waits a second before the next register's, so threads
       // begin in the order of their registers.
       for (size_t k = 0; k < FRegisters.size(); ++k)
@@ -162,14 +180,14 @@ class TStartReader {
           FThreads[std::string(L.Thread)] = k;
           break;
         }
-    } else if (text == "varnok initialization error:" || text == "varnok initialization error: ") {
+    } else if (IsInitError(text, FWords.InitError)) {
       if (TRegisterState* r = OfThread(L.Thread)) r->Start.Outcome = TLinkOutcome::Refused;
       if (FAwaitingDocument.size() < kMaxRegisters) FAwaitingDocument.insert(std::string(L.Thread));
     } else if (L.Tag == "DEBUG" && TakeAwaited(L.Thread)) {
       // Only the thread's next debug line is its document: a warning of the
       // log itself may come between.
       Refused(L);
-    } else if (StartsWith(text, "varnok run error ")) {
+    } else if (StartsWith(text, FWords.RunError)) {
       TRegisterState* r = OfThread(L.Thread);
       if (r == nullptr) return;
       if (r->Start.Outcome == TLinkOutcome::Started) r->Start.Outcome = TLinkOutcome::RunErrors;
@@ -211,7 +229,7 @@ class TStartReader {
     return it == FThreads.end() ? nullptr : &FRegisters[it->second];
   }
 
-  const TBannerWords FWords;
+  const TLogWords FWords;
   bool FAfterRule = false;  // the previous line was a rule of "="
   TLastStart FStart;
   std::vector<TRegisterState> FRegisters;  // in start order
@@ -240,7 +258,7 @@ bool IsDebugLine(Bytes Line, const std::string& Text) {
 // Whether the title line found at At (the offset of its "[DEBUG]" tag) is a
 // whole start banner's: its own header before it, the rule of "=" on the line
 // above. Offset: where the banner's first line begins.
-bool BannerAt(const TLogBytes& Log, uint64_t At, size_t TitleSize, const TBannerWords& Words, uint64_t& Offset) {
+bool BannerAt(const TLogBytes& Log, uint64_t At, size_t TitleSize, const TLogWords& Words, uint64_t& Offset) {
   // The two headers and the rule fit well in this, unless the lines are not the banner's.
   const uint64_t kBack = 512;
   const uint64_t from = At > kBack ? At - kBack : 0;
@@ -272,7 +290,7 @@ bool ParseLogLine(const String& Line, TLogLine& Out) {
 }
 
 bool FindLastStartBanner(const TLogBytes& Log, uint64_t& Offset) {
-  const TBannerWords words;
+  const TLogWords words;
   const std::string title = platform::ToAnsi(u"[DEBUG] ") + words.StartTitle + "\r\n";
   const std::boyer_moore_horspool_searcher<std::string::const_iterator> search(title.begin(), title.end());
   const uint64_t piece = TLogLineReader::kPiece;

@@ -4,6 +4,7 @@
 // tests a recording fake.
 #include <cstdint>
 
+#include "platform/event_type.h"
 #include "platform/text.h"
 
 class TEventLogWriter {
@@ -11,7 +12,3 @@ class TEventLogWriter {
   virtual ~TEventLogWriter() = default;
   virtual void WriteEvent(const String& AMessage, uint16_t AEventType, uint16_t ACategory, uint32_t AEventID) = 0;
 };
-
-// Event types of the Windows event log.
-constexpr uint16_t EVENTLOG_TYPE_ERROR = 1;
-constexpr uint16_t EVENTLOG_TYPE_INFORMATION = 4;

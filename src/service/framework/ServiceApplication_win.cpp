@@ -10,6 +10,7 @@
 
 #include "diagnostics/VersionInfo.h"
 #include "platform/event_log.h"
+#include "platform/event_type.h"
 #include "platform/exception.h"
 #include "platform/main_thread_queue.h"
 #include "platform/path_split.h"
@@ -75,7 +76,7 @@ class TPublishedServiceThread {
 template <typename TWhat>
 void LogServiceMainError(const TWhat& AWhat) {
   try {
-    g_module->LogMessage(u"Service failed on " + AWhat(), EVENTLOG_ERROR_TYPE, 0, 0);
+    g_module->LogMessage(u"Service failed on " + AWhat(), event_type::kError, 0, 0);
   } catch (...) {
     // The event log is the last place to report to.
   }
@@ -303,7 +304,7 @@ int TServiceApplication::RunService() {
     // Not started by the service manager: say so under the executable's own name.
     platform::TEventSource source(
         platform::FileNamePart(GetExecutableName(), platform::PathSeparators::BackslashSlashOrColon));
-    source.Report(platform::SystemErrorMessage(error), EVENTLOG_ERROR_TYPE, 0, 0);
+    source.Report(platform::SystemErrorMessage(error), event_type::kError, 0, 0);
     return 1;
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/event_type.h"
 #include "platform/exception.h"
 #include "platform/thread_launch.h"
 
@@ -65,7 +66,7 @@ uint32_t TServiceThread::WaitControl() {
 
 void TServiceThread::LogError(const char16_t* AOperation, const String& AMessage) {
   try {
-    FModule.LogMessage(String(u"Service failed on ") + AOperation + u": " + AMessage, 1, 0, 0);
+    FModule.LogMessage(String(u"Service failed on ") + AOperation + u": " + AMessage, event_type::kError, 0, 0);
   } catch (...) {
     // The event log is the last place to report to.
   }

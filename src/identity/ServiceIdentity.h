@@ -1,9 +1,11 @@
 #pragma once
-// Who the service is to the system: the names, the registry values written at
-// installation and the recovery actions. The installer package is generated
-// from this file too (packaging/CMakeLists.txt reads the lines below), so the
-// package and /install install the same service: keep each value on one line
-// in the form shown.
+// Who the service is to the system: the names, the settings file, the
+// registry values written at installation, the event IDs of its entries and the
+// recovery actions. The service, the settings layer and tovrikcfg take them
+// from here, and the installer package is generated from this file too
+// (packaging/CMakeLists.txt reads the lines below), so the package and
+// /install install the same service: keep each value on one line in the form
+// shown.
 #include <cstdint>
 
 #include "platform/service_recovery.h"
@@ -14,10 +16,16 @@ constexpr char16_t kServiceName[] = u"tovrikservice";
 constexpr char16_t kDisplayName[] = u"Velmora:  Tovrik service";
 constexpr char16_t kDescription[] = u"Velmora: Tovrik service";
 constexpr char16_t kApplicationTitle[] = u"Velmora Tovrik service";
+// Beside the service's executable; the service reads it at every start.
+constexpr char16_t kSettingsFileName[] = u"tovriksvc.ini";
 // Counted from HKEY_LOCAL_MACHINE; its last element is the service name.
 constexpr char16_t kEventLogKey[] = u"\\SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\tovrikservice";
 // Error, warning and information.
 constexpr uint32_t kTypesSupported = 7;
+// The event ID of the module's own entries: the message table's bare
+// insertion (MSG_TEXT in tovriksvc.mc), so the text written is the text shown.
+// Both outcomes of a start carry it; tovrikcfg status reads the newest back.
+constexpr uint32_t kTextEventId = 1;
 
 // Recovery: restart after a minute on the first and the second failure, then
 // nothing until a day has passed without a failure, so that a crash does not

@@ -1,0 +1,35 @@
+#pragma once
+// What tovrikcfg status finds out about the installed service: the service
+// manager's answers, its settings file, its log and the event log.
+#include <cstdint>
+#include <vector>
+
+#include "StartLog.h"
+#include "platform/clock.h"
+#include "platform/event_log_read.h"
+#include "platform/service_recovery.h"
+#include "platform/service_state.h"
+#include "settings/PPPDevice.h"
+
+// A section of the settings file that the service skips, and why.
+struct TSkippedSection {
+  String Section;
+  String Reason;
+};
+
+struct TStatusFacts {
+  platform::ServiceStateResult Service;
+  platform::ServiceRecoveryResult Recovery;
+  String Executable;  // empty when the service manager did not tell
+  String SettingsFile;
+  String SettingsError;  // the settings file could not be read
+  bool Log = false;
+  String LogFile;                   // the log as the service names it
+  std::vector<TPPPDevice> Devices;  // the registers the service will run
+  std::vector<TSkippedSection> Skipped;
+  bool LogRead = false;  // the log file was found and read
+  String LogError;
+  TLastStart LastStart;
+  platform::EventLogReadResult Event;
+  platform::LocalTime Now;
+};

@@ -1,0 +1,126 @@
+#include "StatusJson.h"
+
+#include "CfgReport.h"
+#include "JsonText.h"
+#include "StatusRows.h"
+#include "StatusWords.h"
+#include "identity/ServiceIdentity.h"
+
+namespace {
+
+String OutcomeName(const TStatusRow& ARow) {
+  if (ARow.Start == nullptr) return ARow.Starting ? u"starting" : u"not started";
+  switch (ARow.Start->Outcome) {
+    case TLinkOutcome::Starting:
+      return u"starting";
+    case TLinkOutcome::Started:
+      return u"started";
+    case TLinkOutcome::Refused:
+      return u"refused";
+    case TLinkOutcome::RunErrors:
+      return u"run errors";
+    case TLinkOutcome::Stopped:
+      return u"stopped";
+  }
+  return String();
+}
+
+void WriteRecovery(TJsonWriter& AJson, const platform::ServiceRecoveryResult& ARecovery) {
+  if (ARecovery.Status != platform::ServiceQueryStatus::Found) {
+    AJson.Null();
+    return;
+  }
+  AJson.BeginObject()
+      .Key(u"ResetPeriodSeconds")
+      .Number(ARecovery.Recovery.ResetPeriodSeconds)
+      .Key(u"Actions")
+      .BeginArray();
+  for (const platform::RecoveryAction& a : ARecovery.Recovery.Actions)
+    AJson.BeginObject().Key(u"Type").Text(RecoveryActionWords(a).Json).Key(u"DelayMs").Number(a.DelayMs).EndObject();
+  AJson.EndArray().Key(u"OnNonCrashFailures").Bool(ARecovery.Recovery.OnNonCrashFailures).EndObject();
+}
+
+void WriteRegister(TJsonWriter& AJson, const TStatusRow& ARow, const TStatusFacts& AFacts) {
+  const TRegisterStart* r = ARow.Start;
+  const String none;
+  AJson.BeginObject();
+  AJson.Key(u"ComNumber").Number(ARow.ComNumber).Key(u"Outcome").Text(OutcomeName(ARow));
+  AJson.Key(u"InSettings").Bool(ARow.Device != nullptr);
+  AJson.Key(u"Thread").TextOrNull(r != nullptr ? r->Thread : none);
+  AJson.Key(u"Document").TextOrNull(r != nullptr ? r->Document : none);
+  AJson.Key(u"RunErrors").Number(r != nullptr ? r->RunErrors : 0);
+  AJson.Key(u"LastRunError").TextOrNull(r != nullptr ? r->LastRunError : none);
+  AJson.Key(u"StopTime").TextOrNull(r != nullptr ? r->StopTime : none);
+  AJson.Key(u"LastRunErrorTime").TextOrNull(r != nullptr ? r->LastRunErrorTime : none);
+  AJson.Key(u"Starting").Bool(ARow.Starting).Key(u"Up").Bool(RowUp(ARow, AFacts));
+  AJson.EndObject();
+}
+
+void WriteLastStart(TJsonWriter& AJson, const TStatusFacts& AFacts) {
+  if (!AFacts.LastStart.Found) {
+    AJson.Null();
+    return;
+  }
+  AJson.BeginObject().Key(u"Time").Text(AFacts.LastStart.Time).Key(u"Version").Text(AFacts.LastStart.Version);
+  AJson.Key(u"LibraryErrors").BeginArray();
+  for (const String& e : AFacts.LastStart.LibraryErrors) AJson.Text(e);
+  AJson.EndArray().Key(u"Registers").BeginArray();
+  for (const TStatusRow& row : StatusRows(AFacts)) WriteRegister(AJson, row, AFacts);
+  AJson.EndArray().Key(u"StopTime");
+  if (AFacts.LastStart.StopBanner)
+    AJson.Text(AFacts.LastStart.StopTime);
+  else
+    AJson.Null();
+  AJson.EndObject();
+}
+
+void WriteEvent(TJsonWriter& AJson, const platform::EventLogReadResult& AEvent) {
+  AJson.BeginObject().Key(u"Status");
+  switch (AEvent.Status) {
+    case platform::EventLogReadStatus::Found:
+      AJson.Text(u"found").Key(u"Type").Text(EventTypeWords(AEvent.Entry.EventType).Json);
+      AJson.Key(u"Time").Text(AEvent.Entry.Time).Key(u"Text").Text(AEvent.Entry.Text);
+      break;
+    case platform::EventLogReadStatus::NotFound:
+      AJson.Text(u"not found");
+      break;
+    case platform::EventLogReadStatus::Unavailable:
+      AJson.Text(u"unavailable").Key(u"Error").TextOrNull(AEvent.Error);
+      break;
+  }
+  AJson.EndObject();
+}
+
+}  // namespace
+
+String StatusJson(const TStatusFacts& AFacts) {
+  TJsonWriter json;
+  json.BeginObject();
+  json.Key(u"Service").Text(service_identity::kServiceName).Key(u"State").Text(ServiceStateWords(AFacts.Service).Json);
+  json.Key(u"ProcessId");
+  if (ServiceKnown(AFacts) && AFacts.Service.ProcessId != 0)
+    json.Number(AFacts.Service.ProcessId);
+  else
+    json.Null();
+  json.Key(u"Executable").TextOrNull(AFacts.Executable).Key(u"SettingsFile").TextOrNull(AFacts.SettingsFile);
+  WriteRecovery(json.Key(u"Recovery"), AFacts.Recovery);
+  json.Key(u"SettingsError").TextOrNull(AFacts.SettingsError);
+  json.Key(u"Log")
+      .Bool(AFacts.Log)
+      .Key(u"LogFile")
+      .TextOrNull(AFacts.LogFile)
+      .Key(u"LogError")
+      .TextOrNull(AFacts.LogError);
+  json.Key(u"Devices").BeginArray();
+  for (const TPPPDevice& d : AFacts.Devices) WriteDeviceJson(json, d);
+  json.EndArray();
+  WriteLastStart(json.Key(u"LastStart"), AFacts);
+  WriteEvent(json.Key(u"EventLog"), AFacts.Event);
+  bool starting = ServiceStarting(AFacts);
+  for (const TStatusRow& row : StatusRows(AFacts)) starting = starting || row.Starting;
+  json.Key(u"Starting").Bool(starting).Key(u"SkippedSections").BeginArray();
+  for (const TSkippedSection& k : AFacts.Skipped)
+    json.BeginObject().Key(u"Section").Text(k.Section).Key(u"Reason").Text(k.Reason).EndObject();
+  json.EndArray().Key(u"Up").Bool(AllUp(AFacts)).EndObject();
+  return json.Result() + u"\n";
+}

@@ -1,0 +1,148 @@
+#include "StatusReport.h"
+
+#include "CfgReport.h"
+#include "StatusRows.h"
+#include "StatusWords.h"
+#include "identity/ServiceIdentity.h"
+#include "settings/SettingsKeys.h"
+
+namespace {
+
+String OutcomeText(const TStatusRow& ARow, const TStatusFacts& AFacts) {
+  const TRegisterStart* r = ARow.Start;
+  if (r == nullptr && ARow.Starting) return u"запускается, служба ещё не дошла до этого устройства";
+  if (r == nullptr)
+    return u"не запускалось при последнем запуске службы (служба прочитает файл настроек при следующем запуске)";
+  String text;
+  switch (r->Outcome) {
+    case TLinkOutcome::Starting:
+      text = u"запускается, поток связи ещё не начал работу";
+      break;
+    case TLinkOutcome::Started:
+      text = u"связь запущена (поток " + r->Thread + u")";
+      break;
+    case TLinkOutcome::Refused:
+      text = u"библиотека отказала в инициализации связи (varnok initialization error), документ связи: " + r->Document;
+      break;
+    case TLinkOutcome::RunErrors:
+      text = u"связь запущена (поток " + r->Thread + u"), ошибок работы: " + IntToString(r->RunErrors) +
+             u", последняя: " + r->LastRunError +
+             (RunErrorsForgiven(*r, AFacts.Now)
+                  ? u"; с последней ошибки прошло больше 5 минут, связь считается работающей"
+                  : u"; с последней ошибки не прошло 5 минут, связь не считается работающей");
+      break;
+    case TLinkOutcome::Stopped:
+      text = u"остановлено в " + r->StopTime;
+      break;
+  }
+  if (r->Outcome == TLinkOutcome::Stopped && r->RunErrors > 0)
+    text += u"; ошибок работы: " + IntToString(r->RunErrors) + u", последняя: " + r->LastRunError;
+  if (ARow.Device == nullptr) text += u" (этого устройства уже нет в файле настроек)";
+  return text;
+}
+
+// The settings' registers and the log's account of the last start.
+String LogText(const TStatusFacts& AFacts) {
+  String out = u"Устройств в настройках: " + IntToString(static_cast<long long>(AFacts.Devices.size())) + u"\n";
+  for (const TPPPDevice& d : AFacts.Devices) out += u"  " + DeviceRow(d) + u"\n";
+  if (!AFacts.Skipped.empty()) {
+    out += u"Секций, которые служба пропускает: " + IntToString(static_cast<long long>(AFacts.Skipped.size())) + u"\n";
+    for (const TSkippedSection& k : AFacts.Skipped) out += u"  [" + k.Section + u"] пропущена: " + k.Reason + u"\n";
+  }
+  out += u"Журнал: " + AFacts.LogFile +
+         (AFacts.Log ? u" (включён)" : u" (выключен, " + String(settings_key::Log) + u"=0)") + u"\n";
+  if (!AFacts.Log)
+    return out + u"Исход запуска устройств неизвестен: журнал выключен (включите " + settings_key::Log +
+           u"=1 и перезапустите службу)\n";
+  if (!AFacts.LogRead) return out + u"Не удалось прочитать журнал: " + AFacts.LogError + u"\n";
+  const bool earlierRun = BannerNotYetWritten(AFacts);
+  if (!AFacts.LastStart.Found && !earlierRun) return out + u"В журнале нет записи о запуске службы\n";
+  if (earlierRun) {
+    out += u"Служба запускается, записи об этом запуске в журнале ещё нет\n";
+  } else {
+    out += u"Последний запуск по журналу: " + AFacts.LastStart.Time;
+    if (!AFacts.LastStart.Version.empty()) out += u", версия " + AFacts.LastStart.Version;
+    out += u"\n";
+  }
+  if (!earlierRun && !AFacts.LastStart.LibraryErrors.empty()) {
+    out += u"  Сетевая библиотека не загружена, запуск не удался:\n";
+    for (const String& e : AFacts.LastStart.LibraryErrors) out += u"    " + e + u"\n";
+  }
+  for (const TStatusRow& row : StatusRows(AFacts))
+    out += u"  COM" + IntToString(row.ComNumber) + u": " + OutcomeText(row, AFacts) + u"\n";
+  if (!earlierRun && AFacts.LastStart.StopBanner)
+    out += u"Служба остановлена после этого запуска в " + AFacts.LastStart.StopTime + u"\n";
+  return out;
+}
+
+String EventText(const platform::EventLogReadResult& AEvent) {
+  switch (AEvent.Status) {
+    case platform::EventLogReadStatus::Found:
+      return u"Журнал событий, последний запуск: " + AEvent.Entry.Time + u", " +
+             EventTypeWords(AEvent.Entry.EventType).Text + u": " + AEvent.Entry.Text + u"\n";
+    case platform::EventLogReadStatus::NotFound:
+      return u"Журнал событий: записей службы о запуске нет\n";
+    case platform::EventLogReadStatus::Unavailable:
+      break;
+  }
+  return u"Журнал событий недоступен" + (AEvent.Error.empty() ? String() : u": " + AEvent.Error) + u"\n";
+}
+
+String Verdict(const TStatusFacts& AFacts) {
+  if (AllUp(AFacts)) return u"Итог: служба работает, все устройства запущены\n";
+  if (ServiceStarting(AFacts)) return u"Итог: служба запускается\n";
+  if (!ServiceKnown(AFacts) || AFacts.Service.State != platform::ServiceRunState::Running ||
+      AFacts.LastStart.StopBanner)
+    return u"Итог: служба не работает\n";
+  if (!AFacts.SettingsError.empty() || AFacts.Executable.empty()) return u"Итог: файл настроек службы не прочитан\n";
+  if (!AFacts.Log || !AFacts.LogRead || !AFacts.LastStart.Found) return u"Итог: исход запуска устройств неизвестен\n";
+  if (!AFacts.LastStart.LibraryErrors.empty()) return u"Итог: сетевая библиотека не загружена\n";
+  String down;
+  for (const TStatusRow& row : StatusRows(AFacts))
+    if (!RowUp(row, AFacts)) down += (down.empty() ? u"COM" : u", COM") + IntToString(row.ComNumber);
+  if (!down.empty()) return u"Итог: не запущены устройства " + down + u"\n";
+  String skipped;
+  for (const TSkippedSection& k : AFacts.Skipped) skipped += (skipped.empty() ? u"[" : u", [") + k.Section + u"]";
+  return u"Итог: служба пропускает секции файла настроек: " + skipped + u"\n";
+}
+
+}  // namespace
+
+String RecoveryText(const platform::ServiceRecoveryResult& ARecovery) {
+  if (ARecovery.Status != platform::ServiceQueryStatus::Found) return u"диспетчер служб их не сообщает";
+  const std::vector<platform::RecoveryAction>& a = ARecovery.Recovery.Actions;
+  if (a.empty()) return u"не заданы, служба после сбоя не перезапускается";
+  String out;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (i > 0) out += u", ";
+    if (i + 1 == a.size() && i > 0)
+      out += u"при следующих: ";
+    else if (a.size() > 1)
+      out += u"при " + IntToString(static_cast<long long>(i + 1)) + u"-м сбое: ";
+    out += RecoveryActionWords(a[i]).Text;
+  }
+  out += u"; счёт сбоев начинается заново через " +
+         IntToString(static_cast<long long>(ARecovery.Recovery.ResetPeriodSeconds)) + u" с без сбоев";
+  if (ARecovery.Recovery.OnNonCrashFailures) out += u"; сбоем считается и неудачный запуск";
+  return out;
+}
+
+String StatusText(const TStatusFacts& AFacts) {
+  String out = u"Служба " + String(service_identity::kServiceName) + u": " + ServiceStateWords(AFacts.Service).Text;
+  if (ServiceKnown(AFacts) && AFacts.Service.ProcessId != 0)
+    out += u", процесс " + IntToString(AFacts.Service.ProcessId);
+  out += u"\n";
+  if (AFacts.Service.Status == platform::ServiceQueryStatus::NotInstalled) return out + Verdict(AFacts);
+  if (AFacts.Executable.empty()) {
+    out += u"Исполняемый файл службы узнать не удалось\n";
+  } else {
+    out += u"Исполняемый файл: " + AFacts.Executable + u"\n";
+    out += u"Файл настроек: " + AFacts.SettingsFile + u"\n";
+  }
+  // Without a service manager there is nothing to ask about recovery actions either.
+  if (AFacts.Service.Status != platform::ServiceQueryStatus::Unavailable)
+    out += u"Действия при сбое: " + RecoveryText(AFacts.Recovery) + u"\n";
+  if (!AFacts.SettingsError.empty()) out += u"Не удалось прочитать файл настроек: " + AFacts.SettingsError + u"\n";
+  if (!AFacts.Executable.empty() && AFacts.SettingsError.empty()) out += LogText(AFacts);
+  return out + EventText(AFacts.Event) + Verdict(AFacts);
+}

@@ -1,0 +1,9 @@
+#pragma once
+// tovrikcfg status as text: the service, its files, each register's last
+// start and a verdict line that says why the exit status is what it is.
+#include "StatusFacts.h"
+#include "platform/service_recovery.h"
+
+String StatusText(const TStatusFacts& AFacts);
+// What the service manager does when the service fails, in one line's words.
+String RecoveryText(const platform::ServiceRecoveryResult& ARecovery);
