@@ -4,6 +4,7 @@
 #include "diagnostics/LogTestSupport.h"
 
 using namespace logtest;
+using namespace testsupport;
 
 // The log writes the active ANSI code page: Cyrillic as single CP1251 bytes
 // where that is the code page, replacement characters under 1252.
@@ -13,7 +14,7 @@ TEST(LogCodePage, CyrillicTextInTheActiveCodePage) {
   log.SetFileName(dir.File("svc.log"));
   log.SetEnabled(true);
   log.Debug(u"Служба запущена");
-  const std::string last = AfterLineHeader(ReadLines(dir.Path("svc.log")).back());
+  const std::string last = AfterLineHeader(ReadLogLines(dir.Path("svc.log")).back());
   switch (platform::AnsiCodePage()) {
     case 1251:
       EXPECT_EQ(last, "[DEBUG] \xD1\xEB\xF3\xE6\xE1\xE0 \xE7\xE0\xEF\xF3\xF9\xE5\xED\xE0");
@@ -37,7 +38,7 @@ TEST(LogCodePage, NoLookAlikesInALine) {
   log.SetFileName(dir.File("svc.log"));
   log.SetEnabled(true);
   log.Debug(u"DNS=8.8.8.8\uFF02 \uFF3C \u03B1");
-  const std::string last = AfterLineHeader(ReadLines(dir.Path("svc.log")).back());
+  const std::string last = AfterLineHeader(ReadLogLines(dir.Path("svc.log")).back());
   switch (platform::AnsiCodePage()) {
     case 1251:
     case 1252:

@@ -16,6 +16,7 @@
 #include "platform/system_info.h"
 
 using namespace logtest;
+using namespace testsupport;
 
 namespace {
 
@@ -30,11 +31,7 @@ struct LogFixture : ::testing::Test {
     log.SetFileName(dir.File(name));
     log.SetEnabled(true);
   }
-  std::vector<std::string> Texts(const std::string& name = "test.log") {
-    std::vector<std::string> out;
-    for (const auto& line : ReadLines(dir.Path(name))) out.push_back(AfterLineHeader(line));
-    return out;
-  }
+  std::vector<std::string> Texts(const std::string& name = "test.log") { return ReadLogTexts(dir.Path(name)); }
 };
 
 size_t HeaderLength(const std::vector<std::string>& texts) {
@@ -50,7 +47,7 @@ size_t HeaderLength(const std::vector<std::string>& texts) {
 TEST_F(LogFixture, NewFileStartsWithHeaderBlockInOrder) {
   Enable();
   log.Debug(u"first");
-  const auto lines = ReadLines(dir.Path("test.log"));
+  const auto lines = ReadLogLines(dir.Path("test.log"));
   for (const auto& line : lines) EXPECT_TRUE(std::regex_search(line, kLineHeader)) << line;
   const auto t = Texts();
   const bool x64 = platform::NativeProcessorIsAmd64();
@@ -75,7 +72,7 @@ TEST_F(LogFixture, ExistingFileIsAppendedWithoutHeader) {
   WriteBytes(dir.Path("test.log"), "old line\r\n");
   Enable();
   log.Info(u"new");
-  const auto lines = ReadLines(dir.Path("test.log"));
+  const auto lines = ReadLogLines(dir.Path("test.log"));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "old line");
   EXPECT_EQ(AfterLineHeader(lines[1]), "[ INFO] new");
@@ -106,7 +103,7 @@ TEST_F(LogFixture, LinesCarryTheirTagsInTheExactFormat) {
   log.Debug(u"");
   const std::string bytes = ReadBytes(dir.Path("test.log"));
   const char* expected[] = {"[TRACE] t", "[DEBUG] d", "[ INFO] i", "[ WARN] w", "[ERROR] e", "[ CRIT] c", "[DEBUG] "};
-  auto lines = ReadLines(dir.Path("test.log"));
+  auto lines = ReadLogLines(dir.Path("test.log"));
   const size_t start = HeaderLength(Texts());
   ASSERT_EQ(lines.size(), start + 7);
   for (size_t k = 0; k < 7; ++k) EXPECT_EQ(AfterLineHeader(lines[start + k]), expected[k]);
@@ -116,9 +113,9 @@ TEST_F(LogFixture, LinesCarryTheirTagsInTheExactFormat) {
 }
 
 TEST_F(LogFixture, TimeStampAndLineHeaderFormat) {
-  EXPECT_TRUE(std::regex_match(Utf16ToUtf8(TLogFile::GetTimeStamp()),
-                               std::regex(R"(\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3})")));
-  const std::string header = Utf16ToUtf8(TLogFile::GetLineHeader());
+  EXPECT_TRUE(
+      std::regex_match(Utf16ToUtf8(GetTimeStamp()), std::regex(R"(\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3})")));
+  const std::string header = Utf16ToUtf8(GetLineHeader());
   EXPECT_TRUE(std::regex_match(header, std::regex(R"(\[[^\]]+\] \[\d{8,}\] )"))) << header;
 }
 
@@ -128,7 +125,7 @@ TEST_F(LogFixture, TimeStampAndLineHeaderFormat) {
 TEST_F(LogFixture, TimeStampIsTheLocalClockDayFirst) {
   using namespace std::chrono;
   const auto before = system_clock::now();
-  const std::string stamp = Utf16ToUtf8(TLogFile::GetTimeStamp());
+  const std::string stamp = Utf16ToUtf8(GetTimeStamp());
   const auto after = system_clock::now();
   std::smatch m;
   ASSERT_TRUE(std::regex_match(stamp, m, std::regex(R"((\d{2})\.(\d{2})\.(\d{4}) (\d{2}):(\d{2}):(\d{2})\.(\d{3}))")))
@@ -160,7 +157,7 @@ TEST_F(LogFixture, LineHeaderCarriesTheWritingThreadsId) {
   const uint32_t self = platform::CurrentThreadId();
   log.Debug(u"this thread");
   ASSERT_NE(other, self);
-  const auto lines = ReadLines(dir.Path("test.log"));
+  const auto lines = ReadLogLines(dir.Path("test.log"));
   ASSERT_GE(lines.size(), 2u);
   const std::regex id(R"(^\[[^\]]+\] \[(\d{8,})\] )");
   std::smatch m;
@@ -169,7 +166,7 @@ TEST_F(LogFixture, LineHeaderCarriesTheWritingThreadsId) {
   EXPECT_EQ(AfterLineHeader(lines[lines.size() - 2]), "[DEBUG] other thread");
   ASSERT_TRUE(std::regex_search(lines.back(), m, id));
   EXPECT_EQ(std::stoull(m[1]), self);
-  const std::string header = Utf16ToUtf8(TLogFile::GetLineHeader());
+  const std::string header = Utf16ToUtf8(GetLineHeader());
   ASSERT_TRUE(std::regex_search(header, m, id)) << header;
   EXPECT_EQ(std::stoull(m[1]), self);
 }
@@ -223,7 +220,7 @@ TEST_F(LogFixture, SettingTheSameFileNameOrEnabledKeepsTheFileOpen) {
     std::error_code refused;
     fs::rename(own.Path("test.log"), own.Path("moved.log"), refused);
     fresh.Debug(u"two");
-    const auto lines = ReadLines(own.Path(refused ? "test.log" : "moved.log"));
+    const auto lines = ReadLogLines(own.Path(refused ? "test.log" : "moved.log"));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(AfterLineHeader(lines[lines.size() - 2]), "[DEBUG] one");
     EXPECT_EQ(AfterLineHeader(lines.back()), "[DEBUG] two");
@@ -304,7 +301,7 @@ TEST_F(LogFixture, ThreadsNeverMixWithinALine) {
       for (int k = 0; k < kLines; ++k) log.Debug(text);
     });
   for (auto& t : threads) t.join();
-  const auto lines = ReadLines(dir.Path("test.log"));
+  const auto lines = ReadLogLines(dir.Path("test.log"));
   const std::regex line(R"(\[DEBUG\] thread (\d) ([a-d]{200}))");
   int counts[kThreads] = {};
   for (size_t i = HeaderLength(Texts()); i < lines.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "platform/append_file.h"
 
 using namespace logtest;
+using namespace testsupport;
 
 namespace {
 
@@ -26,11 +27,7 @@ struct RecoveryFixture : ::testing::Test {
     log.SetFileName(dir.File("svc.log"));
     log.SetEnabled(true);
   }
-  std::vector<std::string> Texts(const std::string& name = "svc.log") {
-    std::vector<std::string> out;
-    for (const auto& line : ReadLines(dir.Path(name))) out.push_back(AfterLineHeader(line));
-    return out;
-  }
+  std::vector<std::string> Texts(const std::string& name = "svc.log") { return ReadLogTexts(dir.Path(name)); }
   // The log looks at its file at most once a second.
   static void WaitForTheNextLook() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
 };
@@ -68,8 +65,7 @@ TEST_F(RecoveryFixture, ALogRemovedOrRenamedWhileOpenGoesOnInAFileUnderItsName) 
     WaitForTheNextLook();
     fresh.Debug(u"after");
 
-    std::vector<std::string> now;
-    for (const auto& line : ReadLines(own.Path("svc.log"))) now.push_back(AfterLineHeader(line));
+    const std::vector<std::string> now = ReadLogTexts(own.Path("svc.log"));
     ASSERT_FALSE(now.empty()) << "the next line went to no file under the name";
     EXPECT_EQ(now.back(), "[DEBUG] after");
     EXPECT_EQ(CountOf(now, "[DEBUG] before"), 0u);
@@ -80,7 +76,7 @@ TEST_F(RecoveryFixture, ALogRemovedOrRenamedWhileOpenGoesOnInAFileUnderItsName) 
       EXPECT_EQ(now.front(), kDashes) << "a new file starts with its header";
     }
     if (c.What != Act::Remove) {
-      EXPECT_EQ(AfterLineHeader(ReadLines(own.Path("old.log")).back()), "[DEBUG] before");
+      EXPECT_EQ(AfterLineHeader(ReadLogLines(own.Path("old.log")).back()), "[DEBUG] before");
     }
   }
 }
@@ -137,8 +133,7 @@ TEST_F(RecoveryFixture, LinesLostWhileWritesFailAreCountedAndToldOnce) {
     WaitForTheNextLook();
     fresh.Debug(u"after");
     fresh.Debug(u"later");
-    std::vector<std::string> t;
-    for (const auto& line : ReadLines(own.Path("svc.log"))) t.push_back(AfterLineHeader(line));
+    const std::vector<std::string> t = ReadLogTexts(own.Path("svc.log"));
     const std::string told =
         "[ WARN] Log: " + std::to_string(kThreads * kLines) + " lines lost, the log file could not be written";
     ASSERT_GE(t.size(), 3u);
@@ -175,7 +170,7 @@ TEST_F(RecoveryFixture, AFileThatCannotBeOpenedAgainKeepsCounting) {
   EXPECT_EQ(t.front(), kDashes) << "a new file with its header";
   EXPECT_EQ(t[t.size() - 2], "[ WARN] Log: 3 lines lost, the log file could not be written");
   EXPECT_EQ(t.back(), "[DEBUG] back");
-  EXPECT_EQ(AfterLineHeader(ReadLines(dir.Path("old.log")).back()), "[DEBUG] before");
+  EXPECT_EQ(AfterLineHeader(ReadLogLines(dir.Path("old.log")).back()), "[DEBUG] before");
 }
 
 // One line lost is told in the singular.

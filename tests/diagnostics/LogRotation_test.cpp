@@ -12,6 +12,7 @@
 #include "diagnostics/LogTestSupport.h"
 
 using namespace logtest;
+using namespace testsupport;
 
 namespace {
 
@@ -29,9 +30,9 @@ struct RotationFixture : ::testing::Test {
     log.SetEnabled(true);
   }
   bool Exists(const std::string& name) { return fs::exists(dir.Path(name)); }
-  std::string Last(const std::string& name) { return AfterLineHeader(ReadLines(dir.Path(name)).back()); }
+  std::string Last(const std::string& name) { return AfterLineHeader(ReadLogLines(dir.Path(name)).back()); }
   bool HasHeaderOnly(const std::string& name) {
-    const auto lines = ReadLines(dir.Path(name));
+    const auto lines = ReadLogLines(dir.Path(name));
     return !lines.empty() && AfterLineHeader(lines.front()) == kDashes && AfterLineHeader(lines.back()) == kDashes;
   }
 };
@@ -96,7 +97,7 @@ TEST_F(RotationFixture, AnExistingFileOverTheLimitIsRotatedBeforeTheFirstLine) {
     fresh.SetMaxFileCount(c.Count);
     fresh.SetEnabled(true);
     fresh.Debug(u"first");
-    const auto lines = ReadLines(own.Path("svc.log"));
+    const auto lines = ReadLogLines(own.Path("svc.log"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(AfterLineHeader(lines.back()), "[DEBUG] first");
     if (c.Rotated) {
@@ -149,7 +150,7 @@ TEST_F(RotationFixture, ThresholdsBeyond2047MegabytesDoNotWrapAround) {
     fresh.Debug(u"a");
     fresh.Debug(u"b");
     EXPECT_FALSE(fs::exists(own.Path("svc.log.1.log")));
-    EXPECT_EQ(AfterLineHeader(ReadLines(own.Path("svc.log")).back()), "[DEBUG] b");
+    EXPECT_EQ(AfterLineHeader(ReadLogLines(own.Path("svc.log")).back()), "[DEBUG] b");
   }
 }
 
@@ -165,7 +166,7 @@ TEST_F(RotationFixture, CurrentFileThatCannotBeMovedLosesNoOlderFile) {
   EXPECT_EQ(ReadBytes(dir.Path("svc.log.1.log")), "older\r\n");
   EXPECT_EQ(ReadBytes(dir.Path("svc.log.2.log")), "oldest\r\n");
   EXPECT_EQ(Last("svc.log"), "[DEBUG] goes on");
-  const auto lines = ReadLines(dir.Path("svc.log"));
+  const auto lines = ReadLogLines(dir.Path("svc.log"));
   int headers = 0;
   for (const auto& l : lines) headers += AfterLineHeader(l) == "OS info: ";
   EXPECT_EQ(headers, 1) << "the same file is reopened, without a new header";
@@ -175,7 +176,7 @@ TEST_F(RotationFixture, AFileOfExactlyTheLimitStaysOneByteMoreRotates) {
   // An existing file gets no header, so the sizes are exact: the next line
   // brings the file to exactly 1,048,576 bytes.
   const String text = u"to the limit";
-  const size_t lineSize = TLogFile::GetLineHeader().size() + 8 + text.size() + 2;
+  const size_t lineSize = GetLineHeader().size() + 8 + text.size() + 2;
   WriteBytes(dir.Path("svc.log"), std::string(1048576 - lineSize - 2, 'x') + "\r\n");
   Start(1, 2);
   log.Debug(text);
@@ -265,7 +266,7 @@ TEST_F(RotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
   int next[kThreads] = {};
   for (size_t f = 0; f < files.size(); ++f) {
     SCOPED_TRACE(files[f]);
-    const auto lines = ReadLines(dir.Path(files[f]));
+    const auto lines = ReadLogLines(dir.Path(files[f]));
     // The header block: first a dash line, its OS line once, closed by the
     // second dash line.
     size_t i = 0;

@@ -1,5 +1,6 @@
 #pragma once
-// Readers for what the log wrote, in a scratch folder per test.
+// The bytes of a log test's files, in a scratch folder per test; the log's
+// lines are read with support/LogLines.h.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,11 +10,15 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "support/LogLines.h"
 #include "support/ScratchFolder.h"
 
 namespace logtest {
 
 namespace fs = std::filesystem;
+using testsupport::AfterLineHeader;
+using testsupport::ReadLogLines;
+using testsupport::ReadLogTexts;
 
 inline std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -23,29 +28,6 @@ inline std::string ReadBytes(const fs::path& file) {
 inline void WriteBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary);
   out << bytes;
-}
-
-// The file's lines, split at CR LF; a last line without CR LF is kept as is.
-inline std::vector<std::string> ReadLines(const fs::path& file) {
-  const std::string bytes = ReadBytes(file);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    const size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(start));
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// What follows "[time stamp] [thread] " of a line.
-inline std::string AfterLineHeader(const std::string& line) {
-  const size_t pos = line.find("] ", line.find("] [") + 3);
-  return pos == std::string::npos ? line : line.substr(pos + 2);
 }
 
 // Lines as the log would write the text: in the active ANSI code page.

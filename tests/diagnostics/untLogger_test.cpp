@@ -8,6 +8,7 @@
 #include "diagnostics/LogTestSupport.h"
 
 using namespace logtest;
+using namespace testsupport;
 
 namespace {
 
@@ -21,7 +22,7 @@ struct LoggerFixture : ::testing::Test {
   }
   void TearDown() override { FreeGlobalLog(); }
   std::string Last() {
-    const auto lines = ReadLines(dir.Path("svc.log"));
+    const auto lines = ReadLogLines(dir.Path("svc.log"));
     return lines.empty() ? std::string("(the log file holds no line)") : AfterLineHeader(lines.back());
   }
 };

@@ -10,6 +10,7 @@
 #include "diagnostics/VersionInfo.h"
 #include "platform/library.h"
 #include "platform/main_thread_queue.h"
+#include "support/LogLines.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,7 @@ TLogCapture::~TLogCapture() { GlobalLog().SetEnabled(false); }
 std::vector<TLogLine> TLogCapture::Lines() const {
   // "[" time stamp "] [" thread "] " "[LEVEL] " text
   std::vector<TLogLine> lines;
-  for (const std::string& line : SplitLines(ReadAll(FPath))) {
+  for (const std::string& line : testsupport::ReadLogLines(FPath)) {
     const size_t threadEnd = line.find("] ", line.find("] [") + 3);
     if (line.empty() || line[0] != '[' || threadEnd == std::string::npos) continue;
     const size_t levelStart = threadEnd + 2;
