@@ -24,7 +24,7 @@
 # starts is ended on every exit, and the service is uninstalled.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-. "$root/scripts/lib/wine.sh"
+. "$root/tests/e2e/lib/e2e.sh"
 . "$root/scripts/lib/deps.sh"
 . "$root/scripts/lib/soak.sh"
 
@@ -107,14 +107,11 @@ ctl_file="$app_dir/varnok_sim.ctl"
 wine_err="$work/wine-stderr.txt"
 
 w() { "$loader" "$@" </dev/null 2>>"$wine_err"; }
-client() { w "$work/svcclient.exe" "$@"; }
 svc() { w "$app_win\\tovriksvc.exe" "$@"; }
 installed=0
 
-# Linux ids of this prefix's service processes.
-service_pids() { wine_service_pids "$prefix"; }
-# wait_no_service_process SECONDS: 0 once the service process has ended.
-wait_no_service_process() {
+# service_ended_within SECONDS: 0 once the service process has ended.
+service_ended_within() {
   local until=$(($(now_ms) + $1 * 1000))
   while [ -n "$(service_pids)" ]; do
     [ "$(now_ms)" -gt "$until" ] && return 1
@@ -129,8 +126,8 @@ cleanup() {
   if [ "$installed" = 1 ]; then
     if [ -n "$(service_pids)" ]; then
       client control tovrikservice 1 60000 >/dev/null 2>&1
-      wait_no_service_process 10 || { pids="$(service_pids)"; [ -n "$pids" ] && kill -9 $pids; }
-      wait_no_service_process 10
+      service_ended_within 10 || { pids="$(service_pids)"; [ -n "$pids" ] && kill -9 $pids; }
+      service_ended_within 10
     fi
     # The prefix's boot may start the (automatic) service again just now; its
     # uninstall then waits for that start. Should it still fail, the service
@@ -138,13 +135,12 @@ cleanup() {
     if ! svc /uninstall /silent >/dev/null 2>&1; then
       echo "warning: uninstall failed ($(w sc query tovrikservice 2>/dev/null | tr -s ' ' | grep -a STATE)); deleted with sc" >&2
       w sc stop tovrikservice >/dev/null 2>&1
-      wait_no_service_process 30
+      service_ended_within 30
       w sc delete tovrikservice >/dev/null 2>&1
     fi
     if w sc query tovrikservice >/dev/null 2>&1; then echo "warning: the service is still registered in $prefix" >&2; fi
   fi
-  "$server" -k >/dev/null 2>&1 </dev/null
-  "$server" -w >/dev/null 2>&1 </dev/null
+  wine_prefix_down "$prefix"
   exit "$rc"
 }
 trap 'exit 130' INT TERM HUP
@@ -154,23 +150,15 @@ mkdir -p "$work"
 echo "== soak: seed $seed, $registers registers, hung library $([ "$hang" = 1 ] && echo on || echo off)," \
   "$minutes min$([ "$max_rounds" -gt 0 ] && echo ", at most $max_rounds rounds")"
 echo "== build $build ($arch), Wine prefix $prefix"
-(
-  flock 9
-  if [ ! -f "$prefix/system.reg" ]; then
-    WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
-  fi
-  wine_service_start_timeout "$loader" "$prefix"
-) 9>"$prefix.lock"
-"$server" -k >/dev/null 2>&1 </dev/null
-"$server" -w >/dev/null 2>&1 </dev/null
+e2e_prefix_made "$loader" "$server"
+wine_prefix_down "$prefix"
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
-"$server" -p >/dev/null 2>&1 </dev/null
 # services.exe starts with the first command: none of our pipes for it.
-w cmd.exe /c ver >/dev/null 2>&1 9>&-
+e2e_server_start
 cp "$client_bin" "$work/svcclient.exe"
 cp "$stat_bin" "$work/svcstat.exe"
-if w sc query tovrikservice >/dev/null 2>&1; then
+if sc_exists; then
   client control tovrikservice 1 60000 >/dev/null 2>&1
   svc /uninstall /silent >/dev/null 2>&1
 fi
@@ -354,7 +342,7 @@ while :; do
     pids="$(service_pids)"
     [ -n "$pids" ] || fail_check "kill" "no service process"
     kill -9 $pids
-    wait_no_service_process 15 || fail_check "kill" "the service process did not end after kill -9"
+    service_ended_within 15 || fail_check "kill" "the service process did not end after kill -9"
     rules_are 1 || fail_check "firewall after kill" "$(rules_evidence 1)"
   else
     limit_s=$((10 + registers + hung * 35))
@@ -375,7 +363,7 @@ while :; do
     [ "$stop_ms" -le $((limit_s * 1000)) ] ||
       fail_check "stop" "the stop took $((stop_ms / 1000)).$((stop_ms % 1000 / 100)) s, limit $limit_s s"
     if [ "$stop_ms" -gt "$longest_stop_ms" ]; then longest_stop_ms=$stop_ms longest_stop_round=$round; fi
-    wait_no_service_process 15 || fail_check "stop" "the service process did not end within 15 s of STOPPED"
+    service_ended_within 15 || fail_check "stop" "the service process did not end within 15 s of STOPPED"
     if [ -n "$firewall_evidence" ]; then
       t_rules=$(now_ms)
       until rules_are 0 && deletes_done; do

@@ -4,17 +4,16 @@
 #include <atomic>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
+#include <vector>
 
-#include "diagnostics/LogResources.h"
-#include "diagnostics/VersionInfo.h"
+#include "diagnostics/LogFormat.h"
+#include "diagnostics/LogHeader.h"
 #include "platform/append_file.h"
 #include "platform/clock.h"
 #include "platform/exception.h"
 #include "platform/file_system.h"
-#include "platform/process.h"
 #include "platform/read_write_lock.h"
-#include "platform/system_info.h"
-#include "platform/version_resource.h"
 
 namespace {
 
@@ -23,68 +22,11 @@ constexpr int64_t kMegabyte = 1048576;
 // between two tries to write again after a failure: a dead disk or share then
 // costs a writer no system call, only a count.
 constexpr int64_t kRecheckInterval = 1000;
-const String kDashes(60, u'-');
-// Same text as the string resource, for executables built without it.
-const char16_t kVersionCaption[] = u"Velmora Tillwise. Версия файла: ";
-
-void AppendDigits(String& out, uint32_t value, int width) {
-  char16_t buf[10];
-  int n = 0;
-  do {
-    buf[n++] = static_cast<char16_t>(u'0' + value % 10);
-    value /= 10;
-  } while (value != 0 && n < 10);
-  for (int i = n; i < width; ++i) out.push_back(u'0');
-  while (n > 0) out.push_back(buf[--n]);
-}
-
-void AppendTimeStamp(String& out) {
-  const platform::TLocalTime t = platform::ReadLocalClock();
-  AppendDigits(out, static_cast<uint32_t>(t.Day), 2);
-  out.push_back(u'.');
-  AppendDigits(out, static_cast<uint32_t>(t.Month), 2);
-  out.push_back(u'.');
-  AppendDigits(out, static_cast<uint32_t>(t.Year), 4);
-  out.push_back(u' ');
-  AppendDigits(out, static_cast<uint32_t>(t.Hour), 2);
-  out.push_back(u':');
-  AppendDigits(out, static_cast<uint32_t>(t.Minute), 2);
-  out.push_back(u':');
-  AppendDigits(out, static_cast<uint32_t>(t.Second), 2);
-  out.push_back(u'.');
-  AppendDigits(out, static_cast<uint32_t>(t.Millisecond), 3);
-}
-
-void AppendLineHeader(String& out) {
-  out += u"[";
-  AppendTimeStamp(out);
-  out += u"] [";
-  AppendDigits(out, platform::CurrentThreadId(), 8);
-  out += u"] ";
-}
-
-String ComposeLine(const char16_t* tag, const String& data) {
-  String line;
-  line.reserve(48 + data.size());
-  AppendLineHeader(line);
-  line += tag;
-  line += data;
-  line += u"\r\n";
-  return line;
-}
-
-String OsDescription(const platform::TOsVersion& os, bool x64) {
-  String s = os.Name;
-  if (os.ServicePackMajor != 0) s += u" Service Pack " + IntToString(os.ServicePackMajor);
-  s += u" (Version " + IntToString(os.Major) + u"." + IntToString(os.Minor) + u", Build " + IntToString(os.Build) +
-       u", " + (x64 ? u"64-bit Edition" : u"32-bit Edition") + u")";
-  return s;
-}
 
 }  // namespace
 
-struct TLogFile::Impl {
-  explicit Impl(const std::atomic<bool>& AEnabled) : FEnabled(AEnabled) {}
+struct TLogFile::TSink {
+  explicit TSink(const std::atomic<bool>& AEnabled) : FEnabled(AEnabled) {}
 
   // Writers of a line hold FLock shared and write it with one write call; the
   // system puts each write whole at the end of the file, so lines never mix
@@ -134,39 +76,39 @@ struct TLogFile::Impl {
   // one of writing.
   void Reopen();
   void Close() { FHandle.Close(); }
-  void WriteHeaderLine(const String& text);
+  void WriteHeaderLine(const String& AText);
   void DoWriteHeader();
   void RotateFiles();
-  void WriteExclusive(const std::string& bytes, int64_t now);
-  // A line whose write failed on the open number AOpen, with Written of its bytes.
-  void LoseLine(int64_t now, uint64_t AOpen, size_t Written);
+  void WriteExclusive(const std::string& ABytes, int64_t ANow);
+  // A line whose write failed on the open number AOpen, with AWritten of its bytes.
+  void LoseLine(int64_t ANow, uint64_t AOpen, size_t AWritten);
   // Closes the file; the next try to write waits kRecheckInterval.
-  void Fail(int64_t now);
+  void Fail(int64_t ANow);
   // Writes the line about lines lost, when there were any; false when that
   // write failed too.
-  bool TellLost(int64_t now);
+  bool TellLost(int64_t ANow);
 
-  void WriteString(const String& line);
+  void WriteString(const String& ALine);
   // Size limits take effect only with rotation: without it the file just grows.
   bool RotationOn() const {
     return FMaxFileSize.load(std::memory_order_relaxed) > 0 && FMaxFileCount.load(std::memory_order_relaxed) > 0;
   }
   // True when the line may be written in shared: there is no size limit, or
   // its bytes, now counted into FSize, keep the file within it.
-  bool CountWithinLimit(int64_t bytes);
+  bool CountWithinLimit(int64_t ABytes);
   // Deletes the oldest numbered file, moves the others up by one and renames
   // AFile to F.1.log; false when that last rename fails.
   bool TakeIntoNumberedFiles(const String& AFile, int32_t ACount);
 };
 
-void TLogFile::Impl::Open() {
+void TLogFile::TSink::Open() {
   // A file that an earlier run left over the limit is moved away before this
   // run writes to it, so the limit holds from the first line on.
   if (OpenFile() && RotationOn() && FHandle.Size() > FMaxFileSize.load(std::memory_order_relaxed) * kMegabyte)
     RotateFiles();
 }
 
-bool TLogFile::Impl::OpenFile() {
+bool TLogFile::TSink::OpenFile() {
   if (FHandle.IsOpen()) return false;
   const String folder = platform::FolderPartOf(FFileName);
   if (!folder.empty() && !platform::IsExistingFolder(folder)) platform::CreateOneFolder(folder);
@@ -180,33 +122,31 @@ bool TLogFile::Impl::OpenFile() {
   return existed;
 }
 
-void TLogFile::Impl::Reopen() {
+void TLogFile::TSink::Reopen() {
   OpenFile();
   if (!FHandle.IsOpen()) Fail(platform::SteadyMilliseconds());
 }
 
-void TLogFile::Impl::Fail(int64_t now) {
+void TLogFile::TSink::Fail(int64_t ANow) {
   Close();
-  FRetryAt.store(std::max<int64_t>(now + kRecheckInterval, 1), std::memory_order_relaxed);
+  FRetryAt.store(std::max<int64_t>(ANow + kRecheckInterval, 1), std::memory_order_relaxed);
 }
 
-void TLogFile::Impl::LoseLine(int64_t now, uint64_t AOpen, size_t Written) {
+void TLogFile::TSink::LoseLine(int64_t ANow, uint64_t AOpen, size_t AWritten) {
   FLost.fetch_add(1, std::memory_order_relaxed);
-  if (Written > 0) FTorn = true;
-  if (AOpen == FOpenCount && FHandle.IsOpen()) Fail(now);
+  if (AWritten > 0) FTorn = true;
+  if (AOpen == FOpenCount && FHandle.IsOpen()) Fail(ANow);
 }
 
-bool TLogFile::Impl::TellLost(int64_t now) {
+bool TLogFile::TSink::TellLost(int64_t ANow) {
   const uint64_t lost = FLost.load(std::memory_order_relaxed);
   if (lost == 0) return true;
-  const String count = IntToString(static_cast<long long>(lost));
-  std::string bytes = platform::ToAnsi(ComposeLine(u"[ WARN] ", u"Log: " + count + (lost == 1 ? u" line" : u" lines") +
-                                                                    u" lost, the log file could not be written"));
+  std::string bytes = platform::ToAnsi(ComposeLine(TLogLevel::Warning, LostLinesText(lost)));
   if (FTorn) bytes.insert(0, "\r\n");
   const size_t written = FHandle.Write(bytes);
   if (written != bytes.size()) {
     if (written > 0) FTorn = true;
-    Fail(now);
+    Fail(ANow);
     return false;
   }
   FTorn = false;
@@ -215,7 +155,7 @@ bool TLogFile::Impl::TellLost(int64_t now) {
   return true;
 }
 
-bool TLogFile::Impl::CountWithinLimit(int64_t bytes) {
+bool TLogFile::TSink::CountWithinLimit(int64_t ABytes) {
   // 64-bit: thresholds from 2048 MB on and files over 2 GiB compare correctly.
   const int64_t maxSize = FMaxFileSize.load(std::memory_order_relaxed);
   if (maxSize <= 0 || FMaxFileCount.load(std::memory_order_relaxed) <= 0) {
@@ -226,13 +166,13 @@ bool TLogFile::Impl::CountWithinLimit(int64_t bytes) {
   }
   int64_t size = FSize.load(std::memory_order_relaxed);
   do {
-    if (size == kSizeUnknown || size + bytes > maxSize * kMegabyte) return false;
-  } while (!FSize.compare_exchange_weak(size, size + bytes, std::memory_order_relaxed));
+    if (size == kSizeUnknown || size + ABytes > maxSize * kMegabyte) return false;
+  } while (!FSize.compare_exchange_weak(size, size + ABytes, std::memory_order_relaxed));
   return true;
 }
 
-void TLogFile::Impl::WriteString(const String& line) {
-  const std::string bytes = platform::ToAnsi(line);
+void TLogFile::TSink::WriteString(const String& ALine) {
+  const std::string bytes = platform::ToAnsi(ALine);
   const int64_t length = static_cast<int64_t>(bytes.size());
   const int64_t now = platform::SteadyMilliseconds();
   uint64_t failedOn = 0;
@@ -261,10 +201,10 @@ void TLogFile::Impl::WriteString(const String& line) {
     WriteExclusive(bytes, now);
 }
 
-void TLogFile::Impl::WriteExclusive(const std::string& bytes, int64_t now) {
+void TLogFile::TSink::WriteExclusive(const std::string& ABytes, int64_t ANow) {
   bool reopening = FRetryAt.load(std::memory_order_relaxed) != 0;
-  if (FHandle.IsOpen() && now >= FLookAt.load(std::memory_order_relaxed)) {
-    FLookAt.store(now + kRecheckInterval, std::memory_order_relaxed);
+  if (FHandle.IsOpen() && ANow >= FLookAt.load(std::memory_order_relaxed)) {
+    FLookAt.store(ANow + kRecheckInterval, std::memory_order_relaxed);
     // Removed or renamed: the file is started again under its name.
     if (!FHandle.IsStillNamed(FFileName)) {
       Close();
@@ -272,7 +212,7 @@ void TLogFile::Impl::WriteExclusive(const std::string& bytes, int64_t now) {
     }
   }
   if (!FHandle.IsOpen()) {
-    if (now < FRetryAt.load(std::memory_order_relaxed)) {
+    if (ANow < FRetryAt.load(std::memory_order_relaxed)) {
       FLost.fetch_add(1, std::memory_order_relaxed);
       return;
     }
@@ -282,18 +222,18 @@ void TLogFile::Impl::WriteExclusive(const std::string& bytes, int64_t now) {
       // first start; one that was written before counts what it loses.
       if (reopening) {
         FLost.fetch_add(1, std::memory_order_relaxed);
-        Fail(now);
+        Fail(ANow);
       }
       return;
     }
   }
-  if (!TellLost(now)) {
+  if (!TellLost(ANow)) {
     FLost.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  const size_t written = FHandle.Write(bytes);
-  if (written != bytes.size()) {
-    LoseLine(now, FOpenCount, written);
+  const size_t written = FHandle.Write(ABytes);
+  if (written != ABytes.size()) {
+    LoseLine(ANow, FOpenCount, written);
     return;
   }
   FRetryAt.store(0, std::memory_order_relaxed);
@@ -306,32 +246,16 @@ void TLogFile::Impl::WriteExclusive(const std::string& bytes, int64_t now) {
   if (size > FMaxFileSize.load(std::memory_order_relaxed) * kMegabyte) RotateFiles();
 }
 
-void TLogFile::Impl::WriteHeaderLine(const String& text) {
+void TLogFile::TSink::WriteHeaderLine(const String& AText) {
   if (!FHandle.IsOpen()) return;
-  const std::string bytes = platform::ToAnsi(ComposeLine(u"", text));
-  FHandle.Write(bytes);
+  FHandle.Write(platform::ToAnsi(ComposeHeaderLine(AText)));
 }
 
-void TLogFile::Impl::DoWriteHeader() {
-  String caption = platform::LoadExecutableString(IDS_FILE_VERSION_CAPTION);
-  if (caption.empty()) caption = kVersionCaption;
-  const bool x64 = platform::NativeProcessorIsAmd64();
-  WriteHeaderLine(kDashes);
-  WriteHeaderLine(caption + VersionToString(ReadExecutableVersion()) + u" " + GetBitnessText());
-  WriteHeaderLine(u"OS info: ");
-  WriteHeaderLine(OsDescription(platform::ReadOsVersion(), x64));
-  // Only x86 and x64 come out of the native-architecture test; ARM64 hosts
-  // are told by the next line.
-  WriteHeaderLine(x64 ? u"Intel X64" : u"Intel X86");
-  if (IsArm64Host()) WriteHeaderLine(u"ARM64: True");
-  WriteHeaderLine(kDashes);
-  if (!FHeader.empty()) {
-    for (const String& line : FHeader) WriteHeaderLine(line);
-    WriteHeaderLine(kDashes);
-  }
+void TLogFile::TSink::DoWriteHeader() {
+  for (const String& text : HeaderBlockLines(FHeader)) WriteHeaderLine(text);
 }
 
-void TLogFile::Impl::RotateFiles() {
+void TLogFile::TSink::RotateFiles() {
   const int32_t count = FMaxFileCount.load(std::memory_order_relaxed);
   if (count <= 0) return;
   const String& f = FFileName;
@@ -352,7 +276,7 @@ void TLogFile::Impl::RotateFiles() {
   Reopen();
 }
 
-bool TLogFile::Impl::TakeIntoNumberedFiles(const String& AFile, int32_t ACount) {
+bool TLogFile::TSink::TakeIntoNumberedFiles(const String& AFile, int32_t ACount) {
   const String& f = FFileName;
   const String n = IntToString(ACount);
   platform::DeleteFileAt(f + u"." + n);
@@ -364,100 +288,125 @@ bool TLogFile::Impl::TakeIntoNumberedFiles(const String& AFile, int32_t ACount) 
   return platform::RenameFileTo(AFile, f + u".1.log");
 }
 
-TLogFile::TLogFile() : FImpl(std::make_unique<Impl>(FEnabled)) {}
+TLogFile::TLogFile() : FSink(std::make_unique<TSink>(FEnabled)) {}
 
 TLogFile::~TLogFile() {
-  std::lock_guard<platform::TReadWriteLock> exclusive(FImpl->FLock);
-  FImpl->Close();
+  std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
+  FSink->Close();
 }
 
-String TLogFile::GetTimeStamp() {
-  String s;
-  AppendTimeStamp(s);
-  return s;
-}
-
-String TLogFile::GetLineHeader() {
-  String s;
-  AppendLineHeader(s);
-  return s;
-}
-
-// The level methods never report a failure: whatever goes wrong, the line is
-// lost. A disabled log returns before the line is made: no clock, no thread id,
-// no allocation.
-#define TOVRIK_LOG_LEVEL(Method, Tag)             \
-  void TLogFile::Method(const String& Data) {     \
-    if (!Enabled()) return;                       \
-    try {                                         \
-      FImpl->WriteString(ComposeLine(Tag, Data)); \
-    } catch (...) {                               \
-    }                                             \
-  }
-TOVRIK_LOG_LEVEL(Trace, u"[TRACE] ")
-TOVRIK_LOG_LEVEL(Debug, u"[DEBUG] ")
-TOVRIK_LOG_LEVEL(Info, u"[ INFO] ")
-TOVRIK_LOG_LEVEL(Warning, u"[ WARN] ")
-TOVRIK_LOG_LEVEL(Error, u"[ERROR] ")
-TOVRIK_LOG_LEVEL(Critical, u"[ CRIT] ")
-#undef TOVRIK_LOG_LEVEL
-
-void TLogFile::Error(const String& Data, const std::exception& E) {
+// A disabled log returns before the line is made: no clock, no thread id, no
+// allocation. Whatever goes wrong after that, the line is lost.
+void TLogFile::WriteLine(TLogLevel ALevel, const String& AText) {
   if (!Enabled()) return;
   try {
-    FImpl->WriteString(ComposeLine(u"[ERROR] ", Data + u" " + ExceptionMessage(E)));
+    FSink->WriteString(ComposeLine(ALevel, AText));
   } catch (...) {
   }
 }
 
-void TLogFile::SetHeader(const String& AHeader) {
-  std::vector<String> lines;
-  size_t start = 0;
-  while (start < AHeader.size()) {
-    size_t end = AHeader.find_first_of(u"\r\n", start);
-    if (end == String::npos) end = AHeader.size();
-    lines.push_back(AHeader.substr(start, end - start));
-    if (end < AHeader.size() && AHeader[end] == u'\r' && end + 1 < AHeader.size() && AHeader[end + 1] == u'\n') ++end;
-    start = end + 1;
+void TLogFile::Trace(const String& AData) { WriteLine(TLogLevel::Trace, AData); }
+void TLogFile::Debug(const String& AData) { WriteLine(TLogLevel::Debug, AData); }
+void TLogFile::Info(const String& AData) { WriteLine(TLogLevel::Info, AData); }
+void TLogFile::Warning(const String& AData) { WriteLine(TLogLevel::Warning, AData); }
+void TLogFile::Error(const String& AData) { WriteLine(TLogLevel::Error, AData); }
+void TLogFile::Critical(const String& AData) { WriteLine(TLogLevel::Critical, AData); }
+
+namespace {
+
+// The text of a line that needs more than its data is made only while the log
+// is on; a text that cannot be made (no memory left) loses the line.
+template <typename TWrite>
+void WhenEnabled(const TLogFile& ALog, const TWrite& AWrite) {
+  if (!ALog.Enabled()) return;
+  try {
+    AWrite();
+  } catch (...) {
   }
-  std::lock_guard<platform::TReadWriteLock> exclusive(FImpl->FLock);
-  FImpl->FHeader = std::move(lines);
+}
+
+}  // namespace
+
+void TLogFile::Error(const String& AData, const std::exception& AError) {
+  WhenEnabled(*this, [&] { Error(AData + u" " + ExceptionMessage(AError)); });
+}
+
+void TLogFile::Trace(const String& AData, const TParams& AParams) {
+  WhenEnabled(*this, [&] { Trace(AData + FormatParams(AParams)); });
+}
+void TLogFile::Debug(const String& AData, const TParams& AParams) {
+  WhenEnabled(*this, [&] { Debug(AData + FormatParams(AParams)); });
+}
+void TLogFile::Info(const String& AData, const TParams& AParams) {
+  WhenEnabled(*this, [&] { Info(AData + FormatParams(AParams)); });
+}
+void TLogFile::Error(const String& AData, const TParams& AParams) {
+  WhenEnabled(*this, [&] { Error(AData + FormatParams(AParams)); });
+}
+void TLogFile::Debug(const String& AData, const TParams& AParams, const TVariant& AResult) {
+  WhenEnabled(*this, [&] { Debug(AData + FormatParams(AParams) + u"=" + VariantToLogText(AResult)); });
+}
+void TLogFile::Debug(const String& AData, const TVariant& AResult) {
+  WhenEnabled(*this, [&] { Debug(AData + u"=" + VariantToLogText(AResult)); });
+}
+
+// A braced list is copied into a TParams only when the line is made.
+void TLogFile::Trace(const String& AData, std::initializer_list<TParam> AParams) {
+  WhenEnabled(*this, [&] { Trace(AData, TParams(AParams)); });
+}
+void TLogFile::Debug(const String& AData, std::initializer_list<TParam> AParams) {
+  WhenEnabled(*this, [&] { Debug(AData, TParams(AParams)); });
+}
+void TLogFile::Info(const String& AData, std::initializer_list<TParam> AParams) {
+  WhenEnabled(*this, [&] { Info(AData, TParams(AParams)); });
+}
+void TLogFile::Error(const String& AData, std::initializer_list<TParam> AParams) {
+  WhenEnabled(*this, [&] { Error(AData, TParams(AParams)); });
+}
+void TLogFile::Debug(const String& AData, std::initializer_list<TParam> AParams, const TVariant& AResult) {
+  WhenEnabled(*this, [&] { Debug(AData, TParams(AParams), AResult); });
+}
+
+void TLogFile::SetHeader(const String& AHeader) {
+  std::vector<String> lines = SplitHeaderLines(AHeader);
+  std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
+  FSink->FHeader = std::move(lines);
 }
 
 void TLogFile::WriteHeader() {
   try {
-    std::lock_guard<platform::TReadWriteLock> exclusive(FImpl->FLock);
-    FImpl->DoWriteHeader();
-    FImpl->FSize.store(Impl::kSizeUnknown, std::memory_order_relaxed);
+    std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
+    FSink->DoWriteHeader();
+    FSink->FSize.store(TSink::kSizeUnknown, std::memory_order_relaxed);
   } catch (...) {
   }
 }
 
-void TLogFile::SetEnabled(bool Value) {
-  std::lock_guard<platform::TReadWriteLock> exclusive(FImpl->FLock);
-  if (Value == FEnabled.load()) return;
-  FEnabled.store(Value);
-  FImpl->Close();
-  FImpl->FRetryAt.store(0);  // the next line tries at once
+void TLogFile::SetEnabled(bool AValue) {
+  std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
+  if (AValue == FEnabled.load()) return;
+  FEnabled.store(AValue);
+  FSink->Close();
+  FSink->FRetryAt.store(0);  // the next line tries at once
 }
 
 String TLogFile::FileName() const {
-  std::shared_lock<platform::TReadWriteLock> shared(FImpl->FLock);
-  return FImpl->FFileName;
+  std::shared_lock<platform::TReadWriteLock> shared(FSink->FLock);
+  return FSink->FFileName;
 }
 
-void TLogFile::SetFileName(const String& Value) {
-  std::lock_guard<platform::TReadWriteLock> exclusive(FImpl->FLock);
-  if (Value == FImpl->FFileName) return;
-  FImpl->Close();
-  FImpl->FRetryAt.store(0);  // the next line tries at once
-  FImpl->FFileName = Value;
+void TLogFile::SetFileName(const String& AValue) {
+  std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
+  if (AValue == FSink->FFileName) return;
+  FSink->Close();
+  FSink->FRetryAt.store(0);  // the next line tries at once
+  FSink->FFileName = AValue;
 }
 
-int32_t TLogFile::MaxFileSize() const { return FImpl->FMaxFileSize.load(); }
-void TLogFile::SetMaxFileSize(int32_t Value) { FImpl->FMaxFileSize.store(Value); }
-int32_t TLogFile::MaxFileCount() const { return FImpl->FMaxFileCount.load(); }
-void TLogFile::SetMaxFileCount(int32_t Value) { FImpl->FMaxFileCount.store(Value); }
+int32_t TLogFile::MaxFileSize() const { return FSink->FMaxFileSize.load(); }
+void TLogFile::SetMaxFileSize(int32_t AValue) { FSink->FMaxFileSize.store(AValue); }
+int32_t TLogFile::MaxFileCount() const { return FSink->FMaxFileCount.load(); }
+void TLogFile::SetMaxFileCount(int32_t AValue) { FSink->FMaxFileCount.store(AValue); }
 
 namespace {
 

@@ -1,12 +1,14 @@
 #pragma once
-// The process log: one TLogFile per process, reached through GlobalLog.
+// The process log: one TLogFile per process, reached through GlobalLog. It
+// keeps the file (open, write, rotate, find it again); what a line says is
+// made in LogLine, LogFormat and LogHeader.
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <initializer_list>
 #include <memory>
-#include <mutex>
-#include <vector>
 
+#include "diagnostics/LogLine.h"
 #include "diagnostics/LogParams.h"
 #include "diagnostics/LogVariant.h"
 #include "platform/text.h"
@@ -14,71 +16,65 @@
 class TLogFile {
  public:
   TLogFile();
-  virtual ~TLogFile();
+  ~TLogFile();
   TLogFile(const TLogFile&) = delete;
   TLogFile& operator=(const TLogFile&) = delete;
 
-  // "dd.mm.yyyy hh:nn:ss.zzz" of the local clock.
-  static String GetTimeStamp();
-  // "[" time stamp "] [" thread id, 8 digits at least "] ".
-  static String GetLineHeader();
-
   // One line each; none of them ever reports a failure.
-  void Trace(const String& Data);
-  void Debug(const String& Data);
-  void Info(const String& Data);
-  void Warning(const String& Data);
-  void Error(const String& Data);
-  void Critical(const String& Data);
-  void Error(const String& Data, const std::exception& E);
+  void Trace(const String& AData);
+  void Debug(const String& AData);
+  void Info(const String& AData);
+  void Warning(const String& AData);
+  void Error(const String& AData);
+  void Critical(const String& AData);
+  // AData, one blank and the exception's message.
+  void Error(const String& AData, const std::exception& AError);
 
-  // With a parameter list and/or a result: Data, the list in parentheses,
+  // With a parameter list and/or a result: AData, the list in parentheses,
   // "=" and the result's text, with nothing in between. A braced list always
   // means a parameter list: Debug(u"Open", {3, "abc"}, TVariant::Boolean(true))
   // writes Open(3, 'abc')=True.
-  void Trace(const String& Data, std::initializer_list<TParam> Params);
-  void Debug(const String& Data, std::initializer_list<TParam> Params);
-  void Info(const String& Data, std::initializer_list<TParam> Params);
-  void Error(const String& Data, std::initializer_list<TParam> Params);
-  void Debug(const String& Data, std::initializer_list<TParam> Params, const TVariant& Result);
-  void Trace(const String& Data, const TParams& Params);
-  void Debug(const String& Data, const TParams& Params);
-  void Info(const String& Data, const TParams& Params);
-  void Error(const String& Data, const TParams& Params);
-  void Debug(const String& Data, const TParams& Params, const TVariant& Result);
-  void Debug(const String& Data, const TVariant& Result);
+  void Trace(const String& AData, std::initializer_list<TParam> AParams);
+  void Debug(const String& AData, std::initializer_list<TParam> AParams);
+  void Info(const String& AData, std::initializer_list<TParam> AParams);
+  void Error(const String& AData, std::initializer_list<TParam> AParams);
+  void Debug(const String& AData, std::initializer_list<TParam> AParams, const TVariant& AResult);
+  void Trace(const String& AData, const TParams& AParams);
+  void Debug(const String& AData, const TParams& AParams);
+  void Info(const String& AData, const TParams& AParams);
+  void Error(const String& AData, const TParams& AParams);
+  void Debug(const String& AData, const TParams& AParams, const TVariant& AResult);
+  void Debug(const String& AData, const TVariant& AResult);
 
-  // Value formatting of the overloads above; no instance state.
-  static TVariantArray ParamsToVariants(const TParams& Params);
-  // Printable runs in single quotes, control characters as #$hh: a, CR, LF, b
-  // gives 'a'#$0D#$0A'b'. A quote inside is copied as it is.
-  static String QuoteString(const String& S);
-  // "NULL" for null; 8-bit, OLE and argument strings quoted; all else plain.
-  static String VariantToLogText(const TVariant& V);
-  // "(" + the texts joined by ", " + ")"; an empty text adds no separator
-  // while nothing precedes it.
-  static String FormatValueList(const TVariantArray& A);
-  static String FormatParams(const TParams& Params);
-
+  // Extra lines after the standard header block, one per line of AHeader.
   void SetHeader(const String& AHeader);
+  // The header block into the open file now; nothing when none is open.
   void WriteHeader();
 
   // Inline: callers such as TLogger ask it before they make their text.
   bool Enabled() const { return FEnabled.load(std::memory_order_relaxed); }
-  void SetEnabled(bool Value);
+  void SetEnabled(bool AValue);
   String FileName() const;
-  void SetFileName(const String& Value);
+  void SetFileName(const String& AValue);
   int32_t MaxFileSize() const;
-  void SetMaxFileSize(int32_t Value);
+  // Megabytes; with MaxFileCount above 0 a file past it is rotated. A fresh
+  // log has neither: the service sets both from its settings (LogMaxSizeMB,
+  // LogMaxFiles) in LoadSettings.
+  void SetMaxFileSize(int32_t AValue);
   int32_t MaxFileCount() const;
-  void SetMaxFileCount(int32_t Value);
+  void SetMaxFileCount(int32_t AValue);
 
  private:
+  // The one write path of every level method: makes the line only while the
+  // log is on, and loses it rather than report a failure.
+  void WriteLine(TLogLevel ALevel, const String& AText);
+
   // Stored under the log's lock; read without it by every level method before
   // it makes its line, and again under the lock before the line is written.
   std::atomic<bool> FEnabled{false};
-  struct Impl;
-  std::unique_ptr<Impl> FImpl;
+  // The file, its lock and its rotation (LogFile.cpp).
+  struct TSink;
+  std::unique_ptr<TSink> FSink;
 };
 
 // The process log, created on first use (thread-safe).

@@ -1,41 +1,41 @@
-// Parameter lists and values as log text, and the level overloads that use them.
-
-#include "diagnostics/LogFile.h"
+#include "diagnostics/LogFormat.h"
 
 namespace {
 
 // An address as an integer wide enough for any build.
-TVariant AddressValue(const void* p) { return TVariant::Int64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(p))); }
+TVariant AddressValue(const void* AAddress) {
+  return TVariant::Int64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(AAddress)));
+}
 
-TVariant CellValue(const TParam& cell) {
-  switch (cell.Kind()) {
+TVariant CellValue(const TParam& ACell) {
+  switch (ACell.Kind()) {
     case TParamKind::Integer:
-      return TVariant::Integer(static_cast<int32_t>(cell.AsInteger()));
+      return TVariant::Integer(static_cast<int32_t>(ACell.AsInteger()));
     case TParamKind::Boolean:
-      return TVariant::Boolean(cell.AsInteger() != 0);
+      return TVariant::Boolean(ACell.AsInteger() != 0);
     case TParamKind::Char:
     case TParamKind::ShortString:
     case TParamKind::AnsiString:
-      return TVariant::AnsiString(cell.AsBytes());
+      return TVariant::AnsiString(ACell.AsBytes());
     case TParamKind::Extended:
-      return TVariant::Double(static_cast<double>(cell.AsExtended()));
+      return TVariant::Double(static_cast<double>(ACell.AsExtended()));
     case TParamKind::Pointer:
     case TParamKind::Object:
     case TParamKind::Interface:
-      return AddressValue(cell.AsPointer());
+      return AddressValue(ACell.AsPointer());
     case TParamKind::PChar: {
       // A null pointer is an empty string, not an address to read through.
-      const auto* text = static_cast<const char*>(cell.AsPointer());
+      const auto* text = static_cast<const char*>(ACell.AsPointer());
       return TVariant::AnsiString(text != nullptr ? std::string(text) : std::string());
     }
     case TParamKind::Currency:
-      return TVariant::Currency(cell.AsInteger());
+      return TVariant::Currency(ACell.AsInteger());
     case TParamKind::Variant:
-      return cell.AsVariant();
+      return ACell.AsVariant();
     case TParamKind::WideString:
-      return TVariant::OleStr(cell.AsText());
+      return TVariant::OleStr(ACell.AsText());
     case TParamKind::Int64:
-      return TVariant::Int64(cell.AsInteger());
+      return TVariant::Int64(ACell.AsInteger());
     default:  // Class, WideChar, PWideChar, UnicodeString
       return TVariant::Null();
   }
@@ -45,18 +45,18 @@ const char16_t kHex[] = u"0123456789ABCDEF";
 
 }  // namespace
 
-TVariantArray TLogFile::ParamsToVariants(const TParams& Params) {
+TVariantArray ParamsToVariants(const TParams& AParams) {
   TVariantArray values;
-  values.reserve(Params.size());
-  for (const TParam& cell : Params) values.push_back(CellValue(cell));
+  values.reserve(AParams.size());
+  for (const TParam& cell : AParams) values.push_back(CellValue(cell));
   return values;
 }
 
-String TLogFile::QuoteString(const String& S) {
-  if (S.empty()) return u"''";
+String QuoteString(const String& AText) {
+  if (AText.empty()) return u"''";
   String out;
   bool quoted = false;
-  for (const char16_t c : S) {
+  for (const char16_t c : AText) {
     if (c >= 32) {
       if (!quoted) out += u'\'';
       quoted = true;
@@ -73,67 +73,26 @@ String TLogFile::QuoteString(const String& S) {
   return out;
 }
 
-String TLogFile::VariantToLogText(const TVariant& V) {
-  switch (V.VType()) {
+String VariantToLogText(const TVariant& AValue) {
+  switch (AValue.VType()) {
     case varNull:
       return u"NULL";
     case varOleStr:
     case varStrArg:
     case varString:
-      return QuoteString(V.ToText());
+      return QuoteString(AValue.ToText());
     default:
-      return V.ToText();
+      return AValue.ToText();
   }
 }
 
-String TLogFile::FormatValueList(const TVariantArray& A) {
+String FormatValueList(const TVariantArray& AValues) {
   String text;
-  for (const TVariant& v : A) {
+  for (const TVariant& value : AValues) {
     if (!text.empty()) text += u", ";
-    text += VariantToLogText(v);
+    text += VariantToLogText(value);
   }
   return u"(" + text + u")";
 }
 
-String TLogFile::FormatParams(const TParams& Params) { return FormatValueList(ParamsToVariants(Params)); }
-
-// Like every level method these build no text while the log is off, and never
-// report a failure.
-#define TOVRIK_TRY(expr)  \
-  if (!Enabled()) return; \
-  try {                   \
-    expr;                 \
-  } catch (...) {         \
-  }
-
-void TLogFile::Trace(const String& Data, const TParams& Params) { TOVRIK_TRY(Trace(Data + FormatParams(Params))) }
-void TLogFile::Debug(const String& Data, const TParams& Params) { TOVRIK_TRY(Debug(Data + FormatParams(Params))) }
-void TLogFile::Info(const String& Data, const TParams& Params) { TOVRIK_TRY(Info(Data + FormatParams(Params))) }
-void TLogFile::Error(const String& Data, const TParams& Params) { TOVRIK_TRY(Error(Data + FormatParams(Params))) }
-
-void TLogFile::Debug(const String& Data, const TParams& Params, const TVariant& Result) {
-  TOVRIK_TRY(Debug(Data + FormatParams(Params) + u"=" + VariantToLogText(Result)))
-}
-
-void TLogFile::Debug(const String& Data, const TVariant& Result) {
-  TOVRIK_TRY(Debug(Data + u"=" + VariantToLogText(Result)))
-}
-
-void TLogFile::Trace(const String& Data, std::initializer_list<TParam> Params) {
-  TOVRIK_TRY(Trace(Data, TParams(Params)))
-}
-void TLogFile::Debug(const String& Data, std::initializer_list<TParam> Params) {
-  TOVRIK_TRY(Debug(Data, TParams(Params)))
-}
-void TLogFile::Info(const String& Data, std::initializer_list<TParam> Params) {
-  TOVRIK_TRY(Info(Data, TParams(Params)))
-}
-void TLogFile::Error(const String& Data, std::initializer_list<TParam> Params) {
-  TOVRIK_TRY(Error(Data, TParams(Params)))
-}
-
-void TLogFile::Debug(const String& Data, std::initializer_list<TParam> Params, const TVariant& Result) {
-  TOVRIK_TRY(Debug(Data, TParams(Params), Result))
-}
-
-#undef TOVRIK_TRY
+String FormatParams(const TParams& AParams) { return FormatValueList(ParamsToVariants(AParams)); }

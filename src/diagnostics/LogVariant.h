@@ -47,7 +47,6 @@ class TVariant {
   static TVariant OfType(uint16_t VType, String Text);
 
   uint16_t VType() const { return FType; }
-  bool IsNull() const { return FType == varNull; }
 
   // The plain text of the value, unquoted:
   //   empty and null: empty text; integers: decimal;

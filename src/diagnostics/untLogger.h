@@ -10,7 +10,6 @@
 class TLogger {
  public:
   explicit TLogger(String AName);
-  const String& Name() const { return FName; }
 
   void Info(const String& Message) const;
   void Debug(const String& Message) const;

@@ -1,50 +1,46 @@
 #pragma once
-// The settings file held whole in memory: read once, looked up by section and
-// key without regard to letter case, written back in the encoding it came in.
+// The settings file held whole in memory, for a save and for the configuring
+// program's look at every line: read by the same line rules and section
+// merging as the service's read, looked up by section and key without regard
+// to letter case, written back in the encoding it came in.
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/text.h"
-#include "settings/PositionIndex.h"
+#include "settings/IniReader.h"
+#include "settings/SectionTable.h"
 #include "settings/TextEncoding.h"
-
-class TIniFile;
 
 // One "key=value" line, or a key line without "=" (present, but no value).
 struct TIniEntry {
-  std::u16string_view Key;
-  std::u16string_view Value;
+  String Key;
+  String Value;
   bool HasValue = false;
-  uint32_t Next = UINT32_MAX;  // the section's next entry in the file's list
 };
 
 class TIniSection {
  public:
-  std::u16string_view Name() const { return FName; }
+  const String& Name() const { return FTable->Name(FIndex); }
   // The key's last occurrence in the section, or null.
   const TIniEntry* Find(std::u16string_view Key) const;
-  // Find for each of Count keys at once, in one walk over the section's lines.
-  void FindEach(const std::u16string_view* Keys, size_t Count, const TIniEntry** Found) const;
   // Every line of the section in file order, repeated keys included.
-  std::vector<TIniEntry> Entries() const;
+  const std::vector<TIniEntry>& Entries() const { return FEntries; }
   // How many times the section's name stood in the file (its lines are merged).
-  size_t Occurrences() const { return FOccurrences; }
+  size_t Occurrences() const { return FTable->Occurrences(FIndex); }
 
  private:
   friend class TIniFile;
-  const TIniFile* FOwner = nullptr;
-  std::u16string_view FName;
-  uint32_t FFirst = UINT32_MAX, FLast = UINT32_MAX;  // chain of its entries
-  size_t FHash = 0;                                  // of its folded name
-  size_t FOccurrences = 1;
+  TIniEntry* FindForWriting(std::u16string_view Key);
+
+  const TSectionTable* FTable = nullptr;
+  uint32_t FIndex = 0;
+  std::vector<TIniEntry> FEntries;
 };
 
-// Texts are views into text the object owns, and sections point back at it,
-// so it is neither copied nor moved.
-class TIniFile {
+// Sections point back at the object's table, so it is neither copied nor moved.
+class TIniFile : private TIniSink {
  public:
   TIniFile() = default;
   TIniFile(const TIniFile&) = delete;
@@ -53,11 +49,8 @@ class TIniFile {
   // Replaces the content by the file's bytes: encoding by the byte-order mark,
   // then the line rules. Never fails on content.
   void LoadFromBytes(const std::string& Bytes);
-  // The same, letting go of the bytes once they are decoded, before the lines
-  // are read: a read then never holds the file twice over.
-  void LoadFromBytes(std::string&& Bytes);
   // Replaces the content by already decoded text (the encoding stays).
-  void LoadFromText(String Text);
+  void LoadFromText(const String& Text);
   // The whole file in the encoding found, with its mark, CR LF after each line.
   std::string SaveToBytes() const;
   String SaveToText() const;
@@ -91,21 +84,11 @@ class TIniFile {
   void Clear();
 
  private:
-  friend class TIniSection;
-  void Decode(const std::string& Bytes);
-  void Parse();
-  void Reserve(std::u16string_view Text);
-  uint32_t FindSection(std::u16string_view Section, size_t Hash) const;  // position or kNone
-  TIniSection& AddSection(std::u16string_view Name, size_t Hash);
-  TIniSection& SectionForWriting(const String& Section);
-  TIniEntry& Append(TIniSection& Section);
-  std::u16string_view Keep(std::u16string_view Text);
-  void Index();
+  void SectionAdded(uint32_t Index) override;
+  void Entry(uint32_t Index, const TIniLine& Line) override;
+  const TIniEntry* FindEntry(const String& Section, const String& Ident) const;
 
   TTextEncoding FEncoding = TTextEncoding::Ansi;
-  String FText;                 // the text as loaded; entries point into it
-  std::deque<String> FWritten;  // texts written since; a deque never moves them
-  std::vector<TIniSection> FSections;
-  std::vector<TIniEntry> FEntries;  // of all sections, in the order read or written
-  TPositionIndex FIndex;            // section positions by folded name
+  TSectionTable FTable;
+  std::vector<TIniSection> FSections;  // in the table's order
 };

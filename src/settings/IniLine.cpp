@@ -1,10 +1,5 @@
 #include "settings/IniLine.h"
 
-#include <cstdint>
-
-#include "settings/CaseFold.h"
-#include "settings/PositionIndex.h"
-
 namespace {
 
 bool IsBlank(char16_t c) { return c <= 32; }
@@ -42,10 +37,4 @@ TIniLine ParseIniLine(std::u16string_view Line) {
     parsed.HasValue = true;
   }
   return parsed;
-}
-
-size_t FoldedNameHash(std::u16string_view Name) {
-  uint64_t h = 14695981039346656037ull;  // FNV-1a over the folded code units
-  for (char16_t c : Name) h = (h ^ FoldCase(c)) * 1099511628211ull;
-  return TPositionIndex::MixHash(h);
 }

@@ -24,6 +24,3 @@ TIniLine ParseIniLine(std::u16string_view Line);
 
 // True for the characters that end a line: CR and LF, alone or as CR LF.
 inline bool IsIniLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
-
-// The hash by which sections are found, letter case disregarded.
-size_t FoldedNameHash(std::u16string_view Name);

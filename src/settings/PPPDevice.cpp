@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 #include "settings/IntegerSyntax.h"
 #include "settings/RegisterKeys.h"
+#include "settings/RegisterValues.h"
 
 bool TPPPDevice::ParseSectionName(std::u16string_view Section, int32_t& AComNumber) {
   // "COM" must stand somewhere in the name; the number is read from the fourth
@@ -11,11 +12,31 @@ bool TPPPDevice::ParseSectionName(std::u16string_view Section, int32_t& AComNumb
   return TryStrToInt32(Section.substr(3), AComNumber);
 }
 
+namespace {
+
+// The register keys of Section into Device, by the rule every read shares;
+// the first key missing (Device unchanged then), or null.
+const TRegisterKey* ReadKeys(const TIniSection& Section, TPPPDevice& Device) {
+  TPPPDevice read = Device;
+  TRegisterKeySet seen = 0;
+  for (const TIniEntry& entry : Section.Entries()) {
+    if (const TRegisterKey* key = FindRegisterKey(entry.Key)) {
+      seen |= KeyBit(*key);
+      TakeRegisterValue(read, *key, entry.Value, entry.HasValue);
+    }
+  }
+  const TRegisterKey* missing = FirstMissingKey(seen);
+  if (missing == nullptr) Device = std::move(read);
+  return missing;
+}
+
+}  // namespace
+
 bool TPPPDevice::ReadFromSection(const TIniFile& F, const String& Section) {
   try {
     if (!ParseSectionName(Section, ComNumber)) return false;
     const TIniSection* section = F.FindSection(Section);
-    return section != nullptr && ReadKeys(*section) == nullptr;
+    return section != nullptr && ReadKeys(*section, *this) == nullptr;
   } catch (...) {
     return false;
   }
@@ -23,48 +44,20 @@ bool TPPPDevice::ReadFromSection(const TIniFile& F, const String& Section) {
 
 bool TPPPDevice::ReadFromSection(const TIniSection& Section, TSectionSkip* Refusal) {
   try {
-    TSkipReason reason = TSkipReason::NotRegisterSection;
-    const char16_t* missing = nullptr;
+    const TRegisterKey* missing = nullptr;
     if (ParseSectionName(Section.Name(), ComNumber)) {
-      missing = ReadKeys(Section);
+      missing = ReadKeys(Section, *this);
       if (missing == nullptr) return true;
-      reason = TSkipReason::MissingKey;
     }
     if (Refusal != nullptr) {
-      Refusal->Reason = reason;
-      Refusal->Key = missing != nullptr ? missing : u"";
+      Refusal->Reason = missing != nullptr ? TSkipReason::MissingKey : TSkipReason::NotRegisterSection;
+      Refusal->Key = missing != nullptr ? missing->Name : u"";
       Refusal->OtherSection.clear();
     }
     return false;
   } catch (...) {
     return false;
   }
-}
-
-const char16_t* TPPPDevice::ReadKeys(const TIniSection& Section) {
-  static const std::u16string_view keys[6] = {register_key::All[0], register_key::All[1], register_key::All[2],
-                                              register_key::All[3], register_key::All[4], register_key::All[5]};
-  const TIniEntry* entries[6];
-  Section.FindEach(keys, 6, entries);
-  for (int i = 0; i < 6; ++i)
-    if (entries[i] == nullptr) return register_key::All[i];
-  auto integer = [&](const TIniEntry* e, int32_t def) {
-    int32_t value = def;
-    return e->HasValue && TryStrToInt32(e->Value, value) ? value : def;
-  };
-  auto text = [&](String& to, const TIniEntry* e, const char16_t* def) {
-    if (e->HasValue)
-      to.assign(e->Value.data(), e->Value.size());
-    else
-      to = def;
-  };
-  TCPPort = integer(entries[0], register_default::TCPPort);
-  TCPPortKKT = integer(entries[1], register_default::TCPPortKKT);
-  SocksPort = integer(entries[2], register_default::SocksPort);
-  text(IP, entries[3], u"");
-  text(IPKKT, entries[4], u"");
-  text(DNS, entries[5], register_default::DNS);
-  return nullptr;
 }
 
 void TPPPDevice::SaveToSection(TIniFile& F, const String& Section) const {

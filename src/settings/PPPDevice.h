@@ -39,9 +39,4 @@ struct TPPPDevice {
            IP == o.IP && IPKKT == o.IPKKT && DNS == o.DNS;
   }
   bool operator!=(const TPPPDevice& o) const { return !(*this == o); }
-
- private:
-  // The six keys of a register section into the record; the first key
-  // missing (nothing read then), or null.
-  const char16_t* ReadKeys(const TIniSection& Section);
 };

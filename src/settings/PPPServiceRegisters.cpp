@@ -4,20 +4,49 @@
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "settings/PPPServiceSettings.h"
+#include "settings/RegisterHolders.h"
 #include "settings/RegisterKeys.h"
+#include "settings/RegisterRefusal.h"
 #include "settings/ServiceManager.h"
+
+namespace {
+
+// The refusals of AddSafe in their order; the first that holds is raised.
+void CheckNewRegister(const TPPPDevice& New, const std::vector<TPPPDevice>& Devices) {
+  const TRegisterHolders holders(Devices);
+  auto refuse = [&](uint32_t holder, const char16_t* message, const char16_t* key) {
+    if (holder != TRegisterHolders::kNone) throw ERegisterRefusal(message, Devices[holder], key);
+  };
+  refuse(holders.ComNumber(New.ComNumber), u"Устройство с таким номером COM порта уже добавлено", nullptr);
+  refuse(holders.TCPPort(New.TCPPort), u"Устройство с таким номером TCP порта уже добавлено", register_key::TCPPort);
+  // The service's own read lets such a file pass; a new register must not make
+  // one, as the forwarding port and the SOCKS port would be one listening port.
+  refuse(holders.SocksPort(New.TCPPort), u"TCP порт уже занят портом SOCKS другого устройства",
+         register_key::SocksPort);
+  if (New.TCPPort == New.SocksPort) throw ERegisterRefusal(u"Порты TCP и SOCKS не должны совпадать");
+  refuse(holders.IPKKT(New.IP), u"Устройство с таким адресом IP уже добавлено", register_key::IPKKT);
+  refuse(holders.IP(New.IP), u"Устройство с таким адресом IP уже добавлено", register_key::IP);
+  refuse(holders.IPKKT(New.IPKKT), u"Устройство с таким адресом IP KKT уже добавлено", register_key::IPKKT);
+  refuse(holders.IP(New.IPKKT), u"Устройство с таким адресом IP KKT уже добавлено", register_key::IP);
+  if (New.IP == New.IPKKT) throw ERegisterRefusal(u"Адреса IP и KKT IP не должны совпадать");
+}
+
+// The first port from Start that no register forwards or uses as SOCKS port,
+// nor the new register's SOCKS port; past the highest when all are taken.
+int32_t FreePort(int32_t Start, const TRegisterHolders& Holders) {
+  // A register's TCPPortKKT is a port on the register's side and does not count.
+  int32_t port = Start;
+  while (port <= register_limit::HighestTCPPort &&
+         (Holders.TCPPort(port) != TRegisterHolders::kNone || Holders.SocksPort(port) != TRegisterHolders::kNone ||
+          port == register_default::SocksPort))
+    ++port;
+  return port;
+}
+
+}  // namespace
 
 void TPPPServiceSettings::AddSafe(int32_t AComNumber, int32_t ATCPPort, int32_t ATCPPortKKT, int32_t ASocksPort,
                                   const String& AIP, const String& AIPKKT, const String& ADNS) {
-  if (ComNumberExists(AComNumber)) throw Exception(u"Устройство с таким номером COM порта уже добавлено");
-  if (TCPPortExists(ATCPPort)) throw Exception(u"Устройство с таким номером TCP порта уже добавлено");
-  // The service's own read lets such a file pass; a new register must not make
-  // one, as the forwarding port and the SOCKS port would be one listening port.
-  if (SocksPortExists(ATCPPort)) throw Exception(u"TCP порт уже занят портом SOCKS другого устройства");
-  if (ATCPPort == ASocksPort) throw Exception(u"Порты TCP и SOCKS не должны совпадать");
-  if (IPKKTExists(AIP) || IPExists(AIP)) throw Exception(u"Устройство с таким адресом IP уже добавлено");
-  if (IPKKTExists(AIPKKT) || IPExists(AIPKKT)) throw Exception(u"Устройство с таким адресом IP KKT уже добавлено");
-  if (AIP == AIPKKT) throw Exception(u"Адреса IP и KKT IP не должны совпадать");
   TPPPDevice device;
   device.ComNumber = AComNumber;
   device.TCPPort = ATCPPort;
@@ -26,28 +55,28 @@ void TPPPServiceSettings::AddSafe(int32_t AComNumber, int32_t ATCPPort, int32_t 
   device.IP = AIP;
   device.IPKKT = AIPKKT;
   device.DNS = ADNS;
+  CheckNewRegister(device, FDevices);
   FDevices.push_back(std::move(device));
 }
 
 int32_t TPPPServiceSettings::FreeTCPPort(int32_t AStartTCPPortNumber) const {
-  // A register's TCPPortKKT is a port on the register's side and does not count.
-  int32_t port = AStartTCPPortNumber;
-  while (port <= register_limit::HighestTCPPort &&
-         (TCPPortExists(port) || SocksPortExists(port) || port == register_default::SocksPort))
-    ++port;
-  return port;
+  return FreePort(AStartTCPPortNumber, TRegisterHolders(FDevices));
 }
 
 void TPPPServiceSettings::AddAuto(int32_t AComNumber, int32_t AStartTCPPortNumber, int32_t ATCPPortKKT) {
+  const TRegisterHolders holders(FDevices);
   const int32_t highest = register_limit::HighestTCPPort;
-  const int32_t port = FreeTCPPort(AStartTCPPortNumber);
+  const int32_t port = FreePort(AStartTCPPortNumber, holders);
   const bool noFreePort = AStartTCPPortNumber <= highest && port > highest;
 
+  auto used = [&](const String& address) {
+    return holders.IP(address) != TRegisterHolders::kNone || holders.IPKKT(address) != TRegisterHolders::kNone;
+  };
   String ip, ipkkt;
   for (int32_t i = register_limit::LowestHost; i + 1 <= register_limit::HighestHost; ++i) {
     const String a = register_limit::AddressPrefix + IntToString(i);
     const String b = register_limit::AddressPrefix + IntToString(i + 1);
-    if (IPExists(a) || IPKKTExists(a) || IPExists(b) || IPKKTExists(b)) continue;
+    if (used(a) || used(b)) continue;
     ip = a;
     ipkkt = b;
     break;
@@ -58,7 +87,7 @@ void TPPPServiceSettings::AddAuto(int32_t AComNumber, int32_t AStartTCPPortNumbe
     // Every refusal of AddSafe keeps its precedence; only a register that it
     // would have accepted is refused here, and taken out again.
     FDevices.pop_back();
-    throw Exception(u"Нет свободного TCP порта");
+    throw ERegisterRefusal(u"Нет свободного TCP порта");
   }
 }
 

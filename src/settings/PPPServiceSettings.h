@@ -15,7 +15,6 @@ class TSettingsReadObserver;
 class TPPPServiceSettings {
  public:
   TPPPServiceSettings();
-  virtual ~TPPPServiceSettings();
 
   // Replaces the whole content by what the file holds. A missing file is no
   // error; a file that exists but cannot be read raises EFileError after the
@@ -23,8 +22,9 @@ class TPPPServiceSettings {
   void ReadFromFile(const String& AFileName);
   // The same, telling AObserver (when not null) what became of each section.
   void ReadFromFile(const String& AFileName, TSettingsReadObserver* AObserver);
-  // The read itself, from Source (null: no file) taken ChunkSize bytes at a
-  // time (at most 8 KiB); the file is never held whole. Open to tests, which vary the pieces.
+  // The read itself (SettingsRead.cpp), from Source (null: no file) taken
+  // ChunkSize bytes at a time (at most 8 KiB); the file is never held whole.
+  // Open to tests, which vary the pieces.
   void ReadFromSource(TByteSource* Source, size_t ChunkSize, TSettingsReadObserver* AObserver);
   // Writes the whole content to the file, replacing it; raises EFileError.
   void SaveToFile(const String& AFileName) const;
@@ -46,7 +46,7 @@ class TPPPServiceSettings {
   const std::vector<TPPPDevice>& Devices() const { return FDevices; }
 
   // Registration, for a configuring program (the service calls none of these).
-  // Appends a register or raises Exception with the Russian refusal message.
+  // Appends a register or raises ERegisterRefusal with the Russian message.
   void AddSafe(int32_t AComNumber, int32_t ATCPPort, int32_t ATCPPortKKT, int32_t ASocksPort, const String& AIP,
                const String& AIPKKT, const String& ADNS);
   // Chooses a free TCP port and a free address pair, then adds through AddSafe.
@@ -64,12 +64,6 @@ class TPPPServiceSettings {
   String GetPPPServiceConfigFileName(const TServiceControlManager& AManager) const;
 
  private:
-  bool ComNumberExists(int32_t AComNumber) const;
-  bool TCPPortExists(int32_t ATCPPort) const;
-  bool SocksPortExists(int32_t ASocksPort) const;
-  bool IPExists(const String& AIP) const;
-  bool IPKKTExists(const String& AIPKKT) const;
-
   bool FLog = false;
   String FLogFile;
   bool FAddFirewallRule = false;

@@ -1,8 +1,8 @@
 #pragma once
 // Positions in a list, found by a value of the element there: an open-addressing
 // table of positions only, so that building it costs no allocation per element.
-// Lets a read check each new register against all earlier ones without a scan,
-// and find a section by name without a copy of the name.
+// Lets a read check each new register against all earlier ones without a scan
+// (TRegisterHolders), and find a section by its name (TSectionTable).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

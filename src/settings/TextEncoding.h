@@ -13,8 +13,7 @@ TTextEncoding DetectEncoding(const std::string& Bytes);
 // The text of a file's bytes, without the mark. Never fails: bytes that do not
 // decode become U+FFFD (or what the code page makes of them).
 String DecodeText(const std::string& Bytes, TTextEncoding Encoding);
-// The same into Text, whose storage is reused: a reader that decodes file after
-// file allocates only when a file is larger than any before.
+// The same into Text, replacing what it held.
 void DecodeTextInto(const std::string& Bytes, TTextEncoding Encoding, String& Text);
 
 // The bytes of a file in Encoding, starting with its mark (none for ANSI).

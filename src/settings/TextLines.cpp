@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings/IniLine.h"
+
 namespace {
 
 // The longest byte-order mark; fewer bytes are enough only at the end.
@@ -35,6 +37,16 @@ bool WidenAscii(const std::string& bytes, String& out) {
 }
 
 }  // namespace
+
+void SplitLines(std::u16string_view Text, TLineSink& Sink) {
+  size_t start = 0;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (!IsIniLineBreak(Text[i])) continue;
+    Sink.Line(Text.substr(start, i - start));
+    start = i + 1;
+  }
+  Sink.Line(Text.substr(start));
+}
 
 void TTextLines::Feed(const char* Data, size_t Size) {
   if (FDetected) return FeedDetected(Data, Size);

@@ -16,6 +16,9 @@ class TLineSink {
   virtual void Line(std::u16string_view Text) = 0;
 };
 
+// The lines of an already decoded text, broken as TTextLines breaks them.
+void SplitLines(std::u16string_view Text, TLineSink& Sink);
+
 class TTextLines {
  public:
   explicit TTextLines(TLineSink& Sink) : FSink(Sink) {}

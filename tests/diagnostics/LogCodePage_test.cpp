@@ -4,16 +4,17 @@
 #include "diagnostics/LogTestSupport.h"
 
 using namespace logtest;
+using namespace testsupport;
 
 // The log writes the active ANSI code page: Cyrillic as single CP1251 bytes
 // where that is the code page, replacement characters under 1252.
 TEST(LogCodePage, CyrillicTextInTheActiveCodePage) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   TLogFile log;
-  log.SetFileName(dir.Name("svc.log"));
+  log.SetFileName(dir.File("svc.log"));
   log.SetEnabled(true);
   log.Debug(u"Служба запущена");
-  const std::string last = AfterLineHeader(ReadLines(dir.PathOf("svc.log")).back());
+  const std::string last = AfterLineHeader(ReadLogLines(dir.Path("svc.log")).back());
   switch (platform::AnsiCodePage()) {
     case 1251:
       EXPECT_EQ(last, "[DEBUG] \xD1\xEB\xF3\xE6\xE1\xE0 \xE7\xE0\xEF\xF3\xF9\xE5\xED\xE0");
@@ -32,12 +33,12 @@ TEST(LogCodePage, CyrillicTextInTheActiveCodePage) {
 // A character the code page lacks is its default character in the line, never
 // a look-alike ('"', '\', 'a').
 TEST(LogCodePage, NoLookAlikesInALine) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   TLogFile log;
-  log.SetFileName(dir.Name("svc.log"));
+  log.SetFileName(dir.File("svc.log"));
   log.SetEnabled(true);
   log.Debug(u"DNS=8.8.8.8\uFF02 \uFF3C \u03B1");
-  const std::string last = AfterLineHeader(ReadLines(dir.PathOf("svc.log")).back());
+  const std::string last = AfterLineHeader(ReadLogLines(dir.Path("svc.log")).back());
   switch (platform::AnsiCodePage()) {
     case 1251:
     case 1252:

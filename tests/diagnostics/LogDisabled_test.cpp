@@ -44,7 +44,7 @@ long AllocationsOf(Calls calls) {
 }
 
 struct DisabledLogFixture : ::testing::Test {
-  ScratchFolder dir;
+  TScratchFolder dir;
   // Built beforehand: texts longer than a few characters allocate themselves.
   const String text = u"TPPPServiceV2 varnok_api_run returned 0, link COM3 up";
   const std::runtime_error boom{"boom"};
@@ -60,7 +60,7 @@ struct DisabledLogFixture : ::testing::Test {
 TEST_F(DisabledLogFixture, CountingSeesTheAllocationsOfAnEnabledLog) {
   // Without this the zero counts below could come from a counter that never counts.
   TLogFile log;
-  log.SetFileName(dir.Name("on.log"));
+  log.SetFileName(dir.File("on.log"));
   log.SetEnabled(true);
   log.Debug(text);
   EXPECT_GT(AllocationsOf([&] { log.Debug(text); }), 0);
@@ -69,15 +69,15 @@ TEST_F(DisabledLogFixture, CountingSeesTheAllocationsOfAnEnabledLog) {
 TEST_F(DisabledLogFixture, LevelMethodsMakeNoLine) {
   for (const bool everEnabled : {false, true}) {
     SCOPED_TRACE(everEnabled ? "switched off after a line" : "never switched on");
-    ScratchFolder own;
+    TScratchFolder own;
     TLogFile log;
-    log.SetFileName(own.Name("off.log"));
+    log.SetFileName(own.File("off.log"));
     if (everEnabled) {
       log.SetEnabled(true);
       log.Debug(u"on");
       log.SetEnabled(false);
     }
-    const std::string before = ReadBytes(own.PathOf("off.log"));
+    const std::string before = ReadBytes(own.Path("off.log"));
     EXPECT_EQ(AllocationsOf([&] {
                 log.Trace(text);
                 log.Debug(text);
@@ -96,13 +96,13 @@ TEST_F(DisabledLogFixture, LevelMethodsMakeNoLine) {
                 log.Debug(text, {3, "abc"}, result);
               }),
               0);
-    EXPECT_EQ(fs::exists(own.PathOf("off.log")), everEnabled) << "a disabled log creates no file";
-    EXPECT_EQ(ReadBytes(own.PathOf("off.log")), before) << "and writes nothing";
+    EXPECT_EQ(fs::exists(own.Path("off.log")), everEnabled) << "a disabled log creates no file";
+    EXPECT_EQ(ReadBytes(own.Path("off.log")), before) << "and writes nothing";
   }
 }
 
 TEST_F(DisabledLogFixture, LoggerMakesNoLine) {
-  GlobalLog().SetFileName(dir.Name("off.log"));
+  GlobalLog().SetFileName(dir.File("off.log"));
   const TLogger logger(u"TPPPServiceV2");
   EXPECT_EQ(AllocationsOf([&] {
               logger.Debug(text);
@@ -116,5 +116,5 @@ TEST_F(DisabledLogFixture, LoggerMakesNoLine) {
               logger.WriteTxData(bytes);
             }),
             0);
-  EXPECT_FALSE(fs::exists(dir.PathOf("off.log")));
+  EXPECT_FALSE(fs::exists(dir.Path("off.log")));
 }

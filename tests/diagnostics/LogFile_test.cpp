@@ -16,6 +16,7 @@
 #include "platform/system_info.h"
 
 using namespace logtest;
+using namespace testsupport;
 
 namespace {
 
@@ -24,17 +25,13 @@ const std::regex kLineHeader(R"(^\[\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3}\
 
 // A log pointed at a file of the scratch folder.
 struct LogFixture : ::testing::Test {
-  ScratchFolder dir;
+  TScratchFolder dir;
   TLogFile log;
   void Enable(const std::string& name = "test.log") {
-    log.SetFileName(dir.Name(name));
+    log.SetFileName(dir.File(name));
     log.SetEnabled(true);
   }
-  std::vector<std::string> Texts(const std::string& name = "test.log") {
-    std::vector<std::string> out;
-    for (const auto& line : ReadLines(dir.PathOf(name))) out.push_back(AfterLineHeader(line));
-    return out;
-  }
+  std::vector<std::string> Texts(const std::string& name = "test.log") { return ReadLogTexts(dir.Path(name)); }
 };
 
 size_t HeaderLength(const std::vector<std::string>& texts) {
@@ -50,7 +47,7 @@ size_t HeaderLength(const std::vector<std::string>& texts) {
 TEST_F(LogFixture, NewFileStartsWithHeaderBlockInOrder) {
   Enable();
   log.Debug(u"first");
-  const auto lines = ReadLines(dir.PathOf("test.log"));
+  const auto lines = ReadLogLines(dir.Path("test.log"));
   for (const auto& line : lines) EXPECT_TRUE(std::regex_search(line, kLineHeader)) << line;
   const auto t = Texts();
   const bool x64 = platform::NativeProcessorIsAmd64();
@@ -72,22 +69,22 @@ TEST_F(LogFixture, NewFileStartsWithHeaderBlockInOrder) {
 }
 
 TEST_F(LogFixture, ExistingFileIsAppendedWithoutHeader) {
-  WriteBytes(dir.PathOf("test.log"), "old line\r\n");
+  WriteBytes(dir.Path("test.log"), "old line\r\n");
   Enable();
   log.Info(u"new");
-  const auto lines = ReadLines(dir.PathOf("test.log"));
+  const auto lines = ReadLogLines(dir.Path("test.log"));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "old line");
   EXPECT_EQ(AfterLineHeader(lines[1]), "[ INFO] new");
 }
 
 TEST_F(LogFixture, DisabledLogWritesAndCreatesNothing) {
-  log.SetFileName(dir.Name("test.log"));
+  log.SetFileName(dir.File("test.log"));
   log.Debug(u"never enabled");
-  EXPECT_FALSE(fs::exists(dir.PathOf("test.log")));
+  EXPECT_FALSE(fs::exists(dir.Path("test.log")));
 
   log.SetEnabled(true);
-  EXPECT_FALSE(fs::exists(dir.PathOf("test.log"))) << "switching on opens nothing";
+  EXPECT_FALSE(fs::exists(dir.Path("test.log"))) << "switching on opens nothing";
   log.Debug(u"on");
   log.SetEnabled(false);
   log.Debug(u"off again");
@@ -104,9 +101,9 @@ TEST_F(LogFixture, LinesCarryTheirTagsInTheExactFormat) {
   log.Error(u"e");
   log.Critical(u"c");
   log.Debug(u"");
-  const std::string bytes = ReadBytes(dir.PathOf("test.log"));
+  const std::string bytes = ReadBytes(dir.Path("test.log"));
   const char* expected[] = {"[TRACE] t", "[DEBUG] d", "[ INFO] i", "[ WARN] w", "[ERROR] e", "[ CRIT] c", "[DEBUG] "};
-  auto lines = ReadLines(dir.PathOf("test.log"));
+  auto lines = ReadLogLines(dir.Path("test.log"));
   const size_t start = HeaderLength(Texts());
   ASSERT_EQ(lines.size(), start + 7);
   for (size_t k = 0; k < 7; ++k) EXPECT_EQ(AfterLineHeader(lines[start + k]), expected[k]);
@@ -116,9 +113,9 @@ TEST_F(LogFixture, LinesCarryTheirTagsInTheExactFormat) {
 }
 
 TEST_F(LogFixture, TimeStampAndLineHeaderFormat) {
-  EXPECT_TRUE(std::regex_match(Utf16ToUtf8(TLogFile::GetTimeStamp()),
-                               std::regex(R"(\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3})")));
-  const std::string header = Utf16ToUtf8(TLogFile::GetLineHeader());
+  EXPECT_TRUE(
+      std::regex_match(Utf16ToUtf8(GetTimeStamp()), std::regex(R"(\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3})")));
+  const std::string header = Utf16ToUtf8(GetLineHeader());
   EXPECT_TRUE(std::regex_match(header, std::regex(R"(\[[^\]]+\] \[\d{8,}\] )"))) << header;
 }
 
@@ -128,7 +125,7 @@ TEST_F(LogFixture, TimeStampAndLineHeaderFormat) {
 TEST_F(LogFixture, TimeStampIsTheLocalClockDayFirst) {
   using namespace std::chrono;
   const auto before = system_clock::now();
-  const std::string stamp = Utf16ToUtf8(TLogFile::GetTimeStamp());
+  const std::string stamp = Utf16ToUtf8(GetTimeStamp());
   const auto after = system_clock::now();
   std::smatch m;
   ASSERT_TRUE(std::regex_match(stamp, m, std::regex(R"((\d{2})\.(\d{2})\.(\d{4}) (\d{2}):(\d{2}):(\d{2})\.(\d{3}))")))
@@ -160,7 +157,7 @@ TEST_F(LogFixture, LineHeaderCarriesTheWritingThreadsId) {
   const uint32_t self = platform::CurrentThreadId();
   log.Debug(u"this thread");
   ASSERT_NE(other, self);
-  const auto lines = ReadLines(dir.PathOf("test.log"));
+  const auto lines = ReadLogLines(dir.Path("test.log"));
   ASSERT_GE(lines.size(), 2u);
   const std::regex id(R"(^\[[^\]]+\] \[(\d{8,})\] )");
   std::smatch m;
@@ -169,7 +166,7 @@ TEST_F(LogFixture, LineHeaderCarriesTheWritingThreadsId) {
   EXPECT_EQ(AfterLineHeader(lines[lines.size() - 2]), "[DEBUG] other thread");
   ASSERT_TRUE(std::regex_search(lines.back(), m, id));
   EXPECT_EQ(std::stoull(m[1]), self);
-  const std::string header = Utf16ToUtf8(TLogFile::GetLineHeader());
+  const std::string header = Utf16ToUtf8(GetLineHeader());
   ASSERT_TRUE(std::regex_search(header, m, id)) << header;
   EXPECT_EQ(std::stoull(m[1]), self);
 }
@@ -186,7 +183,7 @@ TEST_F(LogFixture, ErrorWithExceptionEndsWithItsMessage) {
 TEST_F(LogFixture, FileNameChangeReopensUnderTheNewName) {
   Enable("a.log");
   log.Debug(u"one");
-  log.SetFileName(dir.Name("b.log"));
+  log.SetFileName(dir.File("b.log"));
   log.Debug(u"two");
   EXPECT_EQ(Texts("a.log").back(), "[DEBUG] one");
   const auto b = Texts("b.log");
@@ -195,8 +192,8 @@ TEST_F(LogFixture, FileNameChangeReopensUnderTheNewName) {
 
   // Letter case alone counts as a change; on a case-blind file system the same
   // file goes on, without a second header.
-  log.SetFileName(dir.Name("B.log"));
-  EXPECT_EQ(log.FileName(), dir.Name("B.log"));
+  log.SetFileName(dir.File("B.log"));
+  EXPECT_EQ(log.FileName(), dir.File("B.log"));
   log.Debug(u"three");
   EXPECT_EQ(Texts("B.log").back(), "[DEBUG] three");
   EXPECT_EQ(Texts("b.log")[b.size() - 1], "[DEBUG] two");
@@ -211,24 +208,24 @@ TEST_F(LogFixture, FileNameChangeReopensUnderTheNewName) {
 TEST_F(LogFixture, SettingTheSameFileNameOrEnabledKeepsTheFileOpen) {
   for (const bool sameName : {true, false}) {
     SCOPED_TRACE(sameName ? "same FileName" : "same Enabled");
-    ScratchFolder own;
+    TScratchFolder own;
     TLogFile fresh;
-    fresh.SetFileName(own.Name("test.log"));
+    fresh.SetFileName(own.File("test.log"));
     fresh.SetEnabled(true);
     fresh.Debug(u"one");
     if (sameName)
-      fresh.SetFileName(own.Name("test.log"));
+      fresh.SetFileName(own.File("test.log"));
     else
       fresh.SetEnabled(true);
     std::error_code refused;
-    fs::rename(own.PathOf("test.log"), own.PathOf("moved.log"), refused);
+    fs::rename(own.Path("test.log"), own.Path("moved.log"), refused);
     fresh.Debug(u"two");
-    const auto lines = ReadLines(own.PathOf(refused ? "test.log" : "moved.log"));
+    const auto lines = ReadLogLines(own.Path(refused ? "test.log" : "moved.log"));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(AfterLineHeader(lines[lines.size() - 2]), "[DEBUG] one");
     EXPECT_EQ(AfterLineHeader(lines.back()), "[DEBUG] two");
     if (!refused) {
-      EXPECT_FALSE(fs::exists(own.PathOf("test.log"))) << "the file was closed and started anew";
+      EXPECT_FALSE(fs::exists(own.Path("test.log"))) << "the file was closed and started anew";
     }
   }
 }
@@ -238,24 +235,24 @@ TEST_F(LogFixture, MissingFolderIsCreatedOneLevelOnly) {
   log.Debug(u"in new folder");
   EXPECT_EQ(Texts("new/test.log").back(), "[DEBUG] in new folder");
 
-  log.SetFileName(dir.Name("a/b/test.log"));
+  log.SetFileName(dir.File("a/b/test.log"));
   log.Debug(u"lost");
-  EXPECT_FALSE(fs::exists(dir.PathOf("a")));
+  EXPECT_FALSE(fs::exists(dir.Path("a")));
 }
 
 TEST_F(LogFixture, FileNameNamingAFolderWritesNothing) {
-  fs::create_directories(dir.PathOf("folder.log"));
+  fs::create_directories(dir.Path("folder.log"));
   Enable("folder.log");
   log.Debug(u"lost");
-  EXPECT_TRUE(fs::is_directory(dir.PathOf("folder.log")));
-  EXPECT_TRUE(fs::is_empty(dir.PathOf("folder.log")));
+  EXPECT_TRUE(fs::is_directory(dir.Path("folder.log")));
+  EXPECT_TRUE(fs::is_empty(dir.Path("folder.log")));
 }
 
 TEST_F(LogFixture, UnopenableFileDropsTheLineAndTheNextWriteTriesAgain) {
   Enable("a/b/test.log");
   log.Debug(u"dropped");
-  EXPECT_FALSE(fs::exists(dir.PathOf("a")));
-  fs::create_directories(dir.PathOf("a"));
+  EXPECT_FALSE(fs::exists(dir.Path("a")));
+  fs::create_directories(dir.Path("a"));
   log.Debug(u"kept");
   const auto t = Texts("a/b/test.log");
   EXPECT_EQ(t.back(), "[DEBUG] kept");
@@ -275,7 +272,7 @@ TEST_F(LogFixture, SetHeaderLinesFollowTheStandardHeader) {
   EXPECT_EQ(t[n + 3], "[DEBUG] line");
 
   log.SetHeader(u"");
-  log.SetFileName(dir.Name("other.log"));
+  log.SetFileName(dir.File("other.log"));
   log.Debug(u"line");
   t = Texts("other.log");
   EXPECT_EQ(t.size(), HeaderLength(t) + 1) << "no third dash line without extra header lines";
@@ -304,7 +301,7 @@ TEST_F(LogFixture, ThreadsNeverMixWithinALine) {
       for (int k = 0; k < kLines; ++k) log.Debug(text);
     });
   for (auto& t : threads) t.join();
-  const auto lines = ReadLines(dir.PathOf("test.log"));
+  const auto lines = ReadLogLines(dir.Path("test.log"));
   const std::regex line(R"(\[DEBUG\] thread (\d) ([a-d]{200}))");
   int counts[kThreads] = {};
   for (size_t i = HeaderLength(Texts()); i < lines.size(); ++i) {
@@ -329,14 +326,14 @@ TEST_F(LogFixture, SettersWhileThreadsWrite) {
     writers.emplace_back([this, &stop] {
       while (!stop.load()) log.Debug(u"line");
     });
-  const String names[2] = {dir.Name("a.log"), dir.Name("b.log")};
+  const String names[2] = {dir.File("a.log"), dir.File("b.log")};
   for (int k = 0; k < 1000; ++k) log.SetFileName(names[k % 2]);
   for (int k = 0; k < 1000; ++k) log.SetEnabled(k % 2 != 0);
   log.SetEnabled(true);
   stop = true;
   for (auto& t : writers) t.join();
   for (const char* name : {"a.log", "b.log"}) {
-    if (!fs::exists(dir.PathOf(name))) continue;
+    if (!fs::exists(dir.Path(name))) continue;
     const auto t = Texts(name);
     // One header, when the file was created; then only whole lines.
     for (size_t i = HeaderLength(t); i < t.size(); ++i) ASSERT_EQ(t[i], "[DEBUG] line") << name << " " << i;

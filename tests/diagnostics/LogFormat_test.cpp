@@ -2,10 +2,12 @@
 
 #include "diagnostics/BinUtils.h"
 #include "diagnostics/LogFile.h"
+#include "diagnostics/LogFormat.h"
 #include "diagnostics/LogTestSupport.h"
 #include "diagnostics/untLogger.h"
 
 using namespace logtest;
+using namespace testsupport;
 
 namespace {
 
@@ -34,7 +36,7 @@ TEST(QuoteString, PrintableRunsQuotedControlCharactersInHex) {
       {u"\rx", u"#$0D'x'"}, {u"x\x1F", u"'x'#$1F"}, {String(1, u'\0'), u"#$00"},    {u"it's", u"'it's'"},
       {u"Ж", u"'Ж'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TLogFile::QuoteString(c.in), c.out) << Utf16ToUtf8(c.in);
+  for (const auto& c : cases) EXPECT_EQ(QuoteString(c.in), c.out) << Utf16ToUtf8(c.in);
 }
 
 TEST(VariantToLogText, NullQuotedStringsAndPlainValues) {
@@ -62,7 +64,7 @@ TEST(VariantToLogText, NullQuotedStringsAndPlainValues) {
       {TVariant::OfType(varString | varByRef, u"ref"), u"ref"},
       {TVariant::OfType(varOleStr | varArray, u"arr"), u"arr"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TLogFile::VariantToLogText(c.first), c.second) << c.first.VType();
+  for (const auto& c : cases) EXPECT_EQ(VariantToLogText(c.first), c.second) << c.first.VType();
 }
 
 TEST(FormatValueList, SeparatorDependsOnTheTextSoFar) {
@@ -72,7 +74,7 @@ TEST(FormatValueList, SeparatorDependsOnTheTextSoFar) {
       {"empty value between", {TVariant::Integer(5), TVariant(), TVariant::Integer(6)}, u"(5, , 6)"},
       {"null and string", {TVariant::Null(), TVariant::OleStr(u"")}, u"(NULL, '')"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TLogFile::FormatValueList(c.values), c.text) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(FormatValueList(c.values), c.text) << c.what;
 }
 
 TEST(FormatParams, EveryCellKind) {
@@ -112,7 +114,7 @@ TEST(FormatParams, EveryCellKind) {
       {"null Windows wide string", {nullWindowsWide}, u"(NULL)"},
       {"Unicode string", {String(u"u")}, u"(NULL)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(TLogFile::FormatParams(c.params), c.text) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(FormatParams(c.params), c.text) << c.what;
   EXPECT_EQ(TParam(int16_t{7}).Kind(), TParamKind::Integer);
   EXPECT_EQ(TParam(windowsWide).Kind(), TParamKind::PWideChar);
   EXPECT_EQ(TParam(writableWide).Kind(), TParamKind::PWideChar);
@@ -130,9 +132,9 @@ TEST(BytesToHex, UppercasePairsSeparatedByOneBlank) {
 namespace {
 
 struct FormatLogFixture : ::testing::Test {
-  ScratchFolder dir;
+  TScratchFolder dir;
   void SetUp() override {
-    GlobalLog().SetFileName(dir.Name("svc.log"));
+    GlobalLog().SetFileName(dir.File("svc.log"));
     GlobalLog().SetEnabled(true);
   }
   void TearDown() override { FreeGlobalLog(); }
@@ -140,7 +142,7 @@ struct FormatLogFixture : ::testing::Test {
   std::vector<std::string> Written() {
     std::vector<std::string> out;
     int dashes = 0;
-    for (const auto& line : ReadLines(dir.PathOf("svc.log"))) {
+    for (const auto& line : ReadLogLines(dir.Path("svc.log"))) {
       const std::string text = AfterLineHeader(line);
       if (dashes < 2) {
         dashes += text == std::string(60, '-');

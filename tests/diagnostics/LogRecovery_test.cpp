@@ -13,24 +13,21 @@
 #include "platform/append_file.h"
 
 using namespace logtest;
+using namespace testsupport;
 
 namespace {
 
 const std::string kDashes(60, '-');
 
 struct RecoveryFixture : ::testing::Test {
-  ScratchFolder dir;
+  TScratchFolder dir;
   TLogFile log;
 
   void Enable() {
-    log.SetFileName(dir.Name("svc.log"));
+    log.SetFileName(dir.File("svc.log"));
     log.SetEnabled(true);
   }
-  std::vector<std::string> Texts(const std::string& name = "svc.log") {
-    std::vector<std::string> out;
-    for (const auto& line : ReadLines(dir.PathOf(name))) out.push_back(AfterLineHeader(line));
-    return out;
-  }
+  std::vector<std::string> Texts(const std::string& name = "svc.log") { return ReadLogTexts(dir.Path(name)); }
   // The log looks at its file at most once a second.
   static void WaitForTheNextLook() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
 };
@@ -52,24 +49,23 @@ TEST_F(RecoveryFixture, ALogRemovedOrRenamedWhileOpenGoesOnInAFileUnderItsName) 
   };
   for (const Case& c : {Case{"removed", Act::Remove}, Case{"renamed", Act::Rename}, Case{"replaced", Act::Replace}}) {
     SCOPED_TRACE(c.Name);
-    ScratchFolder own;
+    TScratchFolder own;
     TLogFile fresh;
-    fresh.SetFileName(own.Name("svc.log"));
+    fresh.SetFileName(own.File("svc.log"));
     fresh.SetEnabled(true);
     fresh.Debug(u"before");
     std::error_code ec;
     if (c.What == Act::Remove) {
-      ASSERT_TRUE(fs::remove(own.PathOf("svc.log"), ec)) << ec.message();
+      ASSERT_TRUE(fs::remove(own.Path("svc.log"), ec)) << ec.message();
     } else {
-      fs::rename(own.PathOf("svc.log"), own.PathOf("old.log"), ec);
+      fs::rename(own.Path("svc.log"), own.Path("old.log"), ec);
       ASSERT_FALSE(ec) << ec.message();
-      if (c.What == Act::Replace) WriteBytes(own.PathOf("svc.log"), "someone else's\r\n");
+      if (c.What == Act::Replace) WriteBytes(own.Path("svc.log"), "someone else's\r\n");
     }
     WaitForTheNextLook();
     fresh.Debug(u"after");
 
-    std::vector<std::string> now;
-    for (const auto& line : ReadLines(own.PathOf("svc.log"))) now.push_back(AfterLineHeader(line));
+    const std::vector<std::string> now = ReadLogTexts(own.Path("svc.log"));
     ASSERT_FALSE(now.empty()) << "the next line went to no file under the name";
     EXPECT_EQ(now.back(), "[DEBUG] after");
     EXPECT_EQ(CountOf(now, "[DEBUG] before"), 0u);
@@ -80,7 +76,7 @@ TEST_F(RecoveryFixture, ALogRemovedOrRenamedWhileOpenGoesOnInAFileUnderItsName) 
       EXPECT_EQ(now.front(), kDashes) << "a new file starts with its header";
     }
     if (c.What != Act::Remove) {
-      EXPECT_EQ(AfterLineHeader(ReadLines(own.PathOf("old.log")).back()), "[DEBUG] before");
+      EXPECT_EQ(AfterLineHeader(ReadLogLines(own.Path("old.log")).back()), "[DEBUG] before");
     }
   }
 }
@@ -93,7 +89,7 @@ TEST_F(RecoveryFixture, ASecondRemovalIsNoticedToo) {
     SCOPED_TRACE(round);
     log.Debug(u"before");
     std::error_code ec;
-    ASSERT_TRUE(fs::remove(dir.PathOf("svc.log"), ec)) << ec.message();
+    ASSERT_TRUE(fs::remove(dir.Path("svc.log"), ec)) << ec.message();
     WaitForTheNextLook();
     log.Debug(u"after");
     const auto t = Texts();
@@ -112,9 +108,9 @@ TEST_F(RecoveryFixture, LinesLostWhileWritesFailAreCountedAndToldOnce) {
   constexpr int kThreads = 2, kLines = 200;
   for (const auto fault : {platform::TAppendFault::Nothing, platform::TAppendFault::Short}) {
     SCOPED_TRACE(fault == platform::TAppendFault::Nothing ? "nothing written" : "part written");
-    ScratchFolder own;
+    TScratchFolder own;
     TLogFile fresh;
-    fresh.SetFileName(own.Name("svc.log"));
+    fresh.SetFileName(own.File("svc.log"));
     fresh.SetEnabled(true);
     fresh.Debug(u"before");
 
@@ -137,8 +133,7 @@ TEST_F(RecoveryFixture, LinesLostWhileWritesFailAreCountedAndToldOnce) {
     WaitForTheNextLook();
     fresh.Debug(u"after");
     fresh.Debug(u"later");
-    std::vector<std::string> t;
-    for (const auto& line : ReadLines(own.PathOf("svc.log"))) t.push_back(AfterLineHeader(line));
+    const std::vector<std::string> t = ReadLogTexts(own.Path("svc.log"));
     const std::string told =
         "[ WARN] Log: " + std::to_string(kThreads * kLines) + " lines lost, the log file could not be written";
     ASSERT_GE(t.size(), 3u);
@@ -161,13 +156,13 @@ TEST_F(RecoveryFixture, AFileThatCannotBeOpenedAgainKeepsCounting) {
   platform::SimulateAppendFault(platform::TAppendFault::None);
   // A folder takes the file's name: the reopen after a second fails too.
   std::error_code ec;
-  fs::rename(dir.PathOf("svc.log"), dir.PathOf("old.log"), ec);
+  fs::rename(dir.Path("svc.log"), dir.Path("old.log"), ec);
   ASSERT_FALSE(ec) << ec.message();
-  fs::create_directories(dir.PathOf("svc.log"));
+  fs::create_directories(dir.Path("svc.log"));
   WaitForTheNextLook();
   log.Debug(u"lost two");
   log.Debug(u"lost three");
-  fs::remove(dir.PathOf("svc.log"));
+  fs::remove(dir.Path("svc.log"));
   WaitForTheNextLook();
   log.Debug(u"back");
   const auto t = Texts();
@@ -175,7 +170,7 @@ TEST_F(RecoveryFixture, AFileThatCannotBeOpenedAgainKeepsCounting) {
   EXPECT_EQ(t.front(), kDashes) << "a new file with its header";
   EXPECT_EQ(t[t.size() - 2], "[ WARN] Log: 3 lines lost, the log file could not be written");
   EXPECT_EQ(t.back(), "[DEBUG] back");
-  EXPECT_EQ(AfterLineHeader(ReadLines(dir.PathOf("old.log")).back()), "[DEBUG] before");
+  EXPECT_EQ(AfterLineHeader(ReadLogLines(dir.Path("old.log")).back()), "[DEBUG] before");
 }
 
 // One line lost is told in the singular.

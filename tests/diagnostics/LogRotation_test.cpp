@@ -12,26 +12,27 @@
 #include "diagnostics/LogTestSupport.h"
 
 using namespace logtest;
+using namespace testsupport;
 
 namespace {
 
 const std::string kDashes(60, '-');
 
 struct RotationFixture : ::testing::Test {
-  ScratchFolder dir;
+  TScratchFolder dir;
   TLogFile log;
   const String big = String(600 * 1024, u'x');
 
   void Start(int32_t maxSize, int32_t maxCount) {
-    log.SetFileName(dir.Name("svc.log"));
+    log.SetFileName(dir.File("svc.log"));
     log.SetMaxFileSize(maxSize);
     log.SetMaxFileCount(maxCount);
     log.SetEnabled(true);
   }
-  bool Exists(const std::string& name) { return fs::exists(dir.PathOf(name)); }
-  std::string Last(const std::string& name) { return AfterLineHeader(ReadLines(dir.PathOf(name)).back()); }
+  bool Exists(const std::string& name) { return fs::exists(dir.Path(name)); }
+  std::string Last(const std::string& name) { return AfterLineHeader(ReadLogLines(dir.Path(name)).back()); }
   bool HasHeaderOnly(const std::string& name) {
-    const auto lines = ReadLines(dir.PathOf(name));
+    const auto lines = ReadLogLines(dir.Path(name));
     return !lines.empty() && AfterLineHeader(lines.front()) == kDashes && AfterLineHeader(lines.back()) == kDashes;
   }
 };
@@ -39,17 +40,17 @@ struct RotationFixture : ::testing::Test {
 }  // namespace
 
 TEST_F(RotationFixture, CrossingTheSizeMovesAndDeletesTheRightFiles) {
-  WriteBytes(dir.PathOf("svc.log.1.log"), "older\r\n");
-  WriteBytes(dir.PathOf("svc.log.2.log"), "oldest\r\n");
-  WriteBytes(dir.PathOf("svc.log.2"), "stray\r\n");
+  WriteBytes(dir.Path("svc.log.1.log"), "older\r\n");
+  WriteBytes(dir.Path("svc.log.2.log"), "oldest\r\n");
+  WriteBytes(dir.Path("svc.log.2"), "stray\r\n");
   Start(1, 2);
   log.Debug(u"first " + big);
-  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.1.log")), "older\r\n") << "not yet past 1 MiB";
+  EXPECT_EQ(ReadBytes(dir.Path("svc.log.1.log")), "older\r\n") << "not yet past 1 MiB";
   log.Debug(u"second " + big);  // crosses 1,048,576 bytes
 
   EXPECT_FALSE(Exists("svc.log.rotating")) << "nothing is left aside";
   EXPECT_FALSE(Exists("svc.log.2")) << "F.N is deleted";
-  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.2.log")), "older\r\n") << "F.1.log became F.2.log, F.2.log was deleted";
+  EXPECT_EQ(ReadBytes(dir.Path("svc.log.2.log")), "older\r\n") << "F.1.log became F.2.log, F.2.log was deleted";
   EXPECT_EQ(Last("svc.log.1.log").substr(0, 14), "[DEBUG] second") << "the crossing line ends the moved file";
   EXPECT_TRUE(HasHeaderOnly("svc.log")) << "the new file holds only the header";
 
@@ -87,37 +88,37 @@ TEST_F(RotationFixture, AnExistingFileOverTheLimitIsRotatedBeforeTheFirstLine) {
   const Case cases[] = {{1048577, 2, true}, {3 * 1048576, 1, true}, {1048577, 0, false}, {1000, 2, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Size << " bytes, " << c.Count << " files");
-    ScratchFolder own;
+    TScratchFolder own;
     const std::string old = std::string(c.Size - 2, 'x') + "\r\n";
-    WriteBytes(own.PathOf("svc.log"), old);
+    WriteBytes(own.Path("svc.log"), old);
     TLogFile fresh;
-    fresh.SetFileName(own.Name("svc.log"));
+    fresh.SetFileName(own.File("svc.log"));
     fresh.SetMaxFileSize(1);
     fresh.SetMaxFileCount(c.Count);
     fresh.SetEnabled(true);
     fresh.Debug(u"first");
-    const auto lines = ReadLines(own.PathOf("svc.log"));
+    const auto lines = ReadLogLines(own.Path("svc.log"));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(AfterLineHeader(lines.back()), "[DEBUG] first");
     if (c.Rotated) {
       // Compared as truths: a failure would print megabytes.
-      EXPECT_TRUE(ReadBytes(own.PathOf("svc.log.1.log")) == old) << "the old file moved whole";
+      EXPECT_TRUE(ReadBytes(own.Path("svc.log.1.log")) == old) << "the old file moved whole";
       EXPECT_TRUE(AfterLineHeader(lines.front()) == kDashes) << "the new file starts with its header";
     } else {
-      EXPECT_FALSE(fs::exists(own.PathOf("svc.log.1.log")));
+      EXPECT_FALSE(fs::exists(own.Path("svc.log.1.log")));
       EXPECT_EQ(lines.size(), 2u) << "the old file goes on, without a header";
     }
   }
 }
 
 TEST_F(RotationFixture, ZeroCountMovesNothing) {
-  WriteBytes(dir.PathOf("svc.log.1.log"), "older\r\n");
+  WriteBytes(dir.Path("svc.log.1.log"), "older\r\n");
   Start(1, 0);
   log.Debug(big);
   log.Debug(big);
   log.Debug(u"more");
-  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.1.log")), "older\r\n");
-  EXPECT_GT(fs::file_size(dir.PathOf("svc.log")), 1048576u);
+  EXPECT_EQ(ReadBytes(dir.Path("svc.log.1.log")), "older\r\n");
+  EXPECT_GT(fs::file_size(dir.Path("svc.log")), 1048576u);
   EXPECT_EQ(Last("svc.log"), "[DEBUG] more");
 }
 
@@ -140,32 +141,32 @@ TEST_F(RotationFixture, ThresholdsBeyond2047MegabytesDoNotWrapAround) {
   // zero, and every line would rotate.
   for (int32_t megabytes : {2047, 2048, 4096, 2147483647}) {
     SCOPED_TRACE(megabytes);
-    ScratchFolder own;
+    TScratchFolder own;
     TLogFile fresh;
-    fresh.SetFileName(own.Name("svc.log"));
+    fresh.SetFileName(own.File("svc.log"));
     fresh.SetMaxFileSize(megabytes);
     fresh.SetMaxFileCount(1);
     fresh.SetEnabled(true);
     fresh.Debug(u"a");
     fresh.Debug(u"b");
-    EXPECT_FALSE(fs::exists(own.PathOf("svc.log.1.log")));
-    EXPECT_EQ(AfterLineHeader(ReadLines(own.PathOf("svc.log")).back()), "[DEBUG] b");
+    EXPECT_FALSE(fs::exists(own.Path("svc.log.1.log")));
+    EXPECT_EQ(AfterLineHeader(ReadLogLines(own.Path("svc.log")).back()), "[DEBUG] b");
   }
 }
 
 TEST_F(RotationFixture, CurrentFileThatCannotBeMovedLosesNoOlderFile) {
   // A folder in the way of the move aside stands for a file another process holds.
-  fs::create_directories(dir.PathOf("svc.log.rotating/busy"));
-  WriteBytes(dir.PathOf("svc.log.1.log"), "older\r\n");
-  WriteBytes(dir.PathOf("svc.log.2.log"), "oldest\r\n");
+  fs::create_directories(dir.Path("svc.log.rotating/busy"));
+  WriteBytes(dir.Path("svc.log.1.log"), "older\r\n");
+  WriteBytes(dir.Path("svc.log.2.log"), "oldest\r\n");
   Start(1, 2);
   log.Debug(big);
   log.Debug(big);
   log.Debug(u"goes on");
-  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.1.log")), "older\r\n");
-  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.2.log")), "oldest\r\n");
+  EXPECT_EQ(ReadBytes(dir.Path("svc.log.1.log")), "older\r\n");
+  EXPECT_EQ(ReadBytes(dir.Path("svc.log.2.log")), "oldest\r\n");
   EXPECT_EQ(Last("svc.log"), "[DEBUG] goes on");
-  const auto lines = ReadLines(dir.PathOf("svc.log"));
+  const auto lines = ReadLogLines(dir.Path("svc.log"));
   int headers = 0;
   for (const auto& l : lines) headers += AfterLineHeader(l) == "OS info: ";
   EXPECT_EQ(headers, 1) << "the same file is reopened, without a new header";
@@ -175,11 +176,11 @@ TEST_F(RotationFixture, AFileOfExactlyTheLimitStaysOneByteMoreRotates) {
   // An existing file gets no header, so the sizes are exact: the next line
   // brings the file to exactly 1,048,576 bytes.
   const String text = u"to the limit";
-  const size_t lineSize = TLogFile::GetLineHeader().size() + 8 + text.size() + 2;
-  WriteBytes(dir.PathOf("svc.log"), std::string(1048576 - lineSize - 2, 'x') + "\r\n");
+  const size_t lineSize = GetLineHeader().size() + 8 + text.size() + 2;
+  WriteBytes(dir.Path("svc.log"), std::string(1048576 - lineSize - 2, 'x') + "\r\n");
   Start(1, 2);
   log.Debug(text);
-  ASSERT_EQ(fs::file_size(dir.PathOf("svc.log")), 1048576u);
+  ASSERT_EQ(fs::file_size(dir.Path("svc.log")), 1048576u);
   EXPECT_EQ(Last("svc.log"), "[DEBUG] to the limit");
   EXPECT_FALSE(Exists("svc.log.1.log")) << "a file of exactly the limit is not past it";
   log.Debug(u"");
@@ -189,15 +190,15 @@ TEST_F(RotationFixture, AFileOfExactlyTheLimitStaysOneByteMoreRotates) {
 }
 
 TEST_F(RotationFixture, AMissingNumberIsSkippedAndTheOthersMoveUp) {
-  WriteBytes(dir.PathOf("svc.log.1.log"), "one\r\n");
-  WriteBytes(dir.PathOf("svc.log.3.log"), "three\r\n");
+  WriteBytes(dir.Path("svc.log.1.log"), "one\r\n");
+  WriteBytes(dir.Path("svc.log.3.log"), "three\r\n");
   Start(1, 4);
   log.Debug(big);
   log.Debug(big);
   EXPECT_EQ(Last("svc.log.1.log").substr(0, 8), "[DEBUG] ");
-  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.2.log")), "one\r\n");
+  EXPECT_EQ(ReadBytes(dir.Path("svc.log.2.log")), "one\r\n");
   EXPECT_FALSE(Exists("svc.log.3.log"));
-  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.4.log")), "three\r\n");
+  EXPECT_EQ(ReadBytes(dir.Path("svc.log.4.log")), "three\r\n");
 }
 
 // A process that ended between moving the current file aside and giving it its
@@ -205,30 +206,30 @@ TEST_F(RotationFixture, AMissingNumberIsSkippedAndTheOthersMoveUp) {
 // and older than the current one, so the next rotation first puts it where the
 // unfinished rotation would have (F.1.log), then rotates as usual.
 TEST_F(RotationFixture, LeftoverOfAnUnfinishedRotationJoinsTheNumberedFiles) {
-  WriteBytes(dir.PathOf("svc.log.1.log"), "older\r\n");
-  WriteBytes(dir.PathOf("svc.log.2.log"), "oldest\r\n");
-  WriteBytes(dir.PathOf("svc.log.rotating"), "left over\r\n");
+  WriteBytes(dir.Path("svc.log.1.log"), "older\r\n");
+  WriteBytes(dir.Path("svc.log.2.log"), "oldest\r\n");
+  WriteBytes(dir.Path("svc.log.rotating"), "left over\r\n");
   Start(1, 4);
   log.Debug(big);
   log.Debug(u"crossing " + big);
   EXPECT_FALSE(Exists("svc.log.rotating"));
   EXPECT_EQ(Last("svc.log.1.log").substr(0, 16), "[DEBUG] crossing");
-  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.2.log")), "left over\r\n");
-  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.3.log")), "older\r\n");
-  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.4.log")), "oldest\r\n");
+  EXPECT_EQ(ReadBytes(dir.Path("svc.log.2.log")), "left over\r\n");
+  EXPECT_EQ(ReadBytes(dir.Path("svc.log.3.log")), "older\r\n");
+  EXPECT_EQ(ReadBytes(dir.Path("svc.log.4.log")), "oldest\r\n");
   EXPECT_TRUE(HasHeaderOnly("svc.log"));
 }
 
 // The leftover's place cannot be had (a folder stands in it): the leftover
 // stays as it is and the current file goes on rather than be moved over it.
 TEST_F(RotationFixture, LeftoverThatCannotBePlacedIsNeverOverwritten) {
-  fs::create_directories(dir.PathOf("svc.log.1.log/busy"));
-  WriteBytes(dir.PathOf("svc.log.rotating"), "left over\r\n");
+  fs::create_directories(dir.Path("svc.log.1.log/busy"));
+  WriteBytes(dir.Path("svc.log.rotating"), "left over\r\n");
   Start(1, 1);
   log.Debug(big);
   log.Debug(big);
   log.Debug(u"goes on");
-  EXPECT_EQ(ReadBytes(dir.PathOf("svc.log.rotating")), "left over\r\n");
+  EXPECT_EQ(ReadBytes(dir.Path("svc.log.rotating")), "left over\r\n");
   EXPECT_EQ(Last("svc.log"), "[DEBUG] goes on");
 }
 
@@ -265,7 +266,7 @@ TEST_F(RotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
   int next[kThreads] = {};
   for (size_t f = 0; f < files.size(); ++f) {
     SCOPED_TRACE(files[f]);
-    const auto lines = ReadLines(dir.PathOf(files[f]));
+    const auto lines = ReadLogLines(dir.Path(files[f]));
     // The header block: first a dash line, its OS line once, closed by the
     // second dash line.
     size_t i = 0;
@@ -291,7 +292,7 @@ TEST_F(RotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
       ASSERT_EQ(text.substr(head), std::string(kPayload, static_cast<char>('a' + n))) << "line " << i << " is torn";
     }
     if (f + 1 < files.size()) {
-      const uint64_t size = fs::file_size(dir.PathOf(files[f]));
+      const uint64_t size = fs::file_size(dir.Path(files[f]));
       const uint64_t lastLine = lines.back().size() + 2;
       EXPECT_GT(size, 1048576u) << "rotated only past the limit";
       EXPECT_LE(size - lastLine, 1048576u) << "the line that crossed the limit ends the rotated file";

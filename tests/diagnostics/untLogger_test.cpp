@@ -8,20 +8,21 @@
 #include "diagnostics/LogTestSupport.h"
 
 using namespace logtest;
+using namespace testsupport;
 
 namespace {
 
 // TLogger reaches the process log, so these tests point it at a scratch file
 // and free it afterwards.
 struct LoggerFixture : ::testing::Test {
-  ScratchFolder dir;
+  TScratchFolder dir;
   void SetUp() override {
-    GlobalLog().SetFileName(dir.Name("svc.log"));
+    GlobalLog().SetFileName(dir.File("svc.log"));
     GlobalLog().SetEnabled(true);
   }
   void TearDown() override { FreeGlobalLog(); }
   std::string Last() {
-    const auto lines = ReadLines(dir.PathOf("svc.log"));
+    const auto lines = ReadLogLines(dir.Path("svc.log"));
     return lines.empty() ? std::string("(the log file holds no line)") : AfterLineHeader(lines.back());
   }
 };

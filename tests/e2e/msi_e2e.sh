@@ -8,35 +8,26 @@ set -u
 arch="$1" prefix="$2" msi="$3" next_msi="$4" varnok_dll="$5" client_exe="$6" prefix2="$7"
 version="$8" next_version="$9"
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-. "$src/scripts/lib/wine.sh"
-wine_env
+. "$src/tests/e2e/lib/e2e.sh"
+e2e_begin msi
 export LC_ALL=C.UTF-8
-export WINEPREFIX="$prefix"
 loader="$(wine_loader "$arch")"
-server="$(wine_server)"
-work="$prefix.work/msi"
-rm -rf "$work"
-mkdir -p "$work"
 if [ "$arch" = x86_64 ]; then pf='Program Files'; else pf='Program Files (x86)'; fi
 app_win="C:\\$pf\\Tovrik"
 app_dir="$prefix/drive_c/$pf/Tovrik"
 log_file="$app_dir/tovrikservice.log"
 
 w() { "$loader" "$@" </dev/null 2>>"$work/wine-stderr.txt"; }
-client() { w "$work/svcclient.exe" "$@"; }
 cfg() { w "$app_win\\tovrikcfg.exe" "$@"; }
-sc_exists() { w sc query tovrikservice >/dev/null; }
 msiexec_logged() {  # NAME ARGS...: msiexec with its verbose log in $work/NAME.log
   local name="$1"
   shift
   w msiexec "$@" /qn /l*v "$work/$name.log" >"$work/$name.out"
 }
 
-. "$src/tests/e2e/lib/e2e.sh"
 # The version the newest start wrote into the log ("version" after its banner;
 # the caption with the version heads only a new log file).
 logged_version() { grep -aoE ' version [0-9.]+' "$log_file" | tail -1 | sed 's/ version //'; }
-wait_state() { client wait tovrikservice "$1" 30000 >"$work/wait.txt" || fail "service did not reach $2: $(cat "$work/wait.txt")"; }
 
 cleanup() {
   local rc=$?
@@ -53,8 +44,8 @@ cleanup() {
   w msiexec /x "$next_msi" /qn >/dev/null 2>&1
   w msiexec /x "$msi" /qn >/dev/null 2>&1
   rm -rf "$app_dir"
-  "$server" -k >/dev/null 2>&1 </dev/null
-  WINEPREFIX="$prefix2" "$server" -k >/dev/null 2>&1 </dev/null
+  wine_prefix_down "$prefix"
+  wine_prefix_down "$prefix2"
   if [ "$rc" -ne 0 ]; then
     echo "== installer log (errors):"; grep -aiE 'error|return value 3' "$work"/*.log 2>/dev/null | tail -20
   fi
@@ -62,8 +53,7 @@ cleanup() {
 }
 
 e2e_prefix_made "$loader" "$server"
-"$server" -k >/dev/null 2>&1 </dev/null
-"$server" -w >/dev/null 2>&1 </dev/null
+wine_prefix_down "$prefix"
 # Product codes of every package of ours the prefix still has registered (a run
 # that was cut short, or packages rebuilt since, each with a new product code):
 # read from the saved registry, while no wineserver runs.
@@ -73,8 +63,7 @@ registered_products() {
 }
 stale="$(registered_products)"
 trap cleanup EXIT
-"$server" -p >/dev/null 2>&1 </dev/null
-w cmd.exe /c ver >/dev/null
+e2e_server_start
 cp "$client_exe" "$work/svcclient.exe"
 if sc_exists; then w sc stop tovrikservice >/dev/null; client wait tovrikservice 1 20000 >/dev/null; w sc delete tovrikservice >/dev/null; fi
 for product in $stale; do w msiexec /x "$product" /qn >/dev/null; done

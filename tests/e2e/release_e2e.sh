@@ -8,15 +8,10 @@
 set -u
 scenario="$1" arch="$2" prefix="$3" svc_exe="$4" varnok_dll="$5" client_exe="$6" cfg_exe="$7" archive="${8:-}"
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-. "$src/scripts/lib/wine.sh"
-wine_env
+. "$src/tests/e2e/lib/e2e.sh"
+e2e_begin "release-$scenario"
 export LC_ALL=C.UTF-8
-export WINEPREFIX="$prefix"
 loader="$(wine_loader "$arch")"
-server="$(wine_server)"
-work="$prefix.work/release-$scenario"
-rm -rf "$work"
-mkdir -p "$work"
 
 if [ "$scenario" = package ]; then
   app_win='C:\Program Files\Tovrik Release'
@@ -28,34 +23,16 @@ fi
 log_file="$app_dir/tovrikservice.log"
 
 w() { "$loader" "$@" </dev/null 2>>"$work/wine-stderr.txt"; }
-client() { w "$work/svcclient.exe" "$@"; }
 svc() { w "$app_win\\tovriksvc.exe" "$@"; }
 cfg() { w "$app_win\\tovrikcfg.exe" "$@"; }
-sc_exists() { w sc query tovrikservice >/dev/null; }
-
-. "$src/tests/e2e/lib/e2e.sh"
-wait_state() {  # STATE(number) NAME
-  client wait tovrikservice "$1" 30000 >"$work/wait.txt" || fail "service did not reach $2: $(cat "$work/wait.txt")"
-}
-
-# Uninstalls whatever service of that name the prefix holds, from wherever it was installed.
-stop_and_uninstall() {
-  if sc_exists; then
-    case "$(client query tovrikservice 2>/dev/null)" in
-      *state=1\ *) ;;
-      *) w sc stop tovrikservice >/dev/null; client wait tovrikservice 1 20000 >/dev/null ;;
-    esac
-    w sc delete tovrikservice >/dev/null
-    wait_no_service_process
-  fi
-}
+# Removes whatever service of that name the prefix holds, from wherever it was installed.
+uninstall_service() { w sc delete tovrikservice >/dev/null; }
 
 cleanup() {
   local rc=$?
   trap - EXIT
   stop_and_uninstall >/dev/null 2>&1
-  "$server" -k >/dev/null 2>&1 </dev/null
-  "$server" -w >/dev/null 2>&1 </dev/null
+  wine_prefix_down "$prefix"
   if [ "$rc" -ne 0 ]; then
     echo "== log:"; tail -40 "$log_file" 2>/dev/null
     echo "== simulator trace:"; tail -10 "$app_dir/varnok_sim.trace" 2>/dev/null
@@ -65,11 +42,9 @@ cleanup() {
 
 # The prefix is shared with the service's own end-to-end tests (one at a time).
 e2e_prefix_made "$loader" "$server"
-"$server" -k >/dev/null 2>&1 </dev/null
-"$server" -w >/dev/null 2>&1 </dev/null
+wine_prefix_down "$prefix"
 trap cleanup EXIT
-"$server" -p >/dev/null 2>&1 </dev/null
-w cmd.exe /c ver >/dev/null
+e2e_server_start
 cp "$client_exe" "$work/svcclient.exe"
 stop_and_uninstall
 rm -rf "$app_dir"

@@ -10,19 +10,14 @@
 set -u
 scenario="$1" arch="$2" prefix="$3" svc_exe="$4" varnok_dll="$5" client_exe="$6" netsh_exe="$7" cfg_exe="${8:-}"
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-. "$src/scripts/lib/wine.sh"
-wine_env
+. "$src/tests/e2e/lib/e2e.sh"
+e2e_begin "$scenario"
 export LC_ALL="${TOVRIK_E2E_LOCALE:-C.UTF-8}"
-export WINEPREFIX="$prefix"
 # Wine prefers its own netsh (which does nothing) to the stand-in file; the
 # service inherits this from services.exe, started by the first command below.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;netsh.exe=n"
 loader="$(wine_loader "$arch")"
-server="$(wine_server)"
-work="$prefix.work/$scenario"
 events="$work/wine-stderr.txt"  # Wine's event-log traces of every process of the run
-rm -rf "$work"
-mkdir -p "$work"
 
 app_win='C:\Program Files\Tovrik Test'
 app_dir="$prefix/drive_c/Program Files/Tovrik Test"
@@ -33,26 +28,10 @@ netsh_slow="$sys_dir/netsh-slow.txt"         # "MS COUNT": the next COUNT delete
 log_file="$app_dir/tovrikservice.log"
 trace_file="$app_dir/varnok_sim.trace"
 
-. "$src/tests/e2e/lib/e2e.sh"
-
 # Wine commands: standard input closed, their traces into the event file.
 w() { WINEDEBUG=-all,+eventlog "$loader" "$@" </dev/null 2>>"$events"; }
-client() { w "$work/svcclient.exe" "$@"; }
 svc() { w "$app_win\\tovriksvc.exe" "$@"; }
-sc_exists() { w sc query tovrikservice >/dev/null; }
-
-stop_and_uninstall() {
-  if sc_exists; then
-    local st
-    st="$(client query tovrikservice 2>/dev/null)"
-    case "$st" in
-      *state=1\ *) ;;
-      *) w sc stop tovrikservice >/dev/null; client wait tovrikservice 1 20000 >/dev/null ;;
-    esac
-    svc /uninstall /silent
-    wait_no_service_process
-  fi
-}
+uninstall_service() { svc /uninstall /silent; }
 
 cleanup() {
   local rc=$?
@@ -60,8 +39,7 @@ cleanup() {
   # In a subshell: a fail in it (a service that does not end) must not skip
   # ending the server, or the next scenario waits for it for ever.
   (stop_and_uninstall) >/dev/null 2>&1
-  "$server" -k >/dev/null 2>&1 </dev/null
-  "$server" -w >/dev/null 2>&1 </dev/null
+  wine_prefix_down "$prefix"
   if [ "$rc" -ne 0 ]; then
     echo "== log:"; cat "$log_file" 2>/dev/null | tail -40
     echo "== event traces:"; grep -a eventlog "$events" 2>/dev/null | tail -20
@@ -72,13 +50,11 @@ cleanup() {
 # The prefix is made once and reused; this scenario's server starts fresh
 # with the event-log trace on, its output away from any pipe of ctest.
 e2e_prefix_made "$loader" "$server"
-"$server" -k >/dev/null 2>&1 </dev/null
-"$server" -w >/dev/null 2>&1 </dev/null
+wine_prefix_down "$prefix"
 trap cleanup EXIT
-WINEDEBUG=-all,+eventlog "$server" -p >/dev/null 2>&1 </dev/null
-# services.exe starts with this first command and keeps its standard error:
-# every service process writes its event-log traces there.
-w cmd.exe /c ver >/dev/null
+# services.exe starts with the server's first command and keeps its standard
+# error: every service process writes its event-log traces there.
+e2e_server_start -all,+eventlog
 cp "$client_exe" "$work/svcclient.exe"
 stop_and_uninstall
 

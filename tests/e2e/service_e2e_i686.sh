@@ -11,17 +11,12 @@
 set -u
 prefix="$1" svc_exe="$2" varnok_dll="$3" client_exe="$4"
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-. "$src/scripts/lib/wine.sh"
-wine_env
+. "$src/tests/e2e/lib/e2e.sh"
+e2e_begin e2e
 export LC_ALL=C.UTF-8
-export WINEPREFIX="$prefix"
 loader64="$(wine_loader x86_64)"
 loader32="$(wine_loader i686)"
-server="$(wine_server)"
-work="$prefix.work/e2e"
 events="$work/wine-stderr.txt"
-rm -rf "$work"
-mkdir -p "$work"
 
 app_win='C:\Program Files (x86)\Tovrik Test'
 app_dir="$prefix/drive_c/Program Files (x86)/Tovrik Test"
@@ -32,11 +27,7 @@ event_key='HKLM\SYSTEM\CurrentControlSet\Services\Eventlog\Application\tovrikser
 
 # 64-bit tools (no emulation) and the 32-bit service executable.
 w() { WINEDEBUG=-all,+eventlog "$loader64" "$@" </dev/null 2>>"$events"; }
-client() { w "$work/svcclient.exe" "$@"; }
 svc() { WINEDEBUG=-all,+eventlog "$loader32" "$app_win\\tovriksvc.exe" "$@" </dev/null 2>>"$events"; }
-sc_exists() { w sc query tovrikservice >/dev/null; }
-
-. "$src/tests/e2e/lib/e2e.sh"
 
 cleanup() {
   local rc=$?
@@ -46,8 +37,7 @@ cleanup() {
     client wait tovrikservice 1 60000 >/dev/null 2>&1
     svc /uninstall /silent >/dev/null 2>&1
   fi
-  "$server" -k >/dev/null 2>&1 </dev/null
-  "$server" -w >/dev/null 2>&1 </dev/null
+  wine_prefix_down "$prefix"
   if [ "$rc" -ne 0 ]; then
     echo "== log:"; tail -40 "$log_file" 2>/dev/null
     echo "== trace:"; cat "$trace_file" 2>/dev/null
@@ -57,13 +47,11 @@ cleanup() {
 }
 
 [ -f "$prefix/system.reg" ] || fail "no prefix at $prefix"
-"$server" -k >/dev/null 2>&1 </dev/null
-"$server" -w >/dev/null 2>&1 </dev/null
+wine_prefix_down "$prefix"
 trap cleanup EXIT
 # The service manager starts with the first command and keeps its standard
 # error and environment (the emulator's settings included) for every service.
-WINEDEBUG=-all,+eventlog "$server" -p >/dev/null 2>&1 </dev/null
-w cmd.exe /c ver >/dev/null
+e2e_server_start -all,+eventlog
 cp "$client_exe" "$work/svcclient.exe"
 if sc_exists; then fail "a service tovrikservice is installed already"; fi
 

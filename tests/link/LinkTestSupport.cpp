@@ -1,10 +1,8 @@
 #include "link/LinkTestSupport.h"
 
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 
@@ -12,6 +10,7 @@
 #include "diagnostics/VersionInfo.h"
 #include "platform/library.h"
 #include "platform/main_thread_queue.h"
+#include "support/LogLines.h"
 
 namespace fs = std::filesystem;
 
@@ -37,35 +36,22 @@ std::vector<std::string> SplitLines(const std::string& AText) {
   return lines;
 }
 
-// Some runtimes give every process the same random_device sequence: the clock
-// keeps parallel test processes apart.
-std::string RandomName() {
-  std::random_device device;
-  const auto now = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
-  std::mt19937_64 generator(device() ^ now);
-  return std::to_string(generator() % 1000000000000ull);
-}
-
 }  // namespace
 
 fs::path ExecutableFolder() { return fs::path(GetExecutableName()).parent_path(); }
 
-TLogCapture::TLogCapture() : FPath(ExecutableFolder() / ("link_test_" + RandomName() + ".log")) {
+TLogCapture::TLogCapture() : FPath(FFolder.Path("link_test.log")) {
   GlobalLog().SetMaxFileSize(64 * 1024 * 1024);
   GlobalLog().SetFileName(FPath.u16string());
   GlobalLog().SetEnabled(true);
 }
 
-TLogCapture::~TLogCapture() {
-  GlobalLog().SetEnabled(false);
-  std::error_code ignored;
-  fs::remove(FPath, ignored);
-}
+TLogCapture::~TLogCapture() { GlobalLog().SetEnabled(false); }
 
 std::vector<TLogLine> TLogCapture::Lines() const {
   // "[" time stamp "] [" thread "] " "[LEVEL] " text
   std::vector<TLogLine> lines;
-  for (const std::string& line : SplitLines(ReadAll(FPath))) {
+  for (const std::string& line : testsupport::ReadLogLines(FPath)) {
     const size_t threadEnd = line.find("] ", line.find("] [") + 3);
     if (line.empty() || line[0] != '[' || threadEnd == std::string::npos) continue;
     const size_t levelStart = threadEnd + 2;

@@ -9,6 +9,7 @@
 
 #include "platform/text.h"
 #include "settings/PPPDevice.h"
+#include "support/ScratchFolder.h"
 
 namespace linktest {
 
@@ -20,7 +21,8 @@ struct TLogLine {
   String Text;
 };
 
-// Points the process log at a fresh file for the test's lifetime.
+// Points the process log at a fresh file, in a folder of the test's own, for
+// the test's lifetime.
 class TLogCapture {
  public:
   TLogCapture();
@@ -30,6 +32,7 @@ class TLogCapture {
   std::vector<String> Texts() const;
 
  private:
+  TScratchFolder FFolder;
   std::filesystem::path FPath;
 };
 

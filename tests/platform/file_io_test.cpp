@@ -2,7 +2,7 @@
 
 #include "platform/exception.h"
 #include "platform/file_io.h"
-#include "settings/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ using platform::ReplaceWholeFile;
 const std::string kBinary("line\r\nnul\0byte\xFF\xFE end", 20);
 
 TEST(FileIo, ReadsEveryByte) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   dir.Write("f.bin", kBinary);
   std::string bytes = "old";
   ASSERT_TRUE(ReadWholeFile(dir.File("f.bin"), bytes));
@@ -23,7 +23,7 @@ TEST(FileIo, ReadsEveryByte) {
 }
 
 TEST(FileIo, MissingFileOrFolderIsNoError) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   std::string bytes = "kept";
   EXPECT_FALSE(ReadWholeFile(dir.File("absent"), bytes));
   EXPECT_FALSE(ReadWholeFile(dir.File("absent folder/absent"), bytes));
@@ -31,7 +31,7 @@ TEST(FileIo, MissingFileOrFolderIsNoError) {
 }
 
 TEST(FileIo, FolderRaisesWithNameAndReason) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   std::filesystem::create_directory(dir.Path("folder"));
   std::string bytes;
   try {
@@ -46,7 +46,7 @@ TEST(FileIo, FolderRaisesWithNameAndReason) {
 }
 
 TEST(FileIo, ReplaceCreatesAndReplaces) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   ReplaceWholeFile(dir.File("f"), kBinary);
   EXPECT_EQ(dir.Read("f"), kBinary);
   const std::string large(3 * 1024 * 1024 + 7, 'x');
@@ -58,7 +58,7 @@ TEST(FileIo, ReplaceCreatesAndReplaces) {
 }
 
 TEST(FileIo, ReplaceKeepsThePermissions) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   dir.Write("f", "old");
   namespace fs = std::filesystem;
   fs::permissions(dir.Path("f"), fs::perms::owner_read | fs::perms::owner_write);
@@ -74,7 +74,7 @@ TEST(FileIo, FailedWriteLeavesTheOldFile) {
   const std::string fresh(100000, 'n');
   for (long long after : {0LL, 1LL, 50000LL, 99999LL}) {
     SCOPED_TRACE(after);
-    ScratchFolder dir;
+    TScratchFolder dir;
     dir.Write("f", kBinary);
     platform::SimulateWriteFailureAfter(after);
     EXPECT_THROW(ReplaceWholeFile(dir.File("f"), fresh), EFileError);
@@ -90,7 +90,7 @@ TEST(FileIo, FailedWriteLeavesTheOldFile) {
 }
 
 TEST(FileIo, ReplaceOverAFolderFailsAndCleansUp) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   std::filesystem::create_directory(dir.Path("folder"));
   EXPECT_THROW(ReplaceWholeFile(dir.File("folder"), "x"), EFileError);
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder")));

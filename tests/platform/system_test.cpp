@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <regex>
 #include <thread>
 
@@ -13,6 +12,7 @@
 #include "platform/process.h"
 #include "platform/system_info.h"
 #include "platform/version_resource.h"
+#include "support/ScratchFolder.h"
 
 #ifndef TOVRIK_HAS_STRING_TABLE
 #define TOVRIK_HAS_STRING_TABLE 0
@@ -60,8 +60,8 @@ TEST(PlatformSystem, OsVersionHasANameAndAMajorVersion) {
 // The library's "file exists" line: a file, seen through symbolic links.
 TEST(PlatformLibrary, FileExistsFollowsSymbolicLinks) {
   namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("tovrik_links_" + std::to_string(std::random_device()()));
-  fs::remove_all(dir);
+  const TScratchFolder scratch;
+  const fs::path dir = scratch.Path();
   fs::create_directories(dir / "folder");
   std::ofstream(dir / "file.dll") << "x";
   EXPECT_TRUE(platform::LibraryFileExists((dir / "file.dll").u16string()));
@@ -76,7 +76,5 @@ TEST(PlatformLibrary, FileExistsFollowsSymbolicLinks) {
     EXPECT_FALSE(platform::LibraryFileExists((dir / "dangling.dll").u16string()));
     EXPECT_FALSE(platform::LibraryFileExists((dir / "to_folder").u16string()));
   }
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   if (!links) GTEST_SKIP() << "no symbolic links can be made here";
 }

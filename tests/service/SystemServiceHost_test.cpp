@@ -17,6 +17,7 @@
 #include "service/ServiceFakes.h"
 #include "service/SystemServiceHost.h"
 #include "service/unttovrikservice.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using namespace linktest;
@@ -38,9 +39,8 @@ TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
   SetLinkPauses({100, 10, 50, 50});
   TSimLibrary sim;
   ASSERT_TRUE(sim.Loaded());
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  const fs::path dir = fs::temp_directory_path() / ("tovrik_start_" + std::to_string(now));
-  fs::create_directories(dir);
+  const TScratchFolder scratch;
+  const fs::path dir = scratch.Path();
   // The module splits paths at "\" as Windows does; the settings file is
   // written under exactly the name it will look for.
   const String executable = dir.u16string() + u"\\tovriksvc.exe";
@@ -97,7 +97,6 @@ TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
   SetLinkPauses(saved);
   std::error_code ignored;
   fs::remove(config, ignored);
-  fs::remove_all(dir, ignored);
 }
 
 // The module with real workers, the library hung in the run of the first of
@@ -111,9 +110,8 @@ TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
   TSimLibrary sim;
   ASSERT_TRUE(sim.Loaded());
   sim.Control("[COM3]\nrun = hang");
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  const fs::path dir = fs::temp_directory_path() / ("tovrik_hung_" + std::to_string(now));
-  fs::create_directories(dir);
+  const TScratchFolder scratch;
+  const fs::path dir = scratch.Path();
   const fs::path config(dir.u16string() + u"\\tovriksvc.ini");
   {
     std::ofstream f(config, std::ios::binary | std::ios::trunc);
@@ -176,7 +174,6 @@ TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
   SetLinkPauses(saved);
   std::error_code ignored;
   fs::remove(config, ignored);
-  fs::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "diagnostics/LogFile.h"
 #include "diagnostics/VersionInfo.h"
 #include "service/ServiceFakes.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -26,10 +27,7 @@ std::string Register(int ACom, int APort) {
 class TServiceModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    FDir = fs::temp_directory_path() / ("tovriksvc_" + std::string(info->name()));
-    fs::remove_all(FDir);
-    fs::create_directories(FDir);
+    FDir = FScratch.Path();
     // The module splits paths at "\" like Windows does; the folder below is
     // real on every platform, so the settings file can be written there.
     FFiles.Executable = FDir.u16string() + u"\\tovriksvc.exe";
@@ -43,7 +41,6 @@ class TServiceModuleTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(fs::path(ConfigFile()), ec);
     fs::remove(fs::path(FDir.u16string() + u"\\tovrikservice.log"), ec);
-    fs::remove_all(FDir, ec);
   }
   String ConfigFile() const { return FDir.u16string() + u"\\tovriksvc.ini"; }
   void WriteSettings(const std::string& AText) {
@@ -65,6 +62,7 @@ class TServiceModuleTest : public ::testing::Test {
     return stopped;
   }
 
+  TScratchFolder FScratch;
   fs::path FDir;
   TJournal FJournal;
   TFakeEventLog FEventLog;

@@ -4,7 +4,7 @@
 
 #include "platform/exception.h"
 #include "settings/PPPServiceSettings.h"
-#include "settings/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ TEST(Registration, AddAutoPortSearchSkipsSocksPorts) {
 
 // The service keeps reading a file that AddSafe would not have written.
 TEST(Registration, ReadStillAcceptsTCPPortEqualToASocksPort) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   dir.Write("s.ini",
             "[COM3]\r\nTCPPort=7777\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=10.0.0.1\r\nIPKKT=10.0.0.2\r\nDNS=\r\n"
             "[COM4]\r\nTCPPort=1080\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=10.0.0.3\r\nIPKKT=10.0.0.4\r\nDNS=\r\n");

@@ -7,7 +7,8 @@
 #include "settings/PPPServiceSettings.h"
 #include "settings/SettingsReadObserver.h"
 #include "settings/IniFile.h"
-#include "settings/ScratchFolder.h"
+#include "settings/Fixture.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::vector<int32_t> ComNumbers(const TPPPServiceSettings& s) {
 }
 
 TEST(PPPServiceSettings, NewObjectAndMissingFile) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   TPPPServiceSettings s;
   EXPECT_FALSE(s.Log());
   EXPECT_EQ(s.LogFile(), u"");
@@ -65,7 +66,7 @@ TEST(PPPServiceSettings, ServiceWideValues) {
   for (const char* header : {"[settings]", "[SETTINGS]", "[ Settings ]"}) {
     for (const ServiceValuesCase& c : cases) {
       SCOPED_TRACE(std::string(header) + " " + c.lines);
-      ScratchFolder dir;
+      TScratchFolder dir;
       dir.Write("s.ini", std::string(header) + "\r\n" + c.lines);
       TPPPServiceSettings s;
       s.ReadFromFile(dir.File("s.ini"));
@@ -100,7 +101,7 @@ TEST(PPPServiceSettings, LogLimits) {
   };
   for (const LogLimitsCase& c : cases) {
     SCOPED_TRACE(c.lines);
-    ScratchFolder dir;
+    TScratchFolder dir;
     dir.Write("s.ini", std::string("[settings]\r\n") + c.lines);
     TPPPServiceSettings s;
     s.ReadFromFile(dir.File("s.ini"));
@@ -153,7 +154,7 @@ TEST(PPPServiceSettings, EightSkipTestsInTheirOrder) {
   };
   for (const SkipCase& c : cases) {
     SCOPED_TRACE(c.fixture);
-    ScratchFolder dir;
+    TScratchFolder dir;
     dir.Write("s.ini", Fixture(c.fixture));
     TPPPServiceSettings quiet, observed;
     quiet.ReadFromFile(dir.File("s.ini"));
@@ -169,7 +170,7 @@ TEST(PPPServiceSettings, EightSkipTestsInTheirOrder) {
 }
 
 TEST(PPPServiceSettings, RepeatedRegisterSectionIsMergedAndReadTwiceGivesTheSame) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   dir.Write("s.ini", kRegister3 +
                          "[com3]\r\nDNS=1.1.1.1\r\n[COM5]\r\nTCPPort=1\r\n[Com5]\r\nTCPPortKKT=2\r\n"
                          "SocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c\r\n");
@@ -186,7 +187,7 @@ TEST(PPPServiceSettings, RepeatedRegisterSectionIsMergedAndReadTwiceGivesTheSame
 // A read shares no storage with another: one started from an observer, or on
 // another thread, reads its own file undisturbed.
 TEST(PPPServiceSettings, ReadsWithinAnObserverAndOnTwoThreads) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   std::string many;
   for (int i = 1; i <= 40; ++i)
     many += "[COM" + std::to_string(i) + "]\r\nTCPPort=" + std::to_string(9000 + i) +
@@ -226,7 +227,7 @@ TEST(PPPServiceSettings, ReadsWithinAnObserverAndOnTwoThreads) {
 }
 
 TEST(PPPServiceSettings, CyrillicSectionInAnotherLetterCase) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   // UTF-8 with its mark, so that the test does not depend on the code page.
   dir.Write("s.ini", "\xEF\xBB\xBF[\xD0\xBA\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0]\r\nx=1\r\n" + kRegister3 +
                          "[\xD0\x9A\xD0\x90\xD0\xA1\xD0\xA1\xD0\x90]\r\ny=2\r\n");
@@ -238,7 +239,7 @@ TEST(PPPServiceSettings, CyrillicSectionInAnotherLetterCase) {
 }
 
 TEST(PPPServiceSettings, GoldenSave) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   dir.Write("s.ini", Fixture("golden_input.ini"));
   TPPPServiceSettings s;
   s.ReadFromFile(dir.File("s.ini"));
@@ -252,7 +253,7 @@ TEST(PPPServiceSettings, GoldenSave) {
 }
 
 TEST(PPPServiceSettings, SaveOfANewObject) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   TPPPServiceSettings s;
   s.SaveToFile(dir.File("new.ini"));
   EXPECT_EQ(dir.Read("new.ini"),
@@ -269,7 +270,7 @@ TEST(PPPServiceSettings, SaveKeepsTheByteOrderMark) {
   const MarkCase cases[] = {{"UTF-8", "\xEF\xBB\xBF"}, {"UTF-16 LE", "\xFF\xFE"}, {"UTF-16 BE", "\xFE\xFF"}};
   for (const MarkCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchFolder dir;
+    TScratchFolder dir;
     TIniFile source;
     source.LoadFromText(u"[settings]\r\nLogFile=" + logFile + u"\r\n");
     source.SetEncoding(DetectEncoding(c.mark));
@@ -294,7 +295,7 @@ TEST(PPPServiceSettings, SaveKeepsTheByteOrderMark) {
 TEST(PPPServiceSettings, FileWithoutMarkInTheAnsiCodePage) {
   const unsigned acp = platform::AnsiCodePage();
   ASSERT_TRUE(acp == 1251 || acp == 1252 || acp == 65001) << acp;
-  ScratchFolder dir;
+  TScratchFolder dir;
   TPPPServiceSettings s;
   s.SetLogFile(u"Журнал.log");
   s.SaveToFile(dir.File("s.ini"));
@@ -335,7 +336,7 @@ TEST(PPPServiceSettings, FileWithoutMarkInTheAnsiCodePage) {
 TEST(PPPServiceSettings, FileWithoutMarkHasNoLookAlikes) {
   const unsigned acp = platform::AnsiCodePage();
   ASSERT_TRUE(acp == 1251 || acp == 1252 || acp == 65001) << acp;
-  ScratchFolder dir;
+  TScratchFolder dir;
   TPPPServiceSettings s;
   s.SetLogFile(u"a\uFF02b\uFF3Cc\u03B1.log");
   s.SaveToFile(dir.File("s.ini"));
@@ -348,7 +349,7 @@ TEST(PPPServiceSettings, FileWithoutMarkHasNoLookAlikes) {
 }
 
 TEST(PPPServiceSettings, UnreadableFileRaisesAfterEmptyingTheList) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   dir.Write("s.ini", "[settings]\r\nLog=1\r\nLogFile=kept.log\r\nAddFirewallRule=0\r\n" + kRegister3);
   TPPPServiceSettings s;
   s.ReadFromFile(dir.File("s.ini"));
@@ -367,7 +368,7 @@ TEST(PPPServiceSettings, UnreadableFileRaisesAfterEmptyingTheList) {
 }
 
 TEST(PPPServiceSettings, SaveFailingPartWayLeavesTheOldFile) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   const std::string old = Fixture("golden_input.ini");
   dir.Write("s.ini", old);
   TPPPServiceSettings s;

@@ -1,4 +1,4 @@
-// The streaming read against the whole-file read of the INI object, over the
+// The streaming read against the reference read (support/ReadComparison.h), over the
 // fixtures, the fuzz corpus and generated files in every encoding, the bytes
 // handed over in pieces of many sizes: registers, service-wide values,
 // verdicts, warnings and their order must all be the same.
@@ -12,55 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "settings/ByteSource.h"
 #include "settings/PPPServiceSettings.h"
 #include "settings/ReferenceRead.h"
-#include "settings/ScratchFolder.h"
-#include "settings/SettingsReadObserver.h"
 #include "settings/TextEncoding.h"
+#include "support/ReadComparison.h"
+#include "support/ScratchFolder.h"
 
 namespace {
-
-// Every call of a read, with all it was told, one line each.
-class Calls : public TSettingsReadObserver {
- public:
-  void SectionAccepted(const String& Section, const TPPPDevice& D) override {
-    Add(u"accepted [" + Section + u"] COM" + IntToString(D.ComNumber) + u" " + IntToString(D.TCPPort) + u" " +
-        IntToString(D.TCPPortKKT) + u" " + IntToString(D.SocksPort) + u" <" + D.IP + u"> <" + D.IPKKT + u"> <" + D.DNS +
-        u">");
-  }
-  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
-    Add(u"skipped [" + Section + u"] " + IntToString(static_cast<int>(Skip.Reason)) + u" <" + Skip.Key + u"> <" +
-        Skip.OtherSection + u">");
-  }
-  void ValueDefaulted(const String& Section, const String& Key, const String& Text, bool HasValue) override {
-    Add(u"defaulted [" + Section + u"] <" + Key + u"> <" + Text + u"> " + (HasValue ? u"=" : u"no ="));
-  }
-  void SectionRepeated(const String& Section, size_t Occurrences) override {
-    Add(u"repeated [" + Section + u"] " + IntToString(static_cast<long long>(Occurrences)));
-  }
-  std::vector<String> lines;
-
- private:
-  void Add(const String& line) { lines.push_back(line); }
-};
-
-// Bytes from memory; each read hands over at most Piece bytes.
-class MemorySource : public TByteSource {
- public:
-  MemorySource(const std::string& Bytes, size_t Piece) : FBytes(Bytes), FPiece(Piece) {}
-  size_t Read(char* Buffer, size_t Size) override {
-    const size_t n = std::min({Size, FPiece, FBytes.size() - FAt});
-    std::copy_n(FBytes.data() + FAt, n, Buffer);
-    FAt += n;
-    return n;
-  }
-
- private:
-  const std::string& FBytes;
-  size_t FPiece;
-  size_t FAt = 0;
-};
 
 // The file's bytes for a failure message, escaped, at most its first 1000.
 std::string Show(const std::string& bytes) {
@@ -82,43 +40,12 @@ const size_t kChunks[] = {1, 2, 3, 7, 64, 32 * 1024};
 
 // The read of both ways, quiet and observed, every chunk size; true when all agree.
 ::testing::AssertionResult SameRead(const std::string& bytes) {
-  Calls expected;
-  const TReferenceRead quiet = ReferenceRead(&bytes, nullptr);
-  const TReferenceRead told = ReferenceRead(&bytes, &expected);
-  if (quiet.Devices != told.Devices) return ::testing::AssertionFailure() << "reference differs from itself";
   for (size_t chunk : kChunks) {
     for (bool observed : {false, true}) {
-      Calls calls;
-      MemorySource source(bytes, chunk);
-      TPPPServiceSettings s;
-      s.ReadFromSource(&source, chunk, observed ? &calls : nullptr);
-      const char* what = nullptr;
-      if (s.Log() != quiet.Log)
-        what = "Log";
-      else if (s.LogFile() != quiet.LogFile)
-        what = "LogFile";
-      else if (s.AddFirewallRule() != quiet.AddFirewallRule)
-        what = "AddFirewallRule";
-      else if (s.LogMaxSizeMB() != quiet.LogMaxSizeMB)
-        what = "LogMaxSizeMB";
-      else if (s.LogMaxFiles() != quiet.LogMaxFiles)
-        what = "LogMaxFiles";
-      else if (s.Devices() != quiet.Devices)
-        what = "registers";
-      else if (observed && calls.lines != expected.lines)
-        what = "observer calls";
-      if (what != nullptr) {
-        auto failure = ::testing::AssertionFailure()
-                       << what << " differ, chunk " << chunk << (observed ? " observed" : " quiet") << ", file <"
-                       << Show(bytes) << ">";
-        if (observed) {
-          failure << "\nexpected:";
-          for (const String& l : expected.lines) failure << "\n  " << Utf16ToUtf8(l);
-          failure << "\nstreamed:";
-          for (const String& l : calls.lines) failure << "\n  " << Utf16ToUtf8(l);
-        }
-        return failure;
-      }
+      const std::string difference = DifferenceFromReference(bytes, chunk, observed);
+      if (!difference.empty())
+        return ::testing::AssertionFailure() << difference << "\nchunk " << chunk << (observed ? " observed" : " quiet")
+                                             << ", file <" << Show(bytes) << ">";
     }
   }
   return ::testing::AssertionSuccess();

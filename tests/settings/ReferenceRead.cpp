@@ -1,13 +1,12 @@
-// The read as it was before the file was taken in pieces: the whole file
-// decoded into an INI object, then the sections of that object in order.
-// Kept, unchanged but for where its results go, as the reference the
-// streaming read must agree with.
+// The reference the service's streaming read must agree with: the whole file
+// in an INI object, its sections read in order by ReadFromSection, and the
+// collisions found by plain searches of the registers accepted before, so
+// that a fault in the read's indexed tests shows as a difference.
 #include "settings/ReferenceRead.h"
 
 #include "settings/CaseFold.h"
 #include "settings/IniFile.h"
 #include "settings/IntegerSyntax.h"
-#include "settings/PositionIndex.h"
 #include "settings/RegisterKeys.h"
 
 namespace {
@@ -59,6 +58,36 @@ class TWarningObserver : public TSettingsReadObserver {
   TSettingsReadObserver* FNext;
 };
 
+// The tests of the read in their order, each a plain search of the registers
+// accepted so far: the first register holding the value is the one named.
+bool Collides(const TPPPDevice& D, const std::vector<TPPPDevice>& Accepted, const std::vector<String>& Owners,
+              TSectionSkip& Skip) {
+  struct Test {
+    TSkipReason reason;
+    bool (*held)(const TPPPDevice& d, const TPPPDevice& other);
+  };
+  static const Test tests[] = {
+      {TSkipReason::ComNumberUsed, [](const TPPPDevice& d, const TPPPDevice& o) { return o.ComNumber == d.ComNumber; }},
+      {TSkipReason::TCPPortUsed, [](const TPPPDevice& d, const TPPPDevice& o) { return o.TCPPort == d.TCPPort; }},
+      {TSkipReason::IPUsedAsIP, [](const TPPPDevice& d, const TPPPDevice& o) { return o.IP == d.IP; }},
+      {TSkipReason::IPKKTUsedAsIPKKT, [](const TPPPDevice& d, const TPPPDevice& o) { return o.IPKKT == d.IPKKT; }},
+      {TSkipReason::IPKKTUsedAsIP, [](const TPPPDevice& d, const TPPPDevice& o) { return o.IP == d.IPKKT; }},
+      {TSkipReason::IPUsedAsIPKKT, [](const TPPPDevice& d, const TPPPDevice& o) { return o.IPKKT == d.IP; }},
+  };
+  Skip = TSectionSkip();
+  for (const Test& test : tests) {
+    for (size_t i = 0; i < Accepted.size(); ++i) {
+      if (!test.held(D, Accepted[i])) continue;
+      Skip.Reason = test.reason;
+      Skip.OtherSection = Owners[i];
+      return true;
+    }
+  }
+  if (D.IP != D.IPKKT) return false;
+  Skip.Reason = TSkipReason::IPEqualsIPKKT;
+  return true;
+}
+
 }  // namespace
 
 TReferenceRead ReferenceRead(const std::string* Bytes, TSettingsReadObserver* AObserver) {
@@ -77,82 +106,24 @@ TReferenceRead ReferenceRead(const std::string* Bytes, TSettingsReadObserver* AO
   out.LogMaxFiles = limit(u"LogMaxFiles", 5);
   TWarningObserver warnings(ini, AObserver);
   if (AObserver != nullptr) AObserver = &warnings;
-
-  // The collision tests below are those of ComNumberExists, TCPPortExists,
-  // IPExists and IPKKTExists, answered from indexes of the registers accepted
-  // so far, so that a large file does not cost the square of its length. As
-  // no address occurs twice among the accepted registers, one index of
-  // addresses serves both IP and IPKKT (entry = 2 * position + 1 for IPKKT).
-  const std::vector<TIniSection>& sections = ini.Sections();
-  out.Devices.reserve(sections.size());
-  TPositionIndex comNumbers(sections.size()), tcpPorts(sections.size()), addresses(2 * sections.size());
-  std::vector<String> owners;  // section of each accepted register, for the observer only
+  std::vector<String> owners;  // the section of each accepted register
 
   TPPPDevice device;
   TSectionSkip refusal;
-  for (const TIniSection& section : sections) {
+  for (const TIniSection& section : ini.Sections()) {
+    const String name = section.Name();
     if (!device.ReadFromSection(section, AObserver != nullptr ? &refusal : nullptr)) {
-      if (AObserver != nullptr) AObserver->SectionSkipped(String(section.Name()), refusal);
+      if (AObserver != nullptr) AObserver->SectionSkipped(name, refusal);
       continue;
     }
-    auto skip = [&](TSkipReason reason, uint32_t owner) {
-      if (AObserver == nullptr) return;
-      TSectionSkip told;
-      told.Reason = reason;
-      if (owner < owners.size()) told.OtherSection = owners[owner];
-      AObserver->SectionSkipped(String(section.Name()), told);
-    };
-    const auto none = TPositionIndex::kNone;
-    const uint32_t com = comNumbers.Find(TPositionIndex::HashOf(device.ComNumber),
-                                         [&](uint32_t i) { return out.Devices[i].ComNumber == device.ComNumber; });
-    if (com != none) {
-      skip(TSkipReason::ComNumberUsed, com);
+    TSectionSkip collision;
+    if (Collides(device, out.Devices, owners, collision)) {
+      if (AObserver != nullptr) AObserver->SectionSkipped(name, collision);
       continue;
     }
-    const uint32_t tcp = tcpPorts.Find(TPositionIndex::HashOf(device.TCPPort),
-                                       [&](uint32_t i) { return out.Devices[i].TCPPort == device.TCPPort; });
-    if (tcp != none) {
-      skip(TSkipReason::TCPPortUsed, tcp);
-      continue;
-    }
-    auto address = [&](const String& text) {
-      return addresses.Find(TPositionIndex::HashOf(text), [&](uint32_t e) {
-        const TPPPDevice& owner = out.Devices[e / 2];
-        return (e % 2 != 0 ? owner.IPKKT : owner.IP) == text;
-      });
-    };
-    const uint32_t ip = address(device.IP), ipkkt = address(device.IPKKT);
-    if (ip != none && ip % 2 == 0) {
-      skip(TSkipReason::IPUsedAsIP, ip / 2);
-      continue;
-    }
-    if (ipkkt != none && ipkkt % 2 != 0) {
-      skip(TSkipReason::IPKKTUsedAsIPKKT, ipkkt / 2);
-      continue;
-    }
-    if (ipkkt != none && ipkkt % 2 == 0) {
-      skip(TSkipReason::IPKKTUsedAsIP, ipkkt / 2);
-      continue;
-    }
-    if (ip != none && ip % 2 != 0) {
-      skip(TSkipReason::IPUsedAsIPKKT, ip / 2);
-      continue;
-    }
-    if (device.IP == device.IPKKT) {
-      skip(TSkipReason::IPEqualsIPKKT, none);
-      continue;
-    }
-    const auto index = static_cast<uint32_t>(out.Devices.size());
-    out.Devices.push_back(std::move(device));  // ReadFromSection fills every field anew
-    const TPPPDevice& added = out.Devices.back();
-    comNumbers.Add(TPositionIndex::HashOf(added.ComNumber), index);
-    tcpPorts.Add(TPositionIndex::HashOf(added.TCPPort), index);
-    addresses.Add(TPositionIndex::HashOf(added.IP), 2 * index);
-    addresses.Add(TPositionIndex::HashOf(added.IPKKT), 2 * index + 1);
-    if (AObserver != nullptr) {
-      owners.emplace_back(section.Name());
-      AObserver->SectionAccepted(owners.back(), added);
-    }
+    out.Devices.push_back(device);
+    owners.push_back(name);
+    if (AObserver != nullptr) AObserver->SectionAccepted(name, device);
   }
   return out;
 }

@@ -6,7 +6,8 @@
 
 #include "settings/IniFile.h"
 #include "settings/PPPServiceSettings.h"
-#include "settings/ScratchFolder.h"
+#include "settings/Fixture.h"
+#include "support/ScratchFolder.h"
 #include "settings/SettingsReadObserver.h"
 
 namespace {
@@ -29,7 +30,7 @@ class Warnings : public TSettingsReadObserver {
 };
 
 TEST(SampleSettingsFile, ReadsAsTwoRegistersWithoutWarning) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   dir.Write("tovriksvc.ini", Fixture("sample_tovriksvc.ini"));
   TPPPServiceSettings s;
   Warnings warnings;

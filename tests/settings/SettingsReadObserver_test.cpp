@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/PPPServiceSettings.h"
-#include "settings/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 #include "settings/SettingsReadObserver.h"
 
 namespace {
@@ -26,7 +26,7 @@ class Told : public TSettingsReadObserver {
 };
 
 TEST(ReadWarnings, DefaultedValuesAndRepeatedSectionsFollowTheVerdict) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   dir.Write("s.ini",
             "[settings]\r\nLog=yes\r\nLogFile\r\nAddFirewallRule=1\r\n"
             "[COM3]\r\nTCPPort=7777\r\nTCPPortKKT=abc\r\nSocksPort= 0x438\r\nIP=a\r\nIPKKT=b\r\nDNS\r\n"

@@ -10,7 +10,7 @@
 #include "StartLog.h"
 #include "StartLogOutcomes.h"
 #include "settings/PPPServiceSettings.h"
-#include "settings/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ class TFakeSources : public TStatusSources {
   platform::TEventLogReadResult event;
   platform::TServiceRecoveryResult recovery{platform::TServiceQueryStatus::Found, kDayRecovery};
   platform::TLocalTime now{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
-  ScratchFolder* folder = nullptr;                     // where the settings file lies
+  TScratchFolder* folder = nullptr;                    // where the settings file lies
   mutable std::vector<String> asked;
 
   platform::TServiceStateResult State() const override { return state; }
@@ -245,7 +245,7 @@ class CfgStatus : public ::testing::Test {
     log.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
     sources.log = log.bytes;
   }
-  ScratchFolder dir;
+  TScratchFolder dir;
   TFakeSources sources;
 };
 
@@ -261,31 +261,31 @@ TEST_F(CfgStatus, AskedForTheFilesBesideTheExecutable) {
 TEST_F(CfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
   const struct {
     const char* name;
-    std::function<void(TFakeSources&, ScratchFolder&)> change;
+    std::function<void(TFakeSources&, TScratchFolder&)> change;
     bool up;
   } cases[] = {
-      {"all up", [](TFakeSources&, ScratchFolder&) {}, true},
-      {"stopped", [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::TServiceRunState::Stopped; }, false},
-      {"paused", [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::TServiceRunState::Paused; }, false},
+      {"all up", [](TFakeSources&, TScratchFolder&) {}, true},
+      {"stopped", [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::TServiceRunState::Stopped; }, false},
+      {"paused", [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::TServiceRunState::Paused; }, false},
       {"start pending",
-       [](TFakeSources& s, ScratchFolder&) { s.state.State = platform::TServiceRunState::StartPending; }, false},
+       [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::TServiceRunState::StartPending; }, false},
       {"not installed",
-       [](TFakeSources& s, ScratchFolder&) { s.state.Status = platform::TServiceQueryStatus::NotInstalled; }, false},
+       [](TFakeSources& s, TScratchFolder&) { s.state.Status = platform::TServiceQueryStatus::NotInstalled; }, false},
       {"one refused",
-       [](TFakeSources& s, ScratchFolder&) {
+       [](TFakeSources& s, TScratchFolder&) {
          s.log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).bytes;
        },
        false},
-      {"run errors", [](TFakeSources& s, ScratchFolder&) { s.log += TLog().Line(20, u"varnok run error -1").bytes; },
+      {"run errors", [](TFakeSources& s, TScratchFolder&) { s.log += TLog().Line(20, u"varnok run error -1").bytes; },
        false},
       {"log off, outcome unknown",
-       [](TFakeSources&, ScratchFolder& d) {
+       [](TFakeSources&, TScratchFolder& d) {
          d.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=0"));
        },
        false},
-      {"no log file", [](TFakeSources& s, ScratchFolder&) { s.logExists = false; }, false},
+      {"no log file", [](TFakeSources& s, TScratchFolder&) { s.logExists = false; }, false},
       {"a register added after the start",
-       [](TFakeSources&, ScratchFolder& d) {
+       [](TFakeSources&, TScratchFolder& d) {
          d.Write("tovriksvc.ini",
                  std::string(kTwoRegisters) +
                      "[COM5]\r\nTCPPort=7780\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\nDNS=e\r\n");
@@ -293,12 +293,12 @@ TEST_F(CfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
        false},
       // The running service still runs it; the file speaks for the next start.
       {"a register removed after the start",
-       [](TFakeSources&, ScratchFolder& d) {
+       [](TFakeSources&, TScratchFolder& d) {
          const std::string both(kTwoRegisters);
          d.Write("tovriksvc.ini", both.substr(0, both.find("[COM4]")));
        },
        true},
-      {"stopped since, by the log", [](TFakeSources& s, ScratchFolder&) { s.log += TLog().Stop().bytes; }, false},
+      {"stopped since, by the log", [](TFakeSources& s, TScratchFolder&) { s.log += TLog().Stop().bytes; }, false},
   };
   for (const auto& c : cases) {
     SetUp();

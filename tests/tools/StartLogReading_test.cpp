@@ -11,7 +11,7 @@
 #include "LogLineReader.h"
 #include "StartLog.h"
 #include "StartLogOutcomes.h"
-#include "settings/ScratchFolder.h"
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ TEST(StartLogReading, LostLinesWarningIsIgnored) {
 // The log file itself, read at positions: a file of 4 GiB and more, mostly a hole, the
 // banner near its end.
 TEST(StartLogReading, FileLargerThanFourGiB) {
-  ScratchFolder dir;
+  TScratchFolder dir;
   const std::string tail = "\r\n" + StartBanner() + Register(3, 20);
   const String path = dir.File("big.log");
   // Past 4 GiB, where a 32-bit offset would wrap; the system leaves the hole unwritten.

@@ -20,6 +20,7 @@
 #include "service/ServiceFakes.h"
 #include "service/SystemServiceHost.h"
 #include "service/unttovrikservice.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using namespace linktest;
@@ -36,10 +37,7 @@ std::string Register(int Com, int Port) {
 // but for the real link workers.
 class TLoggedService {
  public:
-  explicit TLoggedService(const std::string& Registers) {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    FDir = fs::temp_directory_path() / ("tovrik_status_log_" + std::to_string(now));
-    fs::create_directories(FDir);
+  explicit TLoggedService(const std::string& Registers) : FDir(FFolder.Path()) {
     // The module splits paths at "\" as Windows does: both files are named
     // exactly as it will name them.
     FFiles.Executable = FDir.u16string() + u"\\tovriksvc.exe";
@@ -56,7 +54,6 @@ class TLoggedService {
     std::error_code ignored;
     for (const char16_t* name : {u"\\tovriksvc.ini", u"\\tovrikservice.log"})
       fs::remove(fs::path(FDir.u16string() + name), ignored);
-    fs::remove_all(FDir, ignored);
   }
 
   bool Start() {
@@ -87,6 +84,7 @@ class TLoggedService {
   }
 
  private:
+  TScratchFolder FFolder;
   fs::path FDir;
   TFakeEventLog FEventLog;
   TJournal FJournal;

@@ -9,7 +9,9 @@
 #include "CfgReport.h"
 #include "CfgText.h"
 #include "settings/PPPDevice.h"
+#include "settings/PPPServiceSettings.h"
 #include "settings/RegisterKeys.h"
+#include "support/MemorySource.h"
 
 namespace {
 
@@ -173,19 +175,40 @@ TEST(CfgReport, RegisterNotFoundNamesTheRegistersThere) {
   EXPECT_EQ(RegisterNotFound(-2, {}), u"Касса COM-2 в файле не найдена; в файле нет ни одной кассы");
 }
 
-TEST(CfgCollision, TCPPortHeldAsSocksPortNamesItsHolder) {
-  const std::vector<TPPPDevice> list = {Register(3, 7777, 1090), Register(4, 1090, 1080)};
-  TPPPDevice wanted = Register(5, 1080, 1081);
-  EXPECT_EQ(CollisionOwner(u"TCP порт уже занят портом SOCKS другого устройства", wanted, list),
-            u"COM4 (SocksPort=1080)");
-  // The TCP port message names the register forwarding that port, not the one using it for SOCKS.
-  wanted.TCPPort = 1090;
-  EXPECT_EQ(CollisionOwner(u"Устройство с таким номером TCP порта уже добавлено", wanted, list),
-            u"COM4 (TCPPort=1090)");
-  EXPECT_EQ(CollisionOwner(u"TCP порт уже занят портом SOCKS другого устройства", wanted, list),
-            u"COM3 (SocksPort=1090)");
-  // The new register's own SOCKS port is no other register's value.
-  EXPECT_EQ(CollisionOwner(u"Порты TCP и SOCKS не должны совпадать", wanted, list), u"");
+// The holder named is the one the refusal of AddSafe found; the registers are
+// read from a file, as the service's read lets a TCP port equal to another
+// register's SOCKS port pass.
+TEST(CfgCollision, RefusalNamesTheHolder) {
+  const std::string file =
+      "[COM3]\nTCPPort=7777\nTCPPortKKT=7778\nSocksPort=1090\nIP=10.0.0.1\nIPKKT=10.0.0.2\nDNS=8.8.8.8\n"
+      "[COM4]\nTCPPort=1090\nTCPPortKKT=7778\nSocksPort=1080\nIP=10.0.0.3\nIPKKT=10.0.0.4\nDNS=8.8.8.8\n";
+  struct Case {
+    int32_t com, port, socks;
+    const char16_t *ip, *ipkkt, *owner;
+  };
+  const Case cases[] = {
+      {3, 1, 2, u"a", u"b", u"COM3"},
+      {5, 1080, 1081, u"a", u"b", u"COM4 (SocksPort=1080)"},
+      // The TCP port message names the register forwarding that port, not the one using it for SOCKS.
+      {5, 1090, 1081, u"a", u"b", u"COM4 (TCPPort=1090)"},
+      {5, 1091, 1090, u"10.0.0.4", u"b", u"COM4 (IPKKT=10.0.0.4)"},
+      {5, 1091, 1090, u"a", u"10.0.0.1", u"COM3 (IP=10.0.0.1)"},
+      // No other register's value: the new register's own SOCKS port, equal addresses.
+      {5, 1091, 1091, u"a", u"b", u""},
+      {5, 1091, 1090, u"a", u"a", u""},
+  };
+  for (const Case& c : cases) {
+    TMemorySource source(file, file.size());
+    TPPPServiceSettings settings;
+    settings.ReadFromSource(&source, file.size(), nullptr);
+    ASSERT_EQ(settings.Devices().size(), 2u);
+    try {
+      settings.AddSafe(c.com, c.port, 7778, c.socks, c.ip, c.ipkkt, u"8.8.8.8");
+      ADD_FAILURE() << "accepted COM" << c.com;
+    } catch (const Exception& e) {
+      EXPECT_EQ(Utf16ToUtf8(CollisionOwner(e)), Utf16ToUtf8(c.owner)) << Utf16ToUtf8(e.Message());
+    }
+  }
 }
 
 }  // namespace

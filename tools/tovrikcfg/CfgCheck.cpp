@@ -8,6 +8,7 @@
 #include "settings/CaseFold.h"
 #include "settings/IniFile.h"
 #include "settings/RegisterKeys.h"
+#include "settings/RegisterValues.h"
 #include "settings/SettingsKeys.h"
 
 namespace {
@@ -26,13 +27,8 @@ String ValueInUse(const char16_t* Key, const TReadRecord::TVerdict& V, const TPP
     return Bool01(S.AddFirewallRule());
   }
   if (!V.Accepted) return String();
-  const TPPPDevice& d = V.Device;
-  if (key == register_key::TCPPort) return IntToString(d.TCPPort);
-  if (key == register_key::TCPPortKKT) return IntToString(d.TCPPortKKT);
-  if (key == register_key::SocksPort) return IntToString(d.SocksPort);
-  if (key == register_key::IP) return d.IP;
-  if (key == register_key::IPKKT) return d.IPKKT;
-  return d.DNS;
+  const TRegisterKey* known = FindRegisterKey(Key);
+  return known != nullptr ? RegisterValueText(V.Device, *known) : String();
 }
 
 // Keys the service does not read in a section that it reads, with the known

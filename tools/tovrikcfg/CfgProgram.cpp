@@ -138,22 +138,6 @@ class TProgram {
     for (const String& note : EncodingNotes(oldBytes).Notes) out.Err(u"Предупреждение: " + note + u"\n");
   }
 
-  // The register a registration was to add, as far as the tool knows it:
-  // add-auto chooses its port and addresses itself, and it fails on addresses
-  // only when it found no free pair and went on with empty ones.
-  TPPPDevice Wanted() const {
-    TPPPDevice d;
-    d.ComNumber = Number(u"--com", 0);
-    if (cl.Command == u"add") {
-      d.TCPPort = Number(u"--tcp-port", 0);
-      d.IP = Text(u"--ip", u"");
-      d.IPKKT = Text(u"--ip-kkt", u"");
-      return d;
-    }
-    d.TCPPort = settings.FreeTCPPort(Number(u"--start-port", register_default::TCPPort));
-    return d;
-  }
-
   // Takes out every section of the file for register number Com: the register
   // the service reads and the sections it skips. Returns what it says of them.
   String RemoveRegister(int32_t Com, std::vector<String>& Removed) {
@@ -198,7 +182,7 @@ class TProgram {
       }
     } catch (const Exception& e) {
       // The system's text stays as it is; the register holding the value follows.
-      const String owner = CollisionOwner(e.Message(), Wanted(), settings.Devices());
+      const String owner = CollisionOwner(e);
       throw ERefusal(e.Message() + (owner.empty() ? String() : u": " + owner));
     }
     if (cl.Command != u"remove") said = u"Добавлено: " + DeviceRow(settings.Devices().back()) + u"\n";

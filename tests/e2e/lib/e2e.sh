@@ -1,12 +1,58 @@
-# Helpers shared by the end-to-end scripts. Source it after setting prefix
-# (the Wine prefix), log_file (the service's log) and defining w (runs a Wine
-# command of the scenario with its standard input closed).
+# Helpers shared by the end-to-end scripts and the soak run. Source it first;
+# it brings scripts/lib/wine.sh. Its functions use the script's prefix (the
+# Wine prefix), server (the wineserver), work (the run's folder), log_file (the
+# service's log), w (runs a Wine command of the scenario with its standard
+# input closed) and, for stop_and_uninstall, uninstall_service.
+. "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/wine.sh"
 
 fail() {
   echo "FAIL: $*"
   exit 1
 }
 note() { echo "-- $*"; }
+
+# e2e_begin WORK: Wine headless and quiet for $prefix, the server in $server,
+# and an empty folder for the run's files, $prefix.work/WORK, in $work.
+e2e_begin() {
+  wine_env
+  export WINEPREFIX="$prefix"
+  server="$(wine_server)"
+  work="$prefix.work/$1"
+  rm -rf "$work"
+  mkdir -p "$work"
+}
+
+# e2e_prefix_made LOADER SERVER: makes the prefix once (tests share it, one at
+# a time) with the service manager's longer start timeout.
+e2e_prefix_made() {
+  local loader="$1" server="$2"
+  (
+    flock 9
+    if [ ! -f "$prefix/system.reg" ]; then
+      WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
+    fi
+    WINEDEBUG=-all wine_service_start_timeout "$loader" "$prefix"
+    "$server" -w >/dev/null 2>&1 </dev/null 9>&-
+  ) 9>"$prefix.lock"
+}
+
+# e2e_server_start [WINEDEBUG]: the run's own server, kept alive, its output
+# away from any pipe of ctest; services.exe starts with the first command and
+# keeps its standard error for every service process it starts.
+e2e_server_start() {
+  WINEDEBUG="${1:-$WINEDEBUG}" "$server" -p >/dev/null 2>&1 </dev/null
+  w cmd.exe /c ver >/dev/null 9>&-
+}
+
+# The service through the copy of svcclient.exe in the run's folder.
+client() { w "$work/svcclient.exe" "$@"; }
+sc_exists() { w sc query tovrikservice >/dev/null; }
+
+# wait_state STATE NAME: waits up to 30 s for the service state STATE (a
+# number); NAME says which in the failure.
+wait_state() {
+  client wait tovrikservice "$1" 30000 >"$work/wait.txt" || fail "service did not reach $2: $(cat "$work/wait.txt")"
+}
 
 # Linux ids of this prefix's service processes.
 service_pids() { wine_service_pids "$prefix"; }
@@ -22,6 +68,19 @@ wait_no_service_process() {
   fail "the service process did not end: $(service_pids)"
 }
 
+# stop_and_uninstall: stops the service where one is installed, removes it
+# with the script's uninstall_service and waits for its process to end.
+stop_and_uninstall() {
+  if sc_exists; then
+    case "$(client query tovrikservice 2>/dev/null)" in
+      *state=1\ *) ;;
+      *) w sc stop tovrikservice >/dev/null; client wait tovrikservice 1 20000 >/dev/null ;;
+    esac
+    uninstall_service
+    wait_no_service_process
+  fi
+}
+
 # sc start, once more when Wine's service manager refused the start before the
 # service process ran (seen under load: error 1359). The wait that follows
 # judges a start that ran the service.
@@ -34,18 +93,4 @@ sc_start() {
   sleep 1
   w sc start tovrikservice >/dev/null
   return 0
-}
-
-# e2e_prefix_made LOADER SERVER: makes the prefix once (tests share it, one at
-# a time) with the service manager's longer start timeout.
-e2e_prefix_made() {
-  local loader="$1" server="$2"
-  (
-    flock 9
-    if [ ! -f "$prefix/system.reg" ]; then
-      WINEDEBUG=-all "$loader" wineboot -i >/dev/null 2>&1 </dev/null 9>&-
-    fi
-    WINEDEBUG=-all wine_service_start_timeout "$loader" "$prefix"
-    "$server" -w >/dev/null 2>&1 </dev/null 9>&-
-  ) 9>"$prefix.lock"
 }

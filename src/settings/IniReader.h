@@ -1,0 +1,29 @@
+#pragma once
+// The line rules of the settings file applied to its lines one by one: every
+// reader of the file (the service's streaming read, the INI object of the
+// configuring program and of a save) takes its sections and keys from here.
+#include <cstdint>
+
+#include "settings/IniLine.h"
+#include "settings/SectionTable.h"
+#include "settings/TextLines.h"
+
+class TIniSink {
+ public:
+  virtual ~TIniSink() = default;
+  // A section line of a name not seen before: section Index of the table.
+  virtual void SectionAdded(uint32_t Index) = 0;
+  // A key line of section Index; lines before the first section are not read.
+  virtual void Entry(uint32_t Index, const TIniLine& Line) = 0;
+};
+
+class TIniReader : public TLineSink {
+ public:
+  TIniReader(TSectionTable& Sections, TIniSink& Sink) : FSections(Sections), FSink(Sink) {}
+  void Line(std::u16string_view Text) override;
+
+ private:
+  TSectionTable& FSections;
+  TIniSink& FSink;
+  uint32_t FCurrent = TSectionTable::kNone;
+};

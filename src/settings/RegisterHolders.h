@@ -1,0 +1,45 @@
+#pragma once
+// Which register of a list holds a COM number, a TCP port, a SOCKS port or an
+// address: the lookups behind every collision check, of the read as of a
+// registration. Indexed, so that a large file does not cost the square of its
+// length; each lookup gives the first register in list order that holds it.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/text.h"
+#include "settings/PPPDevice.h"
+#include "settings/PositionIndex.h"
+
+class TRegisterHolders {
+ public:
+  static constexpr uint32_t kNone = TPositionIndex::kNone;
+
+  // Devices: the list the positions refer to; it may grow. A register counts
+  // once it is added; Expected sizes the tables.
+  TRegisterHolders(const std::vector<TPPPDevice>& Devices, size_t Expected);
+  // Every register of Devices.
+  explicit TRegisterHolders(const std::vector<TPPPDevice>& Devices);
+
+  // The register at the next position: registers are added in list order.
+  void AddNext();
+
+  uint32_t ComNumber(int32_t Value) const;
+  uint32_t TCPPort(int32_t Value) const;
+  uint32_t SocksPort(int32_t Value) const;
+  uint32_t IP(const String& Value) const;
+  uint32_t IPKKT(const String& Value) const;
+
+ private:
+  uint32_t Find(const TPositionIndex& Index, int32_t TPPPDevice::*Field, int32_t Value) const;
+  uint32_t Find(const TPositionIndex& Index, String TPPPDevice::*Field, const String& Value) const;
+  void Index(uint32_t Position);
+  void IndexSocksPort(uint32_t Position) const;
+
+  const std::vector<TPPPDevice>& FDevices;
+  uint32_t FCount = 0;  // registers added: the positions before it
+  TPositionIndex FComNumbers, FTCPPorts, FIPs, FIPKKTs;
+  // Built at the first lookup: the service's read never asks for SOCKS ports.
+  mutable TPositionIndex FSocksPorts;
+  mutable bool FSocksPortsBuilt = false;
+};

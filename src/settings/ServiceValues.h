@@ -1,0 +1,36 @@
+#pragma once
+// The values of the "settings" section and how a key line of it is read: the
+// one rule for the service's read and the configuring program, found by the
+// key's name.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text.h"
+#include "settings/SettingsKeys.h"
+
+// What a file gives; a file without a "settings" section gives these.
+struct TServiceValues {
+  bool Log = settings_default::Log;
+  String LogFile = settings_default::LogFile;
+  bool AddFirewallRule = settings_default::AddFirewallRule;
+  int32_t LogMaxSizeMB = settings_default::LogMaxSizeMB;
+  int32_t LogMaxFiles = settings_default::LogMaxFiles;
+};
+
+// A key of the "settings" section and the field it fills: a Boolean (an
+// integer, zero is false), a text, or a log limit (an integer not below zero).
+struct TServiceKey {
+  const char16_t* Name;
+  bool TServiceValues::*Flag;
+  String TServiceValues::*Text;
+  int32_t TServiceValues::*Limit;
+};
+
+// The five keys, in the order a save writes them.
+extern const TServiceKey kServiceKeys[5];
+
+// The key named Key, letter case aside, or null.
+const TServiceKey* FindServiceKey(std::u16string_view Key);
+// Puts a key line's value into Values; true when the key's default was taken
+// (no "=", no integer, a negative limit).
+bool TakeServiceValue(TServiceValues& Values, const TServiceKey& Key, std::u16string_view Value, bool HasValue);

@@ -1,0 +1,151 @@
+// The service's read of its settings file: the bytes in pieces, the lines by
+// the rules of TIniReader, the values by the rules of RegisterValues and
+// ServiceValues, then each register section checked against those accepted
+// before it. Nothing of the file is held whole.
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "platform/file_chunks.h"
+#include "settings/ByteSource.h"
+#include "settings/GatheredSections.h"
+#include "settings/IniReader.h"
+#include "settings/PPPServiceSettings.h"
+#include "settings/ReadCollision.h"
+#include "settings/RegisterHolders.h"
+#include "settings/SettingsReadObserver.h"
+#include "settings/TextLines.h"
+
+namespace {
+
+// On the stack, whose pages are already in use: a read touches no fresh page
+// for its buffer, and the system is still asked for a file only a few times.
+const size_t kChunkSize = 8 * 1024;
+
+class TFileSource : public TByteSource {
+ public:
+  explicit TFileSource(platform::TFileChunks& File) : FFile(File) {}
+  size_t Read(char* Buffer, size_t Size) override { return FFile.Read(Buffer, Size); }
+  size_t SizeHint() const override { return FFile.Size(); }
+
+ private:
+  platform::TFileChunks& FFile;
+};
+
+void Gather(TByteSource& Source, size_t ChunkSize, TGatheredSections& Gathered) {
+  Gathered.Expect(Source.SizeHint());
+  TIniReader reader(Gathered.Table(), Gathered);
+  TTextLines lines(reader);
+  char chunk[kChunkSize];
+  const size_t piece = ChunkSize == 0 ? 1 : ChunkSize < kChunkSize ? ChunkSize : kChunkSize;
+  while (const size_t n = Source.Read(chunk, piece)) lines.Feed(chunk, n);
+  lines.Finish();
+}
+
+// Why a section is no register: its name, or the first register key missing.
+bool Refused(const TGatheredSections::TSection& Section, TSectionSkip& Refusal) {
+  if (Section.Kind != TGatheredSections::TKind::Register) {
+    Refusal.Reason = TSkipReason::NotRegisterSection;
+    return true;
+  }
+  const TRegisterKey* missing = FirstMissingKey(Section.Present);
+  if (missing == nullptr) return false;
+  Refusal.Reason = TSkipReason::MissingKey;
+  Refusal.Key = missing->Name;
+  return true;
+}
+
+// Tells an observer, section by section, what became of it: the verdict, then
+// the warnings of a program that checks the file (a repeated section, the
+// values taken as their defaults).
+class TVerdicts {
+ public:
+  TVerdicts(const TGatheredSections& Gathered, TSettingsReadObserver& Observer)
+      : FGathered(Gathered), FObserver(Observer) {}
+
+  void Accepted(uint32_t Section, const TPPPDevice& Device) {
+    FHolders.push_back(Section);
+    FObserver.SectionAccepted(Name(Section), Device);
+    Warn(Section, true);
+  }
+  void Skipped(uint32_t Section, TSectionSkip Skip, uint32_t Holder) {
+    if (Holder < FHolders.size()) Skip.OtherSection = Name(FHolders[Holder]);
+    FObserver.SectionSkipped(Name(Section), Skip);
+    // A section refused by its name or a missing key was not read as a register.
+    Warn(Section, Skip.Reason != TSkipReason::NotRegisterSection && Skip.Reason != TSkipReason::MissingKey);
+  }
+
+ private:
+  const String& Name(uint32_t Section) const { return FGathered.Table().Name(Section); }
+  void Warn(uint32_t Section, bool ReadAsRegister) {
+    const uint32_t occurrences = FGathered.Table().Occurrences(Section);
+    if (occurrences > 1) FObserver.SectionRepeated(Name(Section), occurrences);
+    size_t keys = 0;
+    if (ReadAsRegister)
+      keys = std::size(kRegisterKeys);
+    else if (FGathered.Sections()[Section].Kind == TGatheredSections::TKind::Settings)
+      keys = std::size(kServiceKeys);
+    for (size_t key = 0; key < keys; ++key)
+      if (const TDefaultedValue* value = FGathered.Defaulted(Section, key))
+        FObserver.ValueDefaulted(Name(Section), value->Key, value->Text, value->HasValue);
+  }
+
+  const TGatheredSections& FGathered;
+  TSettingsReadObserver& FObserver;
+  std::vector<uint32_t> FHolders;  // the section of each accepted register
+};
+
+// The register sections that pass, in file order. The accepted records move
+// to the front of the gathered ones, which then become the list: no record
+// is copied.
+std::vector<TPPPDevice> Accept(TGatheredSections& Gathered, TSettingsReadObserver* Observer) {
+  std::vector<TPPPDevice>& devices = Gathered.Devices();
+  TRegisterHolders holders(devices, devices.size());
+  std::optional<TVerdicts> verdicts;
+  if (Observer != nullptr) verdicts.emplace(Gathered, *Observer);
+  uint32_t accepted = 0;
+  for (uint32_t s = 0; s < Gathered.Sections().size(); ++s) {
+    const TGatheredSections::TSection& section = Gathered.Sections()[s];
+    TSectionSkip refusal;
+    TReadCollision collision;
+    if (Refused(section, refusal)) {
+      if (verdicts) verdicts->Skipped(s, refusal, TRegisterHolders::kNone);
+    } else if (FindReadCollision(devices[section.Device], holders, collision)) {
+      refusal.Reason = collision.Reason;
+      if (verdicts) verdicts->Skipped(s, refusal, collision.Holder);
+    } else {
+      if (section.Device != accepted) devices[accepted] = std::move(devices[section.Device]);
+      holders.AddNext();
+      if (verdicts) verdicts->Accepted(s, devices[accepted]);
+      ++accepted;
+    }
+  }
+  devices.resize(accepted);
+  return std::move(devices);
+}
+
+}  // namespace
+
+void TPPPServiceSettings::ReadFromFile(const String& AFileName) { ReadFromFile(AFileName, nullptr); }
+
+void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObserver* AObserver) {
+  FDevices.clear();
+  platform::TFileChunks file;
+  TFileSource source(file);
+  ReadFromSource(file.Open(AFileName) ? &source : nullptr, kChunkSize, AObserver);
+}
+
+void TPPPServiceSettings::ReadFromSource(TByteSource* Source, size_t ChunkSize, TSettingsReadObserver* AObserver) {
+  FDevices.clear();
+  // The storage of a read is its own and goes with it: the service and the
+  // configuring program read once per process.
+  TGatheredSections gathered(AObserver != nullptr);
+  if (Source != nullptr) Gather(*Source, ChunkSize, gathered);
+  TServiceValues& values = gathered.Values();
+  FLog = values.Log;
+  FLogFile = std::move(values.LogFile);
+  FAddFirewallRule = values.AddFirewallRule;
+  FLogMaxSizeMB = values.LogMaxSizeMB;
+  FLogMaxFiles = values.LogMaxFiles;
+  FDevices = Accept(gathered, AObserver);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The service's streaming read against the reference read of the same bytes
+// (tests/settings/ReferenceRead.cpp, whole file, plain searches): service-wide
+// values, registers, and with an observer every verdict and warning in order.
+#include <string>
+
+#include "platform/text.h"
+#include "settings/PPPServiceSettings.h"
+#include "settings/ReferenceRead.h"
+#include "support/MemorySource.h"
+#include "support/ReadRecorder.h"
+
+// What differs, or "" when both reads agree. Piece: the size of the pieces
+// the streaming read is handed; Observed: with an observer.
+inline std::string DifferenceFromReference(const std::string& Bytes, size_t Piece, bool Observed) {
+  TReadRecorder expected, told;
+  const TReferenceRead reference = ReferenceRead(&Bytes, Observed ? &expected : nullptr);
+  TMemorySource source(Bytes, Piece);
+  TPPPServiceSettings read;
+  read.ReadFromSource(&source, Piece, Observed ? &told : nullptr);
+  if (read.Log() != reference.Log) return "Log";
+  if (read.LogFile() != reference.LogFile) return "LogFile";
+  if (read.AddFirewallRule() != reference.AddFirewallRule) return "AddFirewallRule";
+  if (read.LogMaxSizeMB() != reference.LogMaxSizeMB) return "LogMaxSizeMB";
+  if (read.LogMaxFiles() != reference.LogMaxFiles) return "LogMaxFiles";
+  if (read.Devices() != reference.Devices) return "registers";
+  if (told.Lines == expected.Lines) return std::string();
+  std::string out = "observer calls\nexpected:";
+  for (const String& line : expected.Lines) out += "\n  " + Utf16ToUtf8(line);
+  out += "\nstreamed:";
+  for (const String& line : told.Lines) out += "\n  " + Utf16ToUtf8(line);
+  return out;
+}
