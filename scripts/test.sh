@@ -47,6 +47,14 @@ run_ctest() {  # preset [extra ctest args...]
   ctest --preset "$p" -j "$jobs" "$@" || status=1
 }
 
+# The format and the naming rule (README.md, "Naming"), on the sources the builds
+# above compiled. The naming check covers the folders renamed so far.
+echo "== format: clang-format --dry-run --Werror"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror || status=1
+echo "== names: scripts/check-names.sh"
+scripts/check-names.sh -j "$jobs" src/platform src/link src/service \
+  tests/platform tests/link tests/service tests/sim tests/e2e || status=1
+
 run_ctest linux
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest linux-asan
 TSAN_OPTIONS=halt_on_error=1 run_ctest linux-tsan

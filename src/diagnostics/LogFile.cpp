@@ -35,8 +35,8 @@ struct TLogFile::TSink {
   // the write of a line that may take the file past its size limit, so that
   // the line is the last one of the file it rotates.
   // FLock guards every field below except the atomics.
-  mutable platform::ReadWriteLock FLock;
-  platform::AppendFile FHandle;
+  mutable platform::TReadWriteLock FLock;
+  platform::TAppendFile FHandle;
   String FFileName;
   // The owner's switch.
   const std::atomic<bool>& FEnabled;
@@ -178,7 +178,7 @@ void TLogFile::TSink::WriteString(const String& ALine) {
   uint64_t failedOn = 0;
   size_t written = 0;
   {
-    std::shared_lock<platform::ReadWriteLock> shared(FLock);
+    std::shared_lock<platform::TReadWriteLock> shared(FLock);
     if (!FEnabled.load(std::memory_order_relaxed)) return;
     if (FHandle.IsOpen()) {
       if (now < FLookAt.load(std::memory_order_relaxed) && CountWithinLimit(length)) {
@@ -193,7 +193,7 @@ void TLogFile::TSink::WriteString(const String& ALine) {
   }
   // The write failed, the file is to be opened or looked at, or this line may
   // take it past its limit.
-  std::unique_lock<platform::ReadWriteLock> exclusive(FLock);
+  std::unique_lock<platform::TReadWriteLock> exclusive(FLock);
   if (!FEnabled.load(std::memory_order_relaxed)) return;
   if (failedOn != 0)
     LoseLine(now, failedOn, written);
@@ -291,7 +291,7 @@ bool TLogFile::TSink::TakeIntoNumberedFiles(const String& AFile, int32_t ACount)
 TLogFile::TLogFile() : FSink(std::make_unique<TSink>(FEnabled)) {}
 
 TLogFile::~TLogFile() {
-  std::lock_guard<platform::ReadWriteLock> exclusive(FSink->FLock);
+  std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
   FSink->Close();
 }
 
@@ -369,13 +369,13 @@ void TLogFile::Debug(const String& AData, std::initializer_list<TParam> AParams,
 
 void TLogFile::SetHeader(const String& AHeader) {
   std::vector<String> lines = SplitHeaderLines(AHeader);
-  std::lock_guard<platform::ReadWriteLock> exclusive(FSink->FLock);
+  std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
   FSink->FHeader = std::move(lines);
 }
 
 void TLogFile::WriteHeader() {
   try {
-    std::lock_guard<platform::ReadWriteLock> exclusive(FSink->FLock);
+    std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
     FSink->DoWriteHeader();
     FSink->FSize.store(TSink::kSizeUnknown, std::memory_order_relaxed);
   } catch (...) {
@@ -383,7 +383,7 @@ void TLogFile::WriteHeader() {
 }
 
 void TLogFile::SetEnabled(bool AValue) {
-  std::lock_guard<platform::ReadWriteLock> exclusive(FSink->FLock);
+  std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
   if (AValue == FEnabled.load()) return;
   FEnabled.store(AValue);
   FSink->Close();
@@ -391,12 +391,12 @@ void TLogFile::SetEnabled(bool AValue) {
 }
 
 String TLogFile::FileName() const {
-  std::shared_lock<platform::ReadWriteLock> shared(FSink->FLock);
+  std::shared_lock<platform::TReadWriteLock> shared(FSink->FLock);
   return FSink->FFileName;
 }
 
 void TLogFile::SetFileName(const String& AValue) {
-  std::lock_guard<platform::ReadWriteLock> exclusive(FSink->FLock);
+  std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
   if (AValue == FSink->FFileName) return;
   FSink->Close();
   FSink->FRetryAt.store(0);  // the next line tries at once

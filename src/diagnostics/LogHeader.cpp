@@ -34,7 +34,7 @@ std::vector<String> HeaderBlockLines(const std::vector<String>& AExtraLines) {
   return lines;
 }
 
-String OsDescription(const platform::OsVersion& AVersion, bool AX64) {
+String OsDescription(const platform::TOsVersion& AVersion, bool AX64) {
   String text = AVersion.Name;
   if (AVersion.ServicePackMajor != 0) text += u" Service Pack " + IntToString(AVersion.ServicePackMajor);
   text += u" (Version " + IntToString(AVersion.Major) + u"." + IntToString(AVersion.Minor) + u", Build " +

@@ -12,7 +12,7 @@ std::vector<String> HeaderBlockLines(const std::vector<String>& AExtraLines);
 
 // "Windows 7 Service Pack 1 (Version 6.1, Build 7601, 64-bit Edition)"; no
 // service pack part when the system reports none.
-String OsDescription(const platform::OsVersion& AVersion, bool AX64);
+String OsDescription(const platform::TOsVersion& AVersion, bool AX64);
 
 // The extra lines given as one text, split at CR LF, CR or LF; a last break
 // adds no empty line.

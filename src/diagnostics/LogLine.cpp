@@ -19,7 +19,7 @@ void AppendDigits(String& AOut, uint32_t AValue, int AWidth) {
 }
 
 void AppendTimeStamp(String& AOut) {
-  const platform::LocalTime now = platform::ReadLocalClock();
+  const platform::TLocalTime now = platform::ReadLocalClock();
   AppendDigits(AOut, static_cast<uint32_t>(now.Day), 2);
   AOut.push_back(u'.');
   AppendDigits(AOut, static_cast<uint32_t>(now.Month), 2);

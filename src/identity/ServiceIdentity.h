@@ -33,12 +33,12 @@ constexpr uint32_t kTextEventId = 1;
 constexpr uint32_t kRestartDelayMs = 60000;
 constexpr uint32_t kRecoveryResetSeconds = 86400;
 
-inline platform::ServiceRecovery Recovery() {
-  using platform::RecoveryActionType;
+inline platform::TServiceRecovery Recovery() {
+  using platform::TRecoveryActionType;
   return {kRecoveryResetSeconds,
-          {{RecoveryActionType::Restart, kRestartDelayMs},
-           {RecoveryActionType::Restart, kRestartDelayMs},
-           {RecoveryActionType::None, 0}},
+          {{TRecoveryActionType::Restart, kRestartDelayMs},
+           {TRecoveryActionType::Restart, kRestartDelayMs},
+           {TRecoveryActionType::None, 0}},
           true};
 }
 

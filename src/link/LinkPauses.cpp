@@ -12,9 +12,9 @@ TLinkPauses GetLinkPauses() {
   return gPauses;
 }
 
-void SetLinkPauses(const TLinkPauses& Value) {
+void SetLinkPauses(const TLinkPauses& AValue) {
   std::lock_guard<std::mutex> lock(gLock);
-  gPauses = Value;
+  gPauses = AValue;
 }
 
 int32_t StopLimitSeconds(const TLinkPauses& APauses) { return (APauses.StopLimitMs + 999) / 1000; }

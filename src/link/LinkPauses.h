@@ -18,4 +18,4 @@ struct TLinkPauses {
 int32_t StopLimitSeconds(const TLinkPauses& APauses);
 
 TLinkPauses GetLinkPauses();
-void SetLinkPauses(const TLinkPauses& Value);
+void SetLinkPauses(const TLinkPauses& AValue);

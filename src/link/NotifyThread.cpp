@@ -16,7 +16,7 @@ TNotifyThread::~TNotifyThread() {
     }
   }
   if (!FThread.joinable()) return;
-  if (MainThreadQueue::IsMainThread()) MainThreadQueue::WaitUntil([this] { return Finished(); });
+  if (main_thread_queue::IsMainThread()) main_thread_queue::WaitUntil([this] { return Finished(); });
   FThread.join();
 }
 
@@ -42,14 +42,14 @@ void TNotifyThread::Run() {
     // An exception leaving a thread would end the process; the body's owner
     // handles its own errors, anything else ends only this thread.
   }
-  if (OnTerminate) MainThreadQueue::Synchronize([this] { OnTerminate(this); });
+  if (OnTerminate) main_thread_queue::Synchronize([this] { OnTerminate(this); });
   FFinished.store(true);
-  MainThreadQueue::Wake();
+  main_thread_queue::Wake();
 }
 
-std::unique_ptr<TNotifyThread> StartNotifyThread(TNotifyEvent OnExecute, TNotifyEvent OnTerminate) {
-  auto thread = std::make_unique<TNotifyThread>(std::move(OnExecute));
-  thread->OnTerminate = std::move(OnTerminate);
+std::unique_ptr<TNotifyThread> StartNotifyThread(TNotifyEvent AOnExecute, TNotifyEvent AOnTerminate) {
+  auto thread = std::make_unique<TNotifyThread>(std::move(AOnExecute));
+  thread->OnTerminate = std::move(AOnTerminate);
   thread->Start();
   return thread;
 }

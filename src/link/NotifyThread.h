@@ -8,7 +8,7 @@
 
 class TNotifyThread;
 
-using TNotifyEvent = std::function<void(TNotifyThread* Sender)>;
+using TNotifyEvent = std::function<void(TNotifyThread* ASender)>;
 
 class TNotifyThread {
  public:
@@ -18,15 +18,12 @@ class TNotifyThread {
   // thread's end, end notification included. On the main thread the wait runs
   // queued main-thread notifications, so it cannot deadlock with them. A thread
   // the system could not create is neither run nor waited for.
-  virtual ~TNotifyThread();
+  ~TNotifyThread();
   TNotifyThread(const TNotifyThread&) = delete;
   TNotifyThread& operator=(const TNotifyThread&) = delete;
 
   // Set before Start; runs on the main thread after the body has returned.
   TNotifyEvent OnTerminate;
-
-  const TNotifyEvent& OnExecute() const { return FOnExecute; }
-  void SetOnExecute(TNotifyEvent Value) { FOnExecute = std::move(Value); }
 
   // Raises std::system_error when the system cannot create the thread.
   void Start();
@@ -35,10 +32,9 @@ class TNotifyThread {
   // True once the body and the end notification have both run.
   bool Finished() const { return FFinished.load(); }
 
- protected:
-  virtual void Execute();
-
  private:
+  // The body: the handler, when one is set.
+  void Execute();
   void Run();
 
   TNotifyEvent FOnExecute;
@@ -48,6 +44,6 @@ class TNotifyThread {
   bool FCreationFailed = false;  // the last Start could not create the thread
 };
 
-// Creates a TNotifyThread with the body OnExecute and the end notification
-// OnTerminate, starts it and hands it to the caller, who frees it.
-std::unique_ptr<TNotifyThread> StartNotifyThread(TNotifyEvent OnExecute, TNotifyEvent OnTerminate);
+// Creates a TNotifyThread with the body AOnExecute and the end notification
+// AOnTerminate, starts it and hands it to the caller, who frees it.
+std::unique_ptr<TNotifyThread> StartNotifyThread(TNotifyEvent AOnExecute, TNotifyEvent AOnTerminate);

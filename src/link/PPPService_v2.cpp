@@ -13,12 +13,12 @@
 
 namespace {
 
-void Pause(int32_t Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
+void Pause(int32_t AMs) { std::this_thread::sleep_for(std::chrono::milliseconds(AMs)); }
 
 // Sets a flag when the scope ends, however it ends.
 class TClearOnExit {
  public:
-  explicit TClearOnExit(std::atomic<bool>& Flag) : FFlag(Flag) {}
+  explicit TClearOnExit(std::atomic<bool>& AFlag) : FFlag(AFlag) {}
   ~TClearOnExit() { FFlag.store(false); }
   TClearOnExit(const TClearOnExit&) = delete;
   TClearOnExit& operator=(const TClearOnExit&) = delete;
@@ -34,8 +34,8 @@ TPPPServiceV2::TPPPServiceV2() : FLogger(std::make_unique<TLogger>(log_text::kLi
 TPPPServiceV2::~TPPPServiceV2() {
   try {
     Stop();
-  } catch (const std::exception& E) {
-    FLogger->Error(u"Stopping PPPService error", &E);
+  } catch (const std::exception& e) {
+    FLogger->Error(u"Stopping PPPService error", &e);
   } catch (...) {
     FLogger->Error(u"Stopping PPPService error");
   }
@@ -74,8 +74,8 @@ void TPPPServiceV2::Start(const TPPPDevice& ADevice) {
   // last word: a body that has finished never leaves the worker marked started.
   FStarted.store(true);
   try {
-    FThread = StartNotifyThread([this](TNotifyThread* Sender) { ThreadExecute(Sender); },
-                                [this](TNotifyThread* Sender) { ThreadTerminated(Sender); });
+    FThread = StartNotifyThread([this](TNotifyThread* ASender) { ThreadExecute(ASender); },
+                                [this](TNotifyThread* ASender) { ThreadTerminated(ASender); });
   } catch (...) {
     // No thread, so no body: the worker is not started and Stop waits for nothing.
     FStarted.store(false);
@@ -84,7 +84,7 @@ void TPPPServiceV2::Start(const TPPPDevice& ADevice) {
   Pause(GetLinkPauses().StartMs);
 }
 
-void TPPPServiceV2::ThreadExecute(TNotifyThread* Sender) {
+void TPPPServiceV2::ThreadExecute(TNotifyThread* ASender) {
   TClearOnExit clearStarted(FStarted);
   try {
     GlobalLog().Debug(log_text::kThreadStarted);
@@ -106,15 +106,15 @@ void TPPPServiceV2::ThreadExecute(TNotifyThread* Sender) {
         Pause(GetLinkPauses().RunErrorMs);
       }
     }
-  } catch (const std::exception& E) {
+  } catch (const std::exception& e) {
     // An exception leaving the body would end the process; the link just ends.
-    GlobalLog().Debug(u"varnok thread error: " + ExceptionMessage(E));
+    GlobalLog().Debug(u"varnok thread error: " + ExceptionMessage(e));
   } catch (...) {
     GlobalLog().Debug(u"varnok thread error");
   }
 }
 
-void TPPPServiceV2::ThreadTerminated(TNotifyThread* Sender) {
+void TPPPServiceV2::ThreadTerminated(TNotifyThread* ASender) {
   FLogger->Debug(u"Thread stopped");
   FStarted.store(false);
 }
@@ -128,13 +128,13 @@ bool TPPPServiceV2::Stop(const std::function<void()>& AProgress) {
   // first run, or this call sees the context and makes that run return.
   varnok_api_stop(FContext.load());
   const TLinkPauses pauses = GetLinkPauses();
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(pauses.StopLimitMs);
-  Clock::time_point nextProgress = Clock::now() + std::chrono::milliseconds(pauses.StopProgressMs);
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(pauses.StopLimitMs);
+  TClock::time_point nextProgress = TClock::now() + std::chrono::milliseconds(pauses.StopProgressMs);
   for (;;) {
     Pause(pauses.StopPollMs);
     if (!FStarted.load()) break;
-    const Clock::time_point now = Clock::now();
+    const TClock::time_point now = TClock::now();
     if (now >= deadline) {
       // The library's run (or init) never returned: its context stays, as the
       // call may still be inside it, and the thread is left where it is.

@@ -15,7 +15,7 @@ class TPPPServiceV2 {
   TPPPServiceV2();
   // Stops the link first; never throws. A worker whose link was abandoned
   // must not be destroyed: its thread still uses the worker's fields.
-  virtual ~TPPPServiceV2();
+  ~TPPPServiceV2();
   TPPPServiceV2(const TPPPServiceV2&) = delete;
   TPPPServiceV2& operator=(const TPPPServiceV2&) = delete;
 
@@ -36,8 +36,8 @@ class TPPPServiceV2 {
 
   // (private members are the worker's own; see PPPService_v2.cpp)
  private:
-  void ThreadExecute(TNotifyThread* Sender);
-  void ThreadTerminated(TNotifyThread* Sender);
+  void ThreadExecute(TNotifyThread* ASender);
+  void ThreadTerminated(TNotifyThread* ASender);
 
   std::unique_ptr<TNotifyThread> FThread;
   TPPPDevice FDevice;

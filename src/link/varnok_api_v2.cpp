@@ -17,28 +17,28 @@ Tvarnok_api_stop varnok_api_stop = nullptr;
 
 namespace {
 
+// The library itself is never unloaded: its handle is needed only while the
+// entry points are looked up, and not kept.
 std::atomic<bool> gLibraryLoaded{false};
-// The module stays loaded until the process ends; kept only to be looked up in.
-std::atomic<void*> gLibrary{nullptr};
 
-bool IsBlankOrControl(char16_t c) { return c <= u' '; }
+bool IsBlankOrControl(char16_t AC) { return AC <= u' '; }
 
-String Trim(const String& s) {
+String Trim(const String& AS) {
   size_t first = 0;
-  size_t last = s.size();
-  while (first < last && IsBlankOrControl(s[first])) ++first;
-  while (last > first && IsBlankOrControl(s[last - 1])) --last;
-  return s.substr(first, last - first);
+  size_t last = AS.size();
+  while (first < last && IsBlankOrControl(AS[first])) ++first;
+  while (last > first && IsBlankOrControl(AS[last - 1])) --last;
+  return AS.substr(first, last - first);
 }
 
 template <typename T>
-bool FindEntry(void* Library, const char* Name, T& Entry) {
-  void* address = platform::FindLibraryEntry(Library, Name);
+bool FindEntry(void* ALibrary, const char* AName, T& AEntry) {
+  void* address = platform::FindLibraryEntry(ALibrary, AName);
   if (address == nullptr) {
-    GlobalLog().Error(log_text::kLibraryError + AsciiToString(Name));
+    GlobalLog().Error(log_text::kLibraryError + AsciiToString(AName));
     return false;
   }
-  Entry = reinterpret_cast<T>(address);
+  AEntry = reinterpret_cast<T>(address);
   return true;
 }
 
@@ -48,7 +48,7 @@ bool LibraryLoaded() { return gLibraryLoaded.load(); }
 
 String GetNetworkLibraryPath() {
   String folder = Trim(platform::LongFolderName(
-      platform::FolderWithSeparator(GetExecutableName(), platform::PathSeparators::BackslashOrSlash)));
+      platform::FolderWithSeparator(GetExecutableName(), platform::TPathSeparators::BackslashOrSlash)));
   const char16_t delimiter = platform::LibraryPathDelimiter();
   if (folder.empty() || folder.back() != delimiter) folder += delimiter;
   return folder + u"varnok.dll";
@@ -66,13 +66,13 @@ bool LoadNetworkLibrary() {
     GlobalLog().Error(log_text::kLibraryError + error);
     return false;
   }
-  gLibrary.store(library);
   GlobalLog().Debug(u"varnok.dll loaded");
   if (!FindEntry(library, "varnok_api_init", varnok_api_init) ||
       !FindEntry(library, "varnok_api_deinit", varnok_api_deinit) ||
       !FindEntry(library, "varnok_api_run", varnok_api_run) || !FindEntry(library, "varnok_api_stop", varnok_api_stop))
     return false;
   gLibraryLoaded.store(true);
+  // Written a second time on purpose: the log shows the binding done, entry points included.
   GlobalLog().Debug(u"varnok.dll loaded");
   return true;
 }

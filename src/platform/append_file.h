@@ -9,22 +9,22 @@
 
 namespace platform {
 
-class AppendFile {
+class TAppendFile {
  public:
-  AppendFile() = default;
-  ~AppendFile() { Close(); }
-  AppendFile(const AppendFile&) = delete;
-  AppendFile& operator=(const AppendFile&) = delete;
+  TAppendFile() = default;
+  ~TAppendFile() { Close(); }
+  TAppendFile(const TAppendFile&) = delete;
+  TAppendFile& operator=(const TAppendFile&) = delete;
 
   // Opens (or creates) the file and moves to its end; false when it cannot be
   // opened (missing folder, a folder of that name, held by another process).
-  bool Open(const String& fileName);
+  bool Open(const String& AFileName);
   bool IsOpen() const { return FHandle != kInvalid; }
   // One write call of all bytes at the end. Returns how many were written:
   // fewer than all means the write failed (a full disk, a lost network share).
   // Threads may write at once: each write lands whole, after the others.
-  size_t Write(const char* data, size_t size);
-  size_t Write(const std::string& bytes) { return Write(bytes.data(), bytes.size()); }
+  size_t Write(const char* AData, size_t ASize);
+  size_t Write(const std::string& ABytes) { return Write(ABytes.data(), ABytes.size()); }
   // Size in bytes; 0 when no file is open.
   int64_t Size() const;
   // False when the open file is no longer the one found under fileName: it
@@ -32,7 +32,7 @@ class AppendFile {
   // the file may then be closed. True when it still is, and when that cannot
   // be told. On Windows the file is closed and opened again on the way (see
   // there); the write position stays at the end.
-  bool IsStillNamed(const String& fileName);
+  bool IsStillNamed(const String& AFileName);
   void Close();
 
  private:
@@ -43,8 +43,8 @@ class AppendFile {
 
 // Test seam: every write of every AppendFile fails, as on a full disk, until
 // set back to None: Nothing writes no byte, Short the first half of them.
-enum class AppendFault { None, Nothing, Short };
-void SimulateAppendFault(AppendFault Fault);
+enum class TAppendFault { None, Nothing, Short };
+void SimulateAppendFault(TAppendFault AFault);
 // Writes the simulated fault has failed since it was last set.
 long long SimulatedAppendFailures();
 

@@ -6,23 +6,23 @@ namespace platform {
 namespace {
 // Set by tests on one thread, read by every writer: atomic, and read once per
 // write, which costs a writer nothing it would notice.
-std::atomic<AppendFault> g_fault{AppendFault::None};
-std::atomic<long long> g_failures{0};
+std::atomic<TAppendFault> gFault{TAppendFault::None};
+std::atomic<long long> gFailures{0};
 }  // namespace
 
-void SimulateAppendFault(AppendFault Fault) {
-  g_failures.store(0);
-  g_fault.store(Fault);
+void SimulateAppendFault(TAppendFault AFault) {
+  gFailures.store(0);
+  gFault.store(AFault);
 }
 
-long long SimulatedAppendFailures() { return g_failures.load(); }
+long long SimulatedAppendFailures() { return gFailures.load(); }
 
-size_t AllowedAppend(size_t Wanted, bool& Fail) {
-  const AppendFault fault = g_fault.load(std::memory_order_relaxed);
-  Fail = fault != AppendFault::None;
-  if (!Fail) return Wanted;
-  g_failures.fetch_add(1);
-  return fault == AppendFault::Short ? Wanted / 2 : 0;
+size_t AllowedAppend(size_t AWanted, bool& AFail) {
+  const TAppendFault fault = gFault.load(std::memory_order_relaxed);
+  AFail = fault != TAppendFault::None;
+  if (!AFail) return AWanted;
+  gFailures.fetch_add(1);
+  return fault == TAppendFault::Short ? AWanted / 2 : 0;
 }
 
 }  // namespace platform

@@ -12,39 +12,39 @@
 
 namespace platform {
 
-bool AppendFile::Open(const String& fileName) {
+bool TAppendFile::Open(const String& AFileName) {
   if (IsOpen()) return true;
-  const int fd = ::open(Utf16ToUtf8(fileName).c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = ::open(Utf16ToUtf8(AFileName).c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   FHandle = fd;
   return true;
 }
 
-size_t AppendFile::Write(const char* data, size_t size) {
-  if (!IsOpen() || size == 0) return 0;
+size_t TAppendFile::Write(const char* AData, size_t ASize) {
+  if (!IsOpen() || ASize == 0) return 0;
   bool fail = false;
-  const size_t allowed = AllowedAppend(size, fail);
+  const size_t allowed = AllowedAppend(ASize, fail);
   if (allowed == 0) return 0;
-  const ssize_t r = ::write(static_cast<int>(FHandle), data, allowed);
+  const ssize_t r = ::write(static_cast<int>(FHandle), AData, allowed);
   return r > 0 ? static_cast<size_t>(r) : 0;
 }
 
-int64_t AppendFile::Size() const {
+int64_t TAppendFile::Size() const {
   struct stat st;
   if (!IsOpen() || ::fstat(static_cast<int>(FHandle), &st) != 0) return 0;
   return static_cast<int64_t>(st.st_size);
 }
 
-bool AppendFile::IsStillNamed(const String& fileName) {
+bool TAppendFile::IsStillNamed(const String& AFileName) {
   if (!IsOpen()) return true;
   struct stat mine, named;
   if (::fstat(static_cast<int>(FHandle), &mine) != 0) return true;
   if (mine.st_nlink == 0) return false;  // removed
-  if (::stat(Utf16ToUtf8(fileName).c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
+  if (::stat(Utf16ToUtf8(AFileName).c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
   return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
-void AppendFile::Close() {
+void TAppendFile::Close() {
   if (IsOpen()) ::close(static_cast<int>(FHandle));
   FHandle = kInvalid;
 }

@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// The part of Wanted bytes that may be written: all of them unless a fault is
-// simulated, and then fewer (Fail is set), which reports the write failed.
-size_t AllowedAppend(size_t Wanted, bool& Fail);
+// The part of AWanted bytes that may be written: all of them unless a fault is
+// simulated, and then fewer (AFail is set), which reports the write failed.
+size_t AllowedAppend(size_t AWanted, bool& AFail);
 
 }  // namespace platform

@@ -2,20 +2,21 @@
 
 #include "platform/append_file.h"
 #include "platform/append_file_seam.h"
+#include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
 
-HANDLE H(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+HANDLE AsHandle(intptr_t AHandle) { return reinterpret_cast<HANDLE>(AHandle); }
 
-bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
-  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-         a.nFileIndexLow == b.nFileIndexLow;
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& AA, const BY_HANDLE_FILE_INFORMATION& AB) {
+  return AA.dwVolumeSerialNumber == AB.dwVolumeSerialNumber && AA.nFileIndexHigh == AB.nFileIndexHigh &&
+         AA.nFileIndexLow == AB.nFileIndexLow;
 }
 
 }  // namespace
 
-bool AppendFile::Open(const String& fileName) {
+bool TAppendFile::Open(const String& AFileName) {
   if (IsOpen()) return true;
   // Readers may look at the log while it is written, and an administrator may
   // remove or rename it (the owner notices and starts the file again); a
@@ -24,8 +25,8 @@ bool AppendFile::Open(const String& fileName) {
   // pointer, which only ever moves on from the end, so writes of two threads
   // land whole, one after the other. (Append-only access would too on Windows,
   // but Wine then loses and tears lines of threads writing at once.)
-  HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(Wide(AFileName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER zero{};
   SetFilePointerEx(h, zero, nullptr, FILE_END);
@@ -33,36 +34,35 @@ bool AppendFile::Open(const String& fileName) {
   return true;
 }
 
-size_t AppendFile::Write(const char* data, size_t size) {
-  if (!IsOpen() || size == 0) return 0;
+size_t TAppendFile::Write(const char* AData, size_t ASize) {
+  if (!IsOpen() || ASize == 0) return 0;
   bool fail = false;
-  const size_t allowed = AllowedAppend(size, fail);
+  const size_t allowed = AllowedAppend(ASize, fail);
   if (allowed == 0) return 0;
   DWORD written = 0;
-  WriteFile(H(FHandle), data, static_cast<DWORD>(allowed), &written, nullptr);
+  WriteFile(AsHandle(FHandle), AData, static_cast<DWORD>(allowed), &written, nullptr);
   return written;
 }
 
-int64_t AppendFile::Size() const {
+int64_t TAppendFile::Size() const {
   LARGE_INTEGER size{};
-  if (!IsOpen() || !GetFileSizeEx(H(FHandle), &size)) return 0;
+  if (!IsOpen() || !GetFileSizeEx(AsHandle(FHandle), &size)) return 0;
   return size.QuadPart;
 }
 
-bool AppendFile::IsStillNamed(const String& fileName) {
+bool TAppendFile::IsStillNamed(const String& AFileName) {
   if (!IsOpen()) return true;
   // Removed while open: the name stays until the last handle closes (Windows
   // before 10), or is gone at once (later Windows, Wine).
   FILE_STANDARD_INFO standard{};
-  if (GetFileInformationByHandleEx(H(FHandle), FileStandardInfo, &standard, sizeof standard) &&
+  if (GetFileInformationByHandleEx(AsHandle(FHandle), FileStandardInfo, &standard, sizeof standard) &&
       (standard.DeletePending || standard.NumberOfLinks == 0))
     return false;
   BY_HANDLE_FILE_INFORMATION mine{};
-  if (!GetFileInformationByHandle(H(FHandle), &mine)) return true;
+  if (!GetFileInformationByHandle(AsHandle(FHandle), &mine)) return true;
   // No access asked: only the identity is read, whatever others hold.
-  HANDLE named = CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), 0,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE named = CreateFileW(Wide(AFileName), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (named == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
@@ -76,9 +76,8 @@ bool AppendFile::IsStillNamed(const String& fileName) {
   // the same, until the last handle closes. Closing ours lets such a removal
   // finish; the file is found again only when it was not removed.
   Close();
-  HANDLE again =
-      CreateFileW(reinterpret_cast<const wchar_t*>(fileName.c_str()), GENERIC_READ | GENERIC_WRITE,
-                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE again = CreateFileW(Wide(AFileName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (again == INVALID_HANDLE_VALUE) return false;
   LARGE_INTEGER zero{};
   SetFilePointerEx(again, zero, nullptr, FILE_END);
@@ -86,8 +85,8 @@ bool AppendFile::IsStillNamed(const String& fileName) {
   return true;
 }
 
-void AppendFile::Close() {
-  if (IsOpen()) CloseHandle(H(FHandle));
+void TAppendFile::Close() {
+  if (IsOpen()) CloseHandle(AsHandle(FHandle));
   FHandle = kInvalid;
 }
 

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-struct LocalTime {
+struct TLocalTime {
   int Year = 0;
   int Month = 0;  // 1..12
   int Day = 0;    // 1..31
@@ -16,7 +16,7 @@ struct LocalTime {
 
 // Date and time of day from one reading of the local clock, so that both
 // always belong to the same instant.
-LocalTime ReadLocalClock();
+TLocalTime ReadLocalClock();
 
 // Milliseconds of a clock that never goes back, to a few milliseconds' grain;
 // cheap enough to read for every log line (no call into the kernel).

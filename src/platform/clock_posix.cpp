@@ -4,7 +4,7 @@
 
 namespace platform {
 
-LocalTime ReadLocalClock() {
+TLocalTime ReadLocalClock() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   // Breaking a time into calendar fields is the costly part of a log line;
@@ -15,7 +15,7 @@ LocalTime ReadLocalClock() {
     localtime_r(&ts.tv_sec, &cached);
     cachedSecond = ts.tv_sec;
   }
-  LocalTime t;
+  TLocalTime t;
   t.Year = cached.tm_year + 1900;
   t.Month = cached.tm_mon + 1;
   t.Day = cached.tm_mday;

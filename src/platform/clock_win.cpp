@@ -4,10 +4,10 @@
 
 namespace platform {
 
-LocalTime ReadLocalClock() {
+TLocalTime ReadLocalClock() {
   SYSTEMTIME st;
   GetLocalTime(&st);
-  LocalTime t;
+  TLocalTime t;
   t.Year = st.wYear;
   t.Month = st.wMonth;
   t.Day = st.wDay;

@@ -7,6 +7,6 @@
 namespace platform {
 
 // Every argument after the program name.
-std::vector<String> CommandLineArguments(int argc, char** argv);
+std::vector<String> CommandLineArguments(int AArgc, char** AArgv);
 
 }  // namespace platform

@@ -2,9 +2,9 @@
 
 namespace platform {
 
-std::vector<String> CommandLineArguments(int argc, char** argv) {
+std::vector<String> CommandLineArguments(int AArgc, char** AArgv) {
   std::vector<String> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Utf8ToUtf16(argv[i]));
+  for (int i = 1; i < AArgc; ++i) args.push_back(Utf8ToUtf16(AArgv[i]));
   return args;
 }
 

@@ -3,6 +3,6 @@
 namespace platform {
 
 // There is no Windows event log to read here.
-EventLogReadResult ReadNewestEvent(const String&, uint16_t) { return {}; }
+TEventLogReadResult ReadNewestEvent(const String&, uint16_t) { return {}; }
 
 }  // namespace platform

@@ -13,14 +13,14 @@ namespace platform {
 
 namespace {
 
-struct EventLogCloser {
-  void operator()(HANDLE h) const { CloseEventLog(h); }
+struct TEventLogCloser {
+  void operator()(HANDLE AH) const { CloseEventLog(AH); }
 };
 
-String LocalTimeText(DWORD SecondsSince1970) {
+String LocalTimeText(DWORD ASecondsSince1970) {
   // 116444736000000000: the 1970 epoch in 100-ns steps since 1601.
   ULARGE_INTEGER t;
-  t.QuadPart = static_cast<ULONGLONG>(SecondsSince1970) * 10000000ULL + 116444736000000000ULL;
+  t.QuadPart = static_cast<ULONGLONG>(ASecondsSince1970) * 10000000ULL + 116444736000000000ULL;
   FILETIME utc{t.LowPart, t.HighPart}, local;
   SYSTEMTIME s;
   if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &s)) return String();
@@ -30,15 +30,15 @@ String LocalTimeText(DWORD SecondsSince1970) {
   return AsciiToString(text);
 }
 
-bool SameSource(const wchar_t* Name, const String& Source) {
-  return CompareStringOrdinal(Name, -1, Wide(Source), -1, TRUE) == CSTR_EQUAL;
+bool SameSource(const wchar_t* AName, const String& ASource) {
+  return CompareStringOrdinal(AName, -1, Wide(ASource), -1, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
 
-EventLogReadResult ReadNewestEvent(const String& Source, uint16_t EventCode) {
-  EventLogReadResult result;
-  const std::unique_ptr<void, EventLogCloser> log(OpenEventLogW(nullptr, L"Application"));
+TEventLogReadResult ReadNewestEvent(const String& ASource, uint16_t AEventCode) {
+  TEventLogReadResult result;
+  const std::unique_ptr<void, TEventLogCloser> log(OpenEventLogW(nullptr, L"Application"));
   if (!log) {
     result.Error = SystemErrorMessage(GetLastError());
     return result;
@@ -54,7 +54,7 @@ EventLogReadResult ReadNewestEvent(const String& Source, uint16_t EventCode) {
         continue;
       }
       if (error == ERROR_HANDLE_EOF) {
-        result.Status = EventLogReadStatus::NotFound;
+        result.Status = TEventLogReadStatus::NotFound;
       } else {
         result.Error = SystemErrorMessage(error);
       }
@@ -65,8 +65,8 @@ EventLogReadResult ReadNewestEvent(const String& Source, uint16_t EventCode) {
       const auto* record = reinterpret_cast<const EVENTLOGRECORD*>(buffer.data() + at);
       if (record->Length < sizeof(EVENTLOGRECORD) || at + record->Length > read) break;
       const auto* source = reinterpret_cast<const wchar_t*>(record + 1);
-      if ((record->EventID & 0xFFFF) == EventCode && SameSource(source, Source)) {
-        result.Status = EventLogReadStatus::Found;
+      if ((record->EventID & 0xFFFF) == AEventCode && SameSource(source, ASource)) {
+        result.Status = TEventLogReadStatus::Found;
         result.Entry.EventType = record->EventType;
         result.Entry.EventID = record->EventID;
         result.Entry.Time = LocalTimeText(record->TimeGenerated);

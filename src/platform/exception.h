@@ -7,7 +7,7 @@
 
 class Exception : public std::exception {
  public:
-  explicit Exception(String message) : FMessage(std::move(message)), FUtf8(Utf16ToUtf8(FMessage)) {}
+  explicit Exception(String AMessage) : FMessage(std::move(AMessage)), FUtf8(Utf16ToUtf8(FMessage)) {}
   const String& Message() const noexcept { return FMessage; }
   const char* what() const noexcept override { return FUtf8.c_str(); }
 
@@ -24,7 +24,7 @@ class EFileError : public Exception {
 };
 
 // The message text of any exception: ours as it is, others from what() (UTF-8).
-inline String ExceptionMessage(const std::exception& e) {
-  if (const auto* own = dynamic_cast<const Exception*>(&e)) return own->Message();
-  return Utf8ToUtf16(e.what());
+inline String ExceptionMessage(const std::exception& AE) {
+  if (const auto* own = dynamic_cast<const Exception*>(&AE)) return own->Message();
+  return Utf8ToUtf16(AE.what());
 }

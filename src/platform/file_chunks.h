@@ -17,10 +17,10 @@ class TFileChunks {
 
   // False when the file (or its folder) does not exist; raises EFileError with
   // the system's reason for anything else, as ReadWholeFile does.
-  bool Open(const String& Path);
-  // Up to Size next bytes into Buffer; 0 at the end. Raises EFileError (a
+  bool Open(const String& APath);
+  // Up to ASize next bytes into ABuffer; 0 at the end. Raises EFileError (a
   // folder fails here on POSIX).
-  size_t Read(char* Buffer, size_t Size);
+  size_t Read(char* ABuffer, size_t ASize);
   // The file's size as it was when opened (0 when the system does not tell).
   size_t Size() const { return FSize; }
 

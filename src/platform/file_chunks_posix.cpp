@@ -3,29 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/exception.h"
 #include "platform/file_chunks.h"
-#include "platform/system_error.h"
+#include "platform/file_error.h"
 
 namespace platform {
-namespace {
-
-EFileError OpenError(const String& path, int error) {
-  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-}  // namespace
-
 TFileChunks::~TFileChunks() {
   if (FHandle >= 0) close(static_cast<int>(FHandle));
 }
 
-bool TFileChunks::Open(const String& Path) {
-  FPath = Path;
-  const int fd = open(Utf16ToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC);
+bool TFileChunks::Open(const String& APath) {
+  FPath = APath;
+  const int fd = open(Utf16ToUtf8(APath).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw OpenError(Path, errno);
+    throw FileError(TFileAction::Open, APath, errno);
   }
   FHandle = fd;
   struct stat st;
@@ -33,11 +24,11 @@ bool TFileChunks::Open(const String& Path) {
   return true;
 }
 
-size_t TFileChunks::Read(char* Buffer, size_t Size) {
+size_t TFileChunks::Read(char* ABuffer, size_t ASize) {
   for (;;) {
-    const ssize_t n = read(static_cast<int>(FHandle), Buffer, Size);
+    const ssize_t n = read(static_cast<int>(FHandle), ABuffer, ASize);
     if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) throw OpenError(FPath, errno);  // a folder fails here with EISDIR
+    if (errno != EINTR) throw FileError(TFileAction::Open, FPath, errno);  // a folder fails here with EISDIR
   }
 }
 

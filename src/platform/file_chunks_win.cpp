@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/exception.h"
 #include "platform/file_chunks.h"
-#include "platform/system_error.h"
+#include "platform/file_error.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
 
-EFileError OpenError(const String& path, DWORD error) {
-  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+HANDLE AsHandle(intptr_t AH) { return reinterpret_cast<HANDLE>(AH); }
 
 }  // namespace
 
@@ -22,14 +17,14 @@ TFileChunks::~TFileChunks() {
   if (FHandle != -1) CloseHandle(AsHandle(FHandle));
 }
 
-bool TFileChunks::Open(const String& Path) {
-  FPath = Path;
-  const HANDLE h = CreateFileW(Wide(Path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+bool TFileChunks::Open(const String& APath) {
+  FPath = APath;
+  const HANDLE h = CreateFileW(Wide(APath), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    throw OpenError(Path, error);  // a folder fails here with access denied
+    throw FileError(TFileAction::Open, APath, error);  // a folder fails here with access denied
   }
   FHandle = reinterpret_cast<intptr_t>(h);
   LARGE_INTEGER size;
@@ -37,10 +32,11 @@ bool TFileChunks::Open(const String& Path) {
   return true;
 }
 
-size_t TFileChunks::Read(char* Buffer, size_t Size) {
+size_t TFileChunks::Read(char* ABuffer, size_t ASize) {
   DWORD n = 0;
-  const DWORD want = static_cast<DWORD>(std::min<size_t>(Size, 1u << 30));
-  if (!ReadFile(AsHandle(FHandle), Buffer, want, &n, nullptr)) throw OpenError(FPath, GetLastError());
+  const DWORD want = static_cast<DWORD>(std::min<size_t>(ASize, 1u << 30));
+  if (!ReadFile(AsHandle(FHandle), ABuffer, want, &n, nullptr))
+    throw FileError(TFileAction::Open, FPath, GetLastError());
   return n;
 }
 

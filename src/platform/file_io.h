@@ -7,20 +7,20 @@
 
 namespace platform {
 
-// Reads the whole file into Bytes (reusing its storage). False, Bytes
+// Reads the whole file into ABytes (reusing its storage). False, ABytes
 // unchanged, when the file (or its folder) does not exist; raises EFileError
 // with the system's reason for anything else, a folder of that name included.
-bool ReadWholeFile(const String& Path, std::string& Bytes);
+bool ReadWholeFile(const String& APath, std::string& ABytes);
 
 // Replaces the file's content so that either the old or the new content is
 // found afterwards, never a mix or nothing: the bytes go to a new file in the
 // same folder, are flushed to disk and then take the old file's place in one
 // step. Raises EFileError with the system's reason; on failure before the
 // replacement the old file is untouched and the new one removed.
-void ReplaceWholeFile(const String& Path, const std::string& Bytes);
+void ReplaceWholeFile(const String& APath, const std::string& ABytes);
 
 // Test seam: after this many more bytes have been written by ReplaceWholeFile,
 // the next write fails once as on a full disk. A negative count switches it off.
-void SimulateWriteFailureAfter(long long Bytes);
+void SimulateWriteFailureAfter(long long ABytes);
 
 }  // namespace platform

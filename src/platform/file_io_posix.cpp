@@ -5,82 +5,69 @@
 
 #include <atomic>
 
-#include "platform/exception.h"
+#include "platform/file_error.h"
 #include "platform/file_io.h"
 #include "platform/file_io_seam.h"
-#include "platform/system_error.h"
 
 namespace platform {
 namespace {
 
-EFileError OpenError(const String& path, int error) {
-  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-EFileError CreateError(const String& path, int error) {
-  return EFileError(u"Cannot create file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-EFileError WriteError(const String& path, int error) {
-  return EFileError(u"Cannot write file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
 // Closes the descriptor on every path out of a scope.
-struct Fd {
+struct TFd {
   int Value = -1;
-  ~Fd() {
+  ~TFd() {
     if (Value >= 0) close(Value);
   }
 };
 
-std::string Folder(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
+std::string Folder(const std::string& APath) {
+  const size_t slash = APath.find_last_of('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
-  return path.substr(0, slash);
+  return APath.substr(0, slash);
 }
 
 // A name no other writer uses at the same time: process id and a counter.
-std::string TemporaryName(const std::string& path) {
+std::string TemporaryName(const std::string& APath) {
   static std::atomic<unsigned> counter{0};
-  return path + "." + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
+  return APath + "." + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1)) + ".tmp";
 }
 
 }  // namespace
 
-bool ReadWholeFile(const String& Path, std::string& Bytes) {
-  const std::string path = Utf16ToUtf8(Path);
-  Fd file;
+bool ReadWholeFile(const String& APath, std::string& ABytes) {
+  const std::string path = Utf16ToUtf8(APath);
+  TFd file;
   file.Value = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (file.Value < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw OpenError(Path, errno);
+    throw FileError(TFileAction::Open, APath, errno);
   }
-  Bytes.clear();
-  // Read straight into Bytes, whose storage a caller reading often keeps;
+  ABytes.clear();
+  // Read straight into ABytes, whose storage a caller reading often keeps;
   // one byte more than the size, so the end is seen without another block.
   struct stat st;
   size_t expected = 0;
   if (fstat(file.Value, &st) == 0 && S_ISREG(st.st_mode)) expected = static_cast<size_t>(st.st_size);
-  Bytes.resize(expected + 1 > 4096 ? expected + 1 : 4096);
+  ABytes.resize(expected + 1 > 4096 ? expected + 1 : 4096);
   size_t used = 0;
   for (;;) {
-    if (used == Bytes.size()) Bytes.resize(2 * Bytes.size());
-    const ssize_t n = read(file.Value, &Bytes[used], Bytes.size() - used);
+    if (used == ABytes.size()) ABytes.resize(2 * ABytes.size());
+    const ssize_t n = read(file.Value, &ABytes[used], ABytes.size() - used);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      Bytes.clear();
-      throw OpenError(Path, errno);  // a folder fails here with EISDIR
+      ABytes.clear();
+      throw FileError(TFileAction::Open, APath, errno);  // a folder fails here with EISDIR
     }
     used += static_cast<size_t>(n);
   }
-  Bytes.resize(used);
+  ABytes.resize(used);
   return true;
 }
 
-void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
-  const std::string path = Utf16ToUtf8(Path);
+void ReplaceWholeFile(const String& APath, const std::string& ABytes) {
+  const std::string path = Utf16ToUtf8(APath);
   const std::string temp = TemporaryName(path);
   // The new file gets the old one's permissions, as a file edited in place would keep them.
   mode_t mode = 0666;
@@ -88,45 +75,45 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
   const bool hadOld = stat(path.c_str(), &old) == 0;
   if (hadOld) mode = old.st_mode & 07777;
 
-  Fd file;
+  TFd file;
   file.Value = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, hadOld ? 0600 : mode);
-  if (file.Value < 0) throw CreateError(Path, errno);
-  auto fail = [&](EFileError error) {
+  if (file.Value < 0) throw FileError(TFileAction::Create, APath, errno);
+  auto fail = [&](EFileError AError) {
     close(file.Value);
     file.Value = -1;
     unlink(temp.c_str());
-    throw error;
+    throw AError;
   };
   if (hadOld && fchmod(file.Value, mode) != 0) {
     // Not fatal: the content matters more than the permissions.
   }
   size_t done = 0;
-  while (done < Bytes.size()) {
+  while (done < ABytes.size()) {
     bool simulated = false;
-    const size_t allowed = AllowedWrite(Bytes.size() - done, simulated);
-    ssize_t n = allowed > 0 ? write(file.Value, Bytes.data() + done, allowed) : 0;
+    const size_t allowed = AllowedWrite(ABytes.size() - done, simulated);
+    ssize_t n = allowed > 0 ? write(file.Value, ABytes.data() + done, allowed) : 0;
     if (n < 0) {
       if (errno == EINTR) continue;
-      fail(WriteError(Path, errno));
+      fail(FileError(TFileAction::Write, APath, errno));
     }
     done += static_cast<size_t>(n);
-    if (simulated) fail(WriteError(Path, ENOSPC));
+    if (simulated) fail(FileError(TFileAction::Write, APath, ENOSPC));
   }
-  if (fsync(file.Value) != 0) fail(WriteError(Path, errno));
+  if (fsync(file.Value) != 0) fail(FileError(TFileAction::Write, APath, errno));
   const int closed = close(file.Value);
   file.Value = -1;
   if (closed != 0) {
     const int error = errno;
     unlink(temp.c_str());
-    throw WriteError(Path, error);
+    throw FileError(TFileAction::Write, APath, error);
   }
   if (rename(temp.c_str(), path.c_str()) != 0) {
     const int error = errno;
     unlink(temp.c_str());
-    throw CreateError(Path, error);
+    throw FileError(TFileAction::Create, APath, error);
   }
   // The rename itself reaches the disk only with its folder.
-  Fd folder;
+  TFd folder;
   folder.Value = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder.Value >= 0) fsync(folder.Value);
 }

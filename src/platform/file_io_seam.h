@@ -6,8 +6,8 @@
 
 namespace platform {
 
-// The part of Wanted bytes that may be written; Fail tells that the write must
+// The part of AWanted bytes that may be written; AFail tells that the write must
 // then fail as on a full disk.
-size_t AllowedWrite(size_t Wanted, bool& Fail);
+size_t AllowedWrite(size_t AWanted, bool& AFail);
 
 }  // namespace platform

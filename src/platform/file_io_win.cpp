@@ -3,111 +3,98 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/exception.h"
+#include "platform/file_error.h"
 #include "platform/file_io.h"
 #include "platform/file_io_seam.h"
-#include "platform/system_error.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
 
-EFileError OpenError(const String& path, DWORD error) {
-  return EFileError(u"Cannot open file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-EFileError CreateError(const String& path, DWORD error) {
-  return EFileError(u"Cannot create file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-EFileError WriteError(const String& path, DWORD error) {
-  return EFileError(u"Cannot write file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
 // The absolute form of a file name, with "\" separators. Wine's ReplaceFileW
 // fails on relative names such as "x.ini" or "a/x.ini".
-String FullPath(const String& path) {
-  const DWORD size = GetFullPathNameW(Wide(path), 0, nullptr, nullptr);
-  if (size == 0) return path;
+String FullPath(const String& APath) {
+  const DWORD size = GetFullPathNameW(Wide(APath), 0, nullptr, nullptr);
+  if (size == 0) return APath;
   std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(Wide(path), size, &full[0], nullptr);
-  if (length == 0 || length >= size) return path;
+  const DWORD length = GetFullPathNameW(Wide(APath), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return APath;
   return FromWide(full.c_str(), length);
 }
 
 // Closes the handle on every path out of a scope.
-struct Handle {
+struct THandle {
   HANDLE Value = INVALID_HANDLE_VALUE;
-  ~Handle() {
+  ~THandle() {
     if (Value != INVALID_HANDLE_VALUE) CloseHandle(Value);
   }
 };
 
 }  // namespace
 
-bool ReadWholeFile(const String& Path, std::string& Bytes) {
-  Handle file;
-  file.Value = CreateFileW(Wide(Path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+bool ReadWholeFile(const String& APath, std::string& ABytes) {
+  THandle file;
+  file.Value = CreateFileW(Wide(APath), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file.Value == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    throw OpenError(Path, error);  // a folder fails here with access denied
+    throw FileError(TFileAction::Open, APath, error);  // a folder fails here with access denied
   }
-  Bytes.clear();
-  // Read straight into Bytes, whose storage a caller reading often keeps;
+  ABytes.clear();
+  // Read straight into ABytes, whose storage a caller reading often keeps;
   // one byte more than the size, so the end is seen without another block.
   LARGE_INTEGER size;
   size_t expected = 0;
   if (GetFileSizeEx(file.Value, &size) && size.QuadPart > 0) expected = static_cast<size_t>(size.QuadPart);
-  Bytes.resize(expected + 1 > 4096 ? expected + 1 : 4096);
+  ABytes.resize(expected + 1 > 4096 ? expected + 1 : 4096);
   size_t used = 0;
   for (;;) {
-    if (used == Bytes.size()) Bytes.resize(2 * Bytes.size());
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(Bytes.size() - used, 1u << 30));
+    if (used == ABytes.size()) ABytes.resize(2 * ABytes.size());
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(ABytes.size() - used, 1u << 30));
     DWORD n = 0;
-    if (!ReadFile(file.Value, &Bytes[used], want, &n, nullptr)) {
+    if (!ReadFile(file.Value, &ABytes[used], want, &n, nullptr)) {
       const DWORD error = GetLastError();
-      Bytes.clear();
-      throw OpenError(Path, error);
+      ABytes.clear();
+      throw FileError(TFileAction::Open, APath, error);
     }
     if (n == 0) break;
     used += n;
   }
-  Bytes.resize(used);
+  ABytes.resize(used);
   return true;
 }
 
-void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
+void ReplaceWholeFile(const String& APath, const std::string& ABytes) {
   // A folder is never replaced by a file (Wine's ReplaceFileW would do it).
-  const DWORD attributes = GetFileAttributesW(Wide(Path));
+  const DWORD attributes = GetFileAttributesW(Wide(APath));
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    throw CreateError(Path, ERROR_ACCESS_DENIED);
+    throw FileError(TFileAction::Create, APath, ERROR_ACCESS_DENIED);
   static std::atomic<unsigned> counter{0};
-  const String target = FullPath(Path);  // messages keep the name as given
+  const String target = FullPath(APath);  // messages keep the name as given
   const String temp =
       target + u"." + IntToString(GetCurrentProcessId()) + u"-" + IntToString(counter.fetch_add(1)) + u".tmp";
-  Handle file;
+  THandle file;
   file.Value = CreateFileW(Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file.Value == INVALID_HANDLE_VALUE) throw CreateError(Path, GetLastError());
-  auto fail = [&](EFileError error) {
+  if (file.Value == INVALID_HANDLE_VALUE) throw FileError(TFileAction::Create, APath, GetLastError());
+  auto fail = [&](EFileError AError) {
     CloseHandle(file.Value);
     file.Value = INVALID_HANDLE_VALUE;
     DeleteFileW(Wide(temp));
-    throw error;
+    throw AError;
   };
   size_t done = 0;
-  while (done < Bytes.size()) {
+  while (done < ABytes.size()) {
     bool simulated = false;
-    size_t allowed = AllowedWrite(Bytes.size() - done, simulated);
+    size_t allowed = AllowedWrite(ABytes.size() - done, simulated);
     if (allowed > 0x10000000) allowed = 0x10000000;
     DWORD n = 0;
-    if (allowed > 0 && !WriteFile(file.Value, Bytes.data() + done, static_cast<DWORD>(allowed), &n, nullptr))
-      fail(WriteError(Path, GetLastError()));
+    if (allowed > 0 && !WriteFile(file.Value, ABytes.data() + done, static_cast<DWORD>(allowed), &n, nullptr))
+      fail(FileError(TFileAction::Write, APath, GetLastError()));
     done += n;
-    if (simulated) fail(WriteError(Path, ERROR_DISK_FULL));
+    if (simulated) fail(FileError(TFileAction::Write, APath, ERROR_DISK_FULL));
   }
-  if (!FlushFileBuffers(file.Value)) fail(WriteError(Path, GetLastError()));
+  if (!FlushFileBuffers(file.Value)) fail(FileError(TFileAction::Write, APath, GetLastError()));
   CloseHandle(file.Value);
   file.Value = INVALID_HANDLE_VALUE;
 
@@ -118,14 +105,14 @@ void ReplaceWholeFile(const String& Path, const std::string& Bytes) {
     // The old file has been moved away: the new one must take its name, or at
     // least stay where it is, so that one complete copy always exists.
     if (MoveFileExW(Wide(temp), Wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
-    throw WriteError(Path, error);
+    throw FileError(TFileAction::Write, APath, error);
   }
   if (error == ERROR_FILE_NOT_FOUND &&
       MoveFileExW(Wide(temp), Wide(target), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return;  // there was no old file
   const DWORD moveError = error == ERROR_FILE_NOT_FOUND ? GetLastError() : error;
   DeleteFileW(Wide(temp));
-  throw CreateError(Path, moveError);
+  throw FileError(TFileAction::Create, APath, moveError);
 }
 
 }  // namespace platform

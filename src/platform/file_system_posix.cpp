@@ -8,36 +8,36 @@
 namespace platform {
 namespace {
 
-std::string N(const String& s) { return Utf16ToUtf8(s); }
+std::string N(const String& AS) { return Utf16ToUtf8(AS); }
 
-bool StatOf(const String& path, struct stat& st) { return ::stat(N(path).c_str(), &st) == 0; }
+bool StatOf(const String& APath, struct stat& ASt) { return ::stat(N(APath).c_str(), &ASt) == 0; }
 
 }  // namespace
 
-String FolderPartOf(const String& fileName) {
-  const auto pos = fileName.rfind(u'/');
-  return pos == String::npos ? String() : fileName.substr(0, pos + 1);
+String FolderPartOf(const String& AFileName) {
+  const auto pos = AFileName.rfind(u'/');
+  return pos == String::npos ? String() : AFileName.substr(0, pos + 1);
 }
 
-bool IsExistingFile(const String& path) {
+bool IsExistingFile(const String& APath) {
   struct stat st;
-  return StatOf(path, st) && !S_ISDIR(st.st_mode);
+  return StatOf(APath, st) && !S_ISDIR(st.st_mode);
 }
 
-bool IsExistingFolder(const String& path) {
+bool IsExistingFolder(const String& APath) {
   struct stat st;
-  return StatOf(path, st) && S_ISDIR(st.st_mode);
+  return StatOf(APath, st) && S_ISDIR(st.st_mode);
 }
 
-bool CreateOneFolder(const String& path) { return ::mkdir(N(path).c_str(), 0755) == 0; }
+bool CreateOneFolder(const String& APath) { return ::mkdir(N(APath).c_str(), 0755) == 0; }
 
-bool RenameFileTo(const String& from, const String& to, bool replace) {
-  const std::string target = N(to);
+bool RenameFileTo(const String& AFrom, const String& ATo, bool AReplace) {
+  const std::string target = N(ATo);
   // rename() replaces silently; keep the Windows rule that a taken name fails.
-  if (!replace && ::access(target.c_str(), F_OK) == 0) return false;
-  return std::rename(N(from).c_str(), target.c_str()) == 0;
+  if (!AReplace && ::access(target.c_str(), F_OK) == 0) return false;
+  return std::rename(N(AFrom).c_str(), target.c_str()) == 0;
 }
 
-bool DeleteFileAt(const String& path) { return ::unlink(N(path).c_str()) == 0; }
+bool DeleteFileAt(const String& APath) { return ::unlink(N(APath).c_str()) == 0; }
 
 }  // namespace platform

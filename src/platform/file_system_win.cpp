@@ -6,24 +6,26 @@
 
 namespace platform {
 
-String FolderPartOf(const String& fileName) { return FolderWithSeparator(fileName, PathSeparators::BackslashOrColon); }
+String FolderPartOf(const String& AFileName) {
+  return FolderWithSeparator(AFileName, TPathSeparators::BackslashOrColon);
+}
 
-bool IsExistingFile(const String& path) {
-  const DWORD attr = GetFileAttributesW(Wide(path));
+bool IsExistingFile(const String& APath) {
+  const DWORD attr = GetFileAttributesW(Wide(APath));
   return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-bool IsExistingFolder(const String& path) {
-  const DWORD attr = GetFileAttributesW(Wide(path));
+bool IsExistingFolder(const String& APath) {
+  const DWORD attr = GetFileAttributesW(Wide(APath));
   return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool CreateOneFolder(const String& path) { return CreateDirectoryW(Wide(path), nullptr) != 0; }
+bool CreateOneFolder(const String& APath) { return CreateDirectoryW(Wide(APath), nullptr) != 0; }
 
-bool RenameFileTo(const String& from, const String& to, bool replace) {
-  return MoveFileExW(Wide(from), Wide(to), replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
+bool RenameFileTo(const String& AFrom, const String& ATo, bool AReplace) {
+  return MoveFileExW(Wide(AFrom), Wide(ATo), AReplace ? MOVEFILE_REPLACE_EXISTING : 0) != 0;
 }
 
-bool DeleteFileAt(const String& path) { return DeleteFileW(Wide(path)) != 0; }
+bool DeleteFileAt(const String& APath) { return DeleteFileW(Wide(APath)) != 0; }
 
 }  // namespace platform

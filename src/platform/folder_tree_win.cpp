@@ -8,13 +8,14 @@ namespace platform {
 
 void ForceDirectories(const String& AFolder) {
   String dir = AFolder;
-  while (dir.size() > 1 && IsPathSeparator(dir.back(), PathSeparators::BackslashOrSlash) && dir[dir.size() - 2] != u':')
+  while (dir.size() > 1 && IsPathSeparator(dir.back(), TPathSeparators::BackslashOrSlash) &&
+         dir[dir.size() - 2] != u':')
     dir.pop_back();
   if (dir.empty()) return;
   const wchar_t* w = Wide(dir);
   const DWORD attrs = GetFileAttributesW(w);
   if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY)) return;
-  const size_t cut = LastPathSeparator(dir, PathSeparators::BackslashOrSlash);
+  const size_t cut = LastPathSeparator(dir, TPathSeparators::BackslashOrSlash);
   if (cut != String::npos && cut > 0) {
     String parent = dir.substr(0, cut);
     if (parent.back() == u':') parent += u'\\';

@@ -8,20 +8,20 @@ namespace platform {
 char16_t LibraryPathDelimiter();
 
 // The long form of a folder name (Windows: GetLongPathNameW into 512
-// characters); Folder itself when that form cannot be had or does not fit.
-String LongFolderName(const String& Folder);
+// characters); AFolder itself when that form cannot be had or does not fit.
+String LongFolderName(const String& AFolder);
 
-// True when a file exists at Path, following symbolic links.
-bool LibraryFileExists(const String& Path);
+// True when a file exists at APath, following symbolic links.
+bool LibraryFileExists(const String& APath);
 
-// Loads the library at Path. On failure returns null and sets Error to the
+// Loads the library at APath. On failure returns null and sets AError to the
 // system's message text for it, without trailing blanks, line breaks and full stops.
-void* LoadLibraryFile(const String& Path, String& Error);
+void* LoadLibraryFile(const String& APath, String& AError);
 
-// The address of the entry point Name (8-bit text) or null.
-void* FindLibraryEntry(void* Library, const char* Name);
+// The address of the entry point AName (8-bit text) or null.
+void* FindLibraryEntry(void* ALibrary, const char* AName);
 
 // Removes trailing blanks, line breaks and full stops from a system message.
-String TrimSystemMessage(String Text);
+String TrimSystemMessage(String AText);
 
 }  // namespace platform

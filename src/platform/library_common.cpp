@@ -2,13 +2,13 @@
 
 namespace platform {
 
-String TrimSystemMessage(String Text) {
-  while (!Text.empty()) {
-    const char16_t c = Text.back();
+String TrimSystemMessage(String AText) {
+  while (!AText.empty()) {
+    const char16_t c = AText.back();
     if (c != u' ' && c != u'\r' && c != u'\n' && c != u'.' && c != u'\t') break;
-    Text.pop_back();
+    AText.pop_back();
   }
-  return Text;
+  return AText;
 }
 
 }  // namespace platform

@@ -9,28 +9,28 @@ namespace platform {
 namespace {
 
 // The system's text for the last error, full stops removed as well.
-String SystemMessage(DWORD Code) { return TrimSystemMessage(SystemErrorMessage(Code)); }
+String SystemMessage(DWORD ACode) { return TrimSystemMessage(SystemErrorMessage(ACode)); }
 
 }  // namespace
 
 char16_t LibraryPathDelimiter() { return u'\\'; }
 
-String LongFolderName(const String& Folder) {
+String LongFolderName(const String& AFolder) {
   constexpr DWORD kBufferSize = 512;
   wchar_t buffer[kBufferSize];
-  const DWORD len = GetLongPathNameW(Wide(Folder), buffer, kBufferSize);
+  const DWORD len = GetLongPathNameW(Wide(AFolder), buffer, kBufferSize);
   // 0 is a failure and a length of the buffer or more means it did not fit:
   // the buffer then holds nothing to read.
-  if (len == 0 || len >= kBufferSize) return Folder;
+  if (len == 0 || len >= kBufferSize) return AFolder;
   return FromWide(buffer, len);
 }
 
-bool LibraryFileExists(const String& Path) {
-  const DWORD attributes = GetFileAttributesW(Wide(Path));
+bool LibraryFileExists(const String& APath) {
+  const DWORD attributes = GetFileAttributesW(Wide(APath));
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
   // The attributes are the link's own: what it points to decides, as for the load.
-  HANDLE target = CreateFileW(Wide(Path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE target = CreateFileW(Wide(APath), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (target == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
@@ -40,17 +40,17 @@ bool LibraryFileExists(const String& Path) {
   return file;
 }
 
-void* LoadLibraryFile(const String& Path, String& Error) {
-  HMODULE module = LoadLibraryW(Wide(Path));
+void* LoadLibraryFile(const String& APath, String& AError) {
+  HMODULE module = LoadLibraryW(Wide(APath));
   if (module == nullptr) {
-    Error = SystemMessage(GetLastError());
+    AError = SystemMessage(GetLastError());
     return nullptr;
   }
   return reinterpret_cast<void*>(module);
 }
 
-void* FindLibraryEntry(void* Library, const char* Name) {
-  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(Library), Name));
+void* FindLibraryEntry(void* ALibrary, const char* AName) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(ALibrary), AName));
 }
 
 }  // namespace platform

@@ -6,11 +6,11 @@
 #include <mutex>
 #include <thread>
 
-namespace MainThreadQueue {
+namespace main_thread_queue {
 
 namespace {
 
-// How often a WaitUntil checks Done() when nobody wakes it.
+// How often a WaitUntil checks ADone() when nobody wakes it.
 constexpr auto kRecheck = std::chrono::milliseconds(50);
 
 struct TPending {
@@ -18,13 +18,13 @@ struct TPending {
   bool Done = false;
 };
 
-// Everything below is guarded by Lock.
+// Everything below Main is guarded by Lock.
 struct TQueue {
+  const std::thread::id Main = std::this_thread::get_id();  // never changes
   std::mutex Lock;
   std::condition_variable Changed;  // new work for the main thread, or a wake
   std::condition_variable Ran;      // a queued notification has run
   std::deque<TPending*> Items;
-  std::thread::id Main = std::this_thread::get_id();
   unsigned WakeCount = 0;
 };
 
@@ -36,9 +36,9 @@ TQueue& Queue() {
 
 const bool kQueueBuilt = (Queue(), true);
 
-void RunDroppingErrors(const std::function<void()>& Fn) {
+void RunDroppingErrors(const std::function<void()>& AFn) {
   try {
-    Fn();
+    AFn();
   } catch (...) {
     // A notification's failure must not stop the main thread's wait.
   }
@@ -46,25 +46,15 @@ void RunDroppingErrors(const std::function<void()>& Fn) {
 
 }  // namespace
 
-void SetMainThread() {
-  TQueue& q = Queue();
-  std::lock_guard<std::mutex> lock(q.Lock);
-  q.Main = std::this_thread::get_id();
-}
+bool IsMainThread() { return Queue().Main == std::this_thread::get_id(); }
 
-bool IsMainThread() {
-  TQueue& q = Queue();
-  std::lock_guard<std::mutex> lock(q.Lock);
-  return q.Main == std::this_thread::get_id();
-}
-
-void Synchronize(const std::function<void()>& Fn) {
+void Synchronize(const std::function<void()>& AFn) {
   if (IsMainThread()) {
-    RunDroppingErrors(Fn);
+    RunDroppingErrors(AFn);
     return;
   }
   TQueue& q = Queue();
-  TPending item{&Fn};
+  TPending item{&AFn};
   std::unique_lock<std::mutex> lock(q.Lock);
   q.Items.push_back(&item);
   q.Changed.notify_all();
@@ -88,23 +78,23 @@ int ProcessPending() {
   return count;
 }
 
-bool WaitUntil(const std::function<bool()>& Done, int TimeoutMs) {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs < 0 ? 0 : TimeoutMs);
+bool WaitUntil(const std::function<bool()>& ADone, int ATimeoutMs) {
+  using TClock = std::chrono::steady_clock;
+  const auto deadline = TClock::now() + std::chrono::milliseconds(ATimeoutMs < 0 ? 0 : ATimeoutMs);
   TQueue& q = Queue();
   for (;;) {
     unsigned wakes;
     {
-      // Taken before Done() is checked, so a wake after the check is not missed.
+      // Taken before ADone() is checked, so a wake after the check is not missed.
       std::lock_guard<std::mutex> lock(q.Lock);
       wakes = q.WakeCount;
     }
     ProcessPending();
-    if (Done()) return true;
+    if (ADone()) return true;
     std::unique_lock<std::mutex> lock(q.Lock);
-    auto until = Clock::now() + kRecheck;
-    if (TimeoutMs >= 0) {
-      if (Clock::now() >= deadline) return Done();
+    auto until = TClock::now() + kRecheck;
+    if (ATimeoutMs >= 0) {
+      if (TClock::now() >= deadline) return ADone();
       if (deadline < until) until = deadline;
     }
     q.Changed.wait_until(lock, until, [&] { return !q.Items.empty() || q.WakeCount != wakes; });
@@ -118,4 +108,4 @@ void Wake() {
   q.Changed.notify_all();
 }
 
-}  // namespace MainThreadQueue
+}  // namespace main_thread_queue

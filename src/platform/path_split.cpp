@@ -2,40 +2,47 @@
 
 namespace platform {
 
-bool IsPathSeparator(char16_t c, PathSeparators separators) {
-  switch (separators) {
-    case PathSeparators::BackslashOrColon:
-      return c == u'\\' || c == u':';
-    case PathSeparators::BackslashOrSlash:
-      return c == u'\\' || c == u'/';
-    case PathSeparators::BackslashSlashOrColon:
-      return c == u'\\' || c == u'/' || c == u':';
+bool IsPathSeparator(char16_t AC, TPathSeparators ASeparators) {
+  switch (ASeparators) {
+    case TPathSeparators::BackslashOrColon:
+      return AC == u'\\' || AC == u':';
+    case TPathSeparators::BackslashOrSlash:
+      return AC == u'\\' || AC == u'/';
+    case TPathSeparators::BackslashSlashOrColon:
+      return AC == u'\\' || AC == u'/' || AC == u':';
   }
   return false;
 }
 
-size_t LastPathSeparator(const String& path, PathSeparators separators) {
-  for (size_t i = path.size(); i > 0; --i)
-    if (IsPathSeparator(path[i - 1], separators)) return i - 1;
+size_t LastPathSeparator(const String& APath, TPathSeparators ASeparators) {
+  for (size_t i = APath.size(); i > 0; --i)
+    if (IsPathSeparator(APath[i - 1], ASeparators)) return i - 1;
   return String::npos;
 }
 
-String FolderWithSeparator(const String& path, PathSeparators separators) {
-  const size_t last = LastPathSeparator(path, separators);
-  return last == String::npos ? String() : path.substr(0, last + 1);
+String FolderWithSeparator(const String& APath, TPathSeparators ASeparators) {
+  const size_t last = LastPathSeparator(APath, ASeparators);
+  return last == String::npos ? String() : APath.substr(0, last + 1);
 }
 
-String FileNamePart(const String& path, PathSeparators separators) {
-  const size_t last = LastPathSeparator(path, separators);
-  return last == String::npos ? path : path.substr(last + 1);
+String FileNamePart(const String& APath, TPathSeparators ASeparators) {
+  const size_t last = LastPathSeparator(APath, ASeparators);
+  return last == String::npos ? APath : APath.substr(last + 1);
 }
 
-TPathParts SplitPath(const String& path) {
-  const size_t last = LastPathSeparator(path, PathSeparators::BackslashOrColon);
-  if (last == String::npos) return {String(), path};
+TPathParts SplitPath(const String& APath) {
+  const size_t last = LastPathSeparator(APath, TPathSeparators::BackslashOrColon);
+  if (last == String::npos) return {String(), APath};
   size_t folderEnd = last;
-  if (path[last] == u'\\' && last > 0 && (path[last - 1] == u':' || path[last - 1] == u'\\')) folderEnd = last + 1;
-  return {path.substr(0, folderEnd), path.substr(last + 1)};
+  if (APath[last] == u'\\' && last > 0 && (APath[last - 1] == u':' || APath[last - 1] == u'\\')) folderEnd = last + 1;
+  return {APath.substr(0, folderEnd), APath.substr(last + 1)};
+}
+
+String FileInFolderOf(const String& APath, const String& AName, TFolderCut ACut) {
+  String folder = ACut == TFolderCut::KeepColon ? FolderWithSeparator(APath, TPathSeparators::BackslashOrColon)
+                                                : SplitPath(APath).Folder;
+  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
+  return folder + AName;
 }
 
 }  // namespace platform

@@ -7,22 +7,22 @@
 
 namespace platform {
 
-enum class PathSeparators {
+enum class TPathSeparators {
   BackslashOrColon,       // "\" and a drive's ":" (C:a.log names a.log)
   BackslashOrSlash,       // "\" and "/"
   BackslashSlashOrColon,  // all three
 };
 
-bool IsPathSeparator(char16_t c, PathSeparators separators);
+bool IsPathSeparator(char16_t AC, TPathSeparators ASeparators);
 
 // Index of the last separator in path; String::npos when there is none.
-size_t LastPathSeparator(const String& path, PathSeparators separators);
+size_t LastPathSeparator(const String& APath, TPathSeparators ASeparators);
 
 // Everything up to and including the last separator; empty when there is none.
-String FolderWithSeparator(const String& path, PathSeparators separators);
+String FolderWithSeparator(const String& APath, TPathSeparators ASeparators);
 
 // Everything after the last separator; the whole path when there is none.
-String FileNamePart(const String& path, PathSeparators separators);
+String FileNamePart(const String& APath, TPathSeparators ASeparators);
 
 // The folder and file-name parts as the log settings use them: split at the last
 // "\" or ":"; the folder drops that separator, except a "\" right after ":" or "\",
@@ -31,6 +31,16 @@ struct TPathParts {
   String Folder;
   String Name;
 };
-TPathParts SplitPath(const String& path);
+TPathParts SplitPath(const String& APath);
+
+// Where the folder of a path ends for FileInFolderOf. The two differ only when
+// the last separator is a ":" (D:x.exe): the service's own folder drops it, as
+// SplitPath does (D\), a recorded command line keeps it (D:\).
+enum class TFolderCut { DropColon, KeepColon };
+
+// The file AName in the folder of APath (a Windows path, or a command line
+// whose folder ends at its last "\" or ":"), with one "\" between them; a path
+// without a folder gives "\" and AName.
+String FileInFolderOf(const String& APath, const String& AName, TFolderCut ACut);
 
 }  // namespace platform

@@ -19,11 +19,11 @@ class TPositionedFile {
 
   // False when the file (or its folder) does not exist; raises EFileError with
   // the system's reason for anything else, a folder of that name included.
-  bool Open(const String& Path);
+  bool Open(const String& APath);
   // The file's size now (it grows while the service writes).
   uint64_t Size() const;
-  // Up to Size bytes from Offset into Buffer; fewer only at the end of the file.
-  size_t ReadAt(uint64_t Offset, char* Buffer, size_t Size) const;
+  // Up to ASize bytes from AOffset into ABuffer; fewer only at the end of the file.
+  size_t ReadAt(uint64_t AOffset, char* ABuffer, size_t ASize) const;
 
  private:
   String FPath;

@@ -3,34 +3,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/exception.h"
 #include "platform/positioned_file.h"
-#include "platform/system_error.h"
+#include "platform/file_error.h"
 
 namespace platform {
-namespace {
-
-EFileError ReadError(const String& path, int error) {
-  return EFileError(u"Cannot read file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-}  // namespace
-
 TPositionedFile::~TPositionedFile() {
   if (FHandle >= 0) close(static_cast<int>(FHandle));
 }
 
-bool TPositionedFile::Open(const String& Path) {
-  FPath = Path;
-  const int fd = open(Utf16ToUtf8(Path).c_str(), O_RDONLY | O_CLOEXEC);
+bool TPositionedFile::Open(const String& APath) {
+  FPath = APath;
+  const int fd = open(Utf16ToUtf8(APath).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw EFileError(u"Cannot open file \"" + Path + u"\". " + SystemErrorMessage(errno));
+    throw FileError(TFileAction::Open, APath, errno);
   }
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
-    throw EFileError(u"Cannot open file \"" + Path + u"\". " + SystemErrorMessage(EISDIR));
+    throw FileError(TFileAction::Open, APath, EISDIR);
   }
   FHandle = fd;
   return true;
@@ -38,18 +29,19 @@ bool TPositionedFile::Open(const String& Path) {
 
 uint64_t TPositionedFile::Size() const {
   struct stat st;
-  if (fstat(static_cast<int>(FHandle), &st) != 0) throw ReadError(FPath, errno);
+  if (fstat(static_cast<int>(FHandle), &st) != 0) throw FileError(TFileAction::Read, FPath, errno);
   return static_cast<uint64_t>(st.st_size);
 }
 
-size_t TPositionedFile::ReadAt(uint64_t Offset, char* Buffer, size_t Size) const {
+size_t TPositionedFile::ReadAt(uint64_t AOffset, char* ABuffer, size_t ASize) const {
   size_t done = 0;
-  while (done < Size) {
-    const ssize_t n = pread(static_cast<int>(FHandle), Buffer + done, Size - done, static_cast<off_t>(Offset + done));
+  while (done < ASize) {
+    const ssize_t n =
+        pread(static_cast<int>(FHandle), ABuffer + done, ASize - done, static_cast<off_t>(AOffset + done));
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw ReadError(FPath, errno);
+      throw FileError(TFileAction::Read, FPath, errno);
     }
     done += static_cast<size_t>(n);
   }

@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/exception.h"
 #include "platform/positioned_file.h"
-#include "platform/system_error.h"
+#include "platform/file_error.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
 
-EFileError ReadError(const String& path, DWORD error) {
-  return EFileError(u"Cannot read file \"" + path + u"\". " + SystemErrorMessage(error));
-}
-
-HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+HANDLE AsHandle(intptr_t AH) { return reinterpret_cast<HANDLE>(AH); }
 
 }  // namespace
 
@@ -22,16 +17,16 @@ TPositionedFile::~TPositionedFile() {
   if (FHandle != -1) CloseHandle(AsHandle(FHandle));
 }
 
-bool TPositionedFile::Open(const String& Path) {
-  FPath = Path;
+bool TPositionedFile::Open(const String& APath) {
+  FPath = APath;
   // The service keeps its log open for writing and renames it at rotation:
   // both must go on while this reader holds it.
-  const HANDLE h = CreateFileW(Wide(Path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+  const HANDLE h = CreateFileW(Wide(APath), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    throw EFileError(u"Cannot open file \"" + Path + u"\". " + SystemErrorMessage(error));  // a folder: access denied
+    throw FileError(TFileAction::Open, APath, error);  // a folder: access denied
   }
   FHandle = reinterpret_cast<intptr_t>(h);
   return true;
@@ -39,23 +34,23 @@ bool TPositionedFile::Open(const String& Path) {
 
 uint64_t TPositionedFile::Size() const {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(AsHandle(FHandle), &size)) throw ReadError(FPath, GetLastError());
+  if (!GetFileSizeEx(AsHandle(FHandle), &size)) throw FileError(TFileAction::Read, FPath, GetLastError());
   return static_cast<uint64_t>(size.QuadPart);
 }
 
-size_t TPositionedFile::ReadAt(uint64_t Offset, char* Buffer, size_t Size) const {
+size_t TPositionedFile::ReadAt(uint64_t AOffset, char* ABuffer, size_t ASize) const {
   size_t done = 0;
-  while (done < Size) {
+  while (done < ASize) {
     OVERLAPPED at = {};
-    const uint64_t position = Offset + done;
+    const uint64_t position = AOffset + done;
     at.Offset = static_cast<DWORD>(position);
     at.OffsetHigh = static_cast<DWORD>(position >> 32);
     DWORD n = 0;
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(Size - done, 1u << 30));
-    if (!ReadFile(AsHandle(FHandle), Buffer + done, want, &n, &at)) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(ASize - done, 1u << 30));
+    if (!ReadFile(AsHandle(FHandle), ABuffer + done, want, &n, &at)) {
       const DWORD error = GetLastError();
       if (error == ERROR_HANDLE_EOF) break;
-      throw ReadError(FPath, error);
+      throw FileError(TFileAction::Read, FPath, error);
     }
     if (n == 0) break;
     done += n;

@@ -19,8 +19,8 @@ String ExecutablePath() {
 
 uint32_t CurrentThreadId() {
   // The kernel's thread id, as ps and gdb show it; asked once per thread.
-  thread_local const uint32_t id = static_cast<uint32_t>(::syscall(SYS_gettid));
-  return id;
+  thread_local const uint32_t kId = static_cast<uint32_t>(::syscall(SYS_gettid));
+  return kId;
 }
 
 }  // namespace platform

@@ -6,12 +6,12 @@
 
 namespace platform {
 
-class ReadWriteLock {
+class TReadWriteLock {
  public:
-  ReadWriteLock();
-  ~ReadWriteLock();
-  ReadWriteLock(const ReadWriteLock&) = delete;
-  ReadWriteLock& operator=(const ReadWriteLock&) = delete;
+  TReadWriteLock();
+  ~TReadWriteLock();
+  TReadWriteLock(const TReadWriteLock&) = delete;
+  TReadWriteLock& operator=(const TReadWriteLock&) = delete;
 
   // The standard library's names, so that std::unique_lock and
   // std::shared_lock take it.

@@ -4,11 +4,11 @@
 
 namespace platform {
 
-struct ReadWriteLock::State {
+struct TReadWriteLock::State {
   pthread_rwlock_t Lock;
 };
 
-ReadWriteLock::ReadWriteLock() : FState(std::make_unique<State>()) {
+TReadWriteLock::TReadWriteLock() : FState(std::make_unique<State>()) {
   pthread_rwlockattr_t attr;
   pthread_rwlockattr_init(&attr);
 #ifdef __GLIBC__
@@ -19,11 +19,11 @@ ReadWriteLock::ReadWriteLock() : FState(std::make_unique<State>()) {
   pthread_rwlockattr_destroy(&attr);
 }
 
-ReadWriteLock::~ReadWriteLock() { pthread_rwlock_destroy(&FState->Lock); }
+TReadWriteLock::~TReadWriteLock() { pthread_rwlock_destroy(&FState->Lock); }
 
-void ReadWriteLock::lock() { pthread_rwlock_wrlock(&FState->Lock); }
-void ReadWriteLock::unlock() { pthread_rwlock_unlock(&FState->Lock); }
-void ReadWriteLock::lock_shared() { pthread_rwlock_rdlock(&FState->Lock); }
-void ReadWriteLock::unlock_shared() { pthread_rwlock_unlock(&FState->Lock); }
+void TReadWriteLock::lock() { pthread_rwlock_wrlock(&FState->Lock); }
+void TReadWriteLock::unlock() { pthread_rwlock_unlock(&FState->Lock); }
+void TReadWriteLock::lock_shared() { pthread_rwlock_rdlock(&FState->Lock); }
+void TReadWriteLock::unlock_shared() { pthread_rwlock_unlock(&FState->Lock); }
 
 }  // namespace platform

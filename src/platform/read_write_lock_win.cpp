@@ -5,16 +5,16 @@
 namespace platform {
 
 // New readers of a slim reader/writer lock queue up behind a waiting writer.
-struct ReadWriteLock::State {
+struct TReadWriteLock::State {
   SRWLOCK Lock = SRWLOCK_INIT;
 };
 
-ReadWriteLock::ReadWriteLock() : FState(std::make_unique<State>()) {}
-ReadWriteLock::~ReadWriteLock() = default;
+TReadWriteLock::TReadWriteLock() : FState(std::make_unique<State>()) {}
+TReadWriteLock::~TReadWriteLock() = default;
 
-void ReadWriteLock::lock() { AcquireSRWLockExclusive(&FState->Lock); }
-void ReadWriteLock::unlock() { ReleaseSRWLockExclusive(&FState->Lock); }
-void ReadWriteLock::lock_shared() { AcquireSRWLockShared(&FState->Lock); }
-void ReadWriteLock::unlock_shared() { ReleaseSRWLockShared(&FState->Lock); }
+void TReadWriteLock::lock() { AcquireSRWLockExclusive(&FState->Lock); }
+void TReadWriteLock::unlock() { ReleaseSRWLockExclusive(&FState->Lock); }
+void TReadWriteLock::lock_shared() { AcquireSRWLockShared(&FState->Lock); }
+void TReadWriteLock::unlock_shared() { ReleaseSRWLockShared(&FState->Lock); }
 
 }  // namespace platform

@@ -8,10 +8,10 @@
 
 namespace platform {
 namespace {
-// Deletes every subkey of Key below Parent first, then Key itself.
-bool DeleteTree(HKEY Parent, const std::wstring& Key) {
+// Deletes every subkey of AKey below AParent first, then AKey itself.
+bool DeleteTree(HKEY AParent, const std::wstring& AKey) {
   HKEY k = nullptr;
-  if (RegOpenKeyExW(Parent, Key.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(AParent, AKey.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return false;
   DWORD subkeys = 0, maxLen = 0;
   if (RegQueryInfoKeyW(k, nullptr, nullptr, nullptr, &subkeys, &maxLen, nullptr, nullptr, nullptr, nullptr, nullptr,
                        nullptr) == ERROR_SUCCESS) {
@@ -25,7 +25,7 @@ bool DeleteTree(HKEY Parent, const std::wstring& Key) {
     for (const auto& n : names) DeleteTree(k, n);
   }
   RegCloseKey(k);
-  return RegDeleteKeyW(Parent, Key.c_str()) == ERROR_SUCCESS;
+  return RegDeleteKeyW(AParent, AKey.c_str()) == ERROR_SUCCESS;
 }
 }  // namespace
 

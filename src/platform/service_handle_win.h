@@ -11,38 +11,38 @@
 
 namespace platform {
 
-struct ServiceHandleCloser {
-  void operator()(SC_HANDLE h) const { CloseServiceHandle(h); }
+struct TServiceHandleCloser {
+  void operator()(SC_HANDLE AH) const { CloseServiceHandle(AH); }
 };
-using ServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, ServiceHandleCloser>;
+using TServiceHandle = std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, TServiceHandleCloser>;
 
-inline ServiceQueryStatus StatusOfLastError() {
+inline TServiceQueryStatus StatusOfLastError() {
   switch (GetLastError()) {
     case ERROR_ACCESS_DENIED:
-      return ServiceQueryStatus::AccessDenied;
+      return TServiceQueryStatus::AccessDenied;
     case ERROR_SERVICE_DOES_NOT_EXIST:
-      return ServiceQueryStatus::NotInstalled;
+      return TServiceQueryStatus::NotInstalled;
     default:
-      return ServiceQueryStatus::Unavailable;
+      return TServiceQueryStatus::Unavailable;
   }
 }
 
-// The manager and the named service opened for Access; both close when it
+// The manager and the named service opened for AAccess; both close when it
 // leaves scope. When Service is empty, Status says why.
-struct OpenedService {
-  ServiceHandle Manager;
-  ServiceHandle Service;
-  ServiceQueryStatus Status = ServiceQueryStatus::Unavailable;
+struct TOpenedService {
+  TServiceHandle Manager;
+  TServiceHandle Service;
+  TServiceQueryStatus Status = TServiceQueryStatus::Unavailable;
 };
 
-inline OpenedService OpenInstalledService(const String& serviceName, DWORD Access) {
-  OpenedService opened;
+inline TOpenedService OpenInstalledService(const String& AServiceName, DWORD AAccess) {
+  TOpenedService opened;
   opened.Manager.reset(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (!opened.Manager) {
     opened.Status = StatusOfLastError();
     return opened;
   }
-  opened.Service.reset(OpenServiceW(opened.Manager.get(), Wide(serviceName), Access));
+  opened.Service.reset(OpenServiceW(opened.Manager.get(), Wide(AServiceName), AAccess));
   if (!opened.Service) opened.Status = StatusOfLastError();
   return opened;
 }

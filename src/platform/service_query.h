@@ -4,19 +4,19 @@
 
 namespace platform {
 
-enum class ServiceQueryStatus {
+enum class TServiceQueryStatus {
   Found,         // BinaryPath holds the recorded command line, as recorded
   NotInstalled,  // the service manager knows no service of that name
   AccessDenied,  // the caller may not connect or may not read its configuration
   Unavailable,   // any other failure; POSIX has no service manager and always gives this
 };
 
-struct ServiceQueryResult {
-  ServiceQueryStatus Status = ServiceQueryStatus::Unavailable;
+struct TServiceQueryResult {
+  TServiceQueryStatus Status = TServiceQueryStatus::Unavailable;
   String BinaryPath;
 };
 
 // Never raises. Every handle and buffer taken is released before it returns.
-ServiceQueryResult QueryServiceBinaryPath(const String& serviceName);
+TServiceQueryResult QueryServiceBinaryPath(const String& AServiceName);
 
 }  // namespace platform

@@ -4,6 +4,6 @@ namespace platform {
 
 // There is no Windows service manager here: no service is ever found, so a
 // configuring program must be told the settings file by name.
-ServiceQueryResult QueryServiceBinaryPath(const String&) { return {ServiceQueryStatus::Unavailable, String()}; }
+TServiceQueryResult QueryServiceBinaryPath(const String&) { return {TServiceQueryStatus::Unavailable, String()}; }
 
 }  // namespace platform

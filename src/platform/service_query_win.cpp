@@ -9,10 +9,10 @@
 
 namespace platform {
 
-ServiceQueryResult QueryServiceBinaryPath(const String& serviceName) {
-  ServiceQueryResult result;
+TServiceQueryResult QueryServiceBinaryPath(const String& AServiceName) {
+  TServiceQueryResult result;
   // The handles close and the buffer is freed when they leave scope, on every path.
-  const OpenedService opened = OpenInstalledService(serviceName, SERVICE_QUERY_CONFIG);
+  const TOpenedService opened = OpenInstalledService(AServiceName, SERVICE_QUERY_CONFIG);
   if (!opened.Service) {
     result.Status = opened.Status;
     return result;
@@ -30,7 +30,7 @@ ServiceQueryResult QueryServiceBinaryPath(const String& serviceName) {
     result.Status = StatusOfLastError();
     return result;
   }
-  result.Status = ServiceQueryStatus::Found;
+  result.Status = TServiceQueryStatus::Found;
   result.BinaryPath = FromWide(config->lpBinaryPathName);
   return result;
 }

@@ -8,34 +8,34 @@
 
 namespace platform {
 
-enum class RecoveryActionType { None, Restart, Reboot, RunCommand };
+enum class TRecoveryActionType { None, Restart, Reboot, RunCommand };
 
-struct RecoveryAction {
-  RecoveryActionType Type = RecoveryActionType::None;
+struct TRecoveryAction {
+  TRecoveryActionType Type = TRecoveryActionType::None;
   uint32_t DelayMs = 0;
-  bool operator==(const RecoveryAction& o) const { return Type == o.Type && DelayMs == o.DelayMs; }
+  bool operator==(const TRecoveryAction& AO) const { return Type == AO.Type && DelayMs == AO.DelayMs; }
 };
 
-struct ServiceRecovery {
+struct TServiceRecovery {
   // Failures are counted from 0 again after this many seconds without one.
   uint32_t ResetPeriodSeconds = 0;
   // For the first failure, the second, ...; the last one also for every later failure.
-  std::vector<RecoveryAction> Actions;
+  std::vector<TRecoveryAction> Actions;
   // Also when the service stops by itself with an exit code, not only when it crashes.
   bool OnNonCrashFailures = false;
-  bool operator==(const ServiceRecovery& o) const {
-    return ResetPeriodSeconds == o.ResetPeriodSeconds && Actions == o.Actions &&
-           OnNonCrashFailures == o.OnNonCrashFailures;
+  bool operator==(const TServiceRecovery& AO) const {
+    return ResetPeriodSeconds == AO.ResetPeriodSeconds && Actions == AO.Actions &&
+           OnNonCrashFailures == AO.OnNonCrashFailures;
   }
 };
 
-struct ServiceRecoveryResult {
-  ServiceQueryStatus Status = ServiceQueryStatus::Unavailable;  // Found: Recovery holds
-  ServiceRecovery Recovery;
+struct TServiceRecoveryResult {
+  TServiceQueryStatus Status = TServiceQueryStatus::Unavailable;  // Found: Recovery holds
+  TServiceRecovery Recovery;
 };
 
 // The recovery actions the service manager keeps for a service. Never raises;
 // every handle taken is closed before it returns.
-ServiceRecoveryResult QueryServiceRecovery(const String& serviceName);
+TServiceRecoveryResult QueryServiceRecovery(const String& AServiceName);
 
 }  // namespace platform

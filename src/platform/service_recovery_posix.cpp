@@ -3,6 +3,6 @@
 namespace platform {
 
 // There is no Windows service manager here.
-ServiceRecoveryResult QueryServiceRecovery(const String&) { return {}; }
+TServiceRecoveryResult QueryServiceRecovery(const String&) { return {}; }
 
 }  // namespace platform

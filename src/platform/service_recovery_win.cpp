@@ -10,16 +10,16 @@ namespace platform {
 
 namespace {
 
-RecoveryActionType TypeOf(SC_ACTION_TYPE AType) {
+TRecoveryActionType TypeOf(SC_ACTION_TYPE AType) {
   switch (AType) {
     case SC_ACTION_RESTART:
-      return RecoveryActionType::Restart;
+      return TRecoveryActionType::Restart;
     case SC_ACTION_REBOOT:
-      return RecoveryActionType::Reboot;
+      return TRecoveryActionType::Reboot;
     case SC_ACTION_RUN_COMMAND:
-      return RecoveryActionType::RunCommand;
+      return TRecoveryActionType::RunCommand;
     default:
-      return RecoveryActionType::None;
+      return TRecoveryActionType::None;
   }
 }
 
@@ -36,9 +36,9 @@ bool QueryConfig2(SC_HANDLE AService, DWORD ALevel, std::vector<unsigned long lo
 
 }  // namespace
 
-ServiceRecoveryResult QueryServiceRecovery(const String& serviceName) {
-  ServiceRecoveryResult result;
-  const OpenedService opened = OpenInstalledService(serviceName, SERVICE_QUERY_CONFIG);
+TServiceRecoveryResult QueryServiceRecovery(const String& AServiceName) {
+  TServiceRecoveryResult result;
+  const TOpenedService opened = OpenInstalledService(AServiceName, SERVICE_QUERY_CONFIG);
   if (!opened.Service) {
     result.Status = opened.Status;
     return result;
@@ -56,7 +56,7 @@ ServiceRecoveryResult QueryServiceRecovery(const String& serviceName) {
   if (QueryConfig2(opened.Service.get(), SERVICE_CONFIG_FAILURE_ACTIONS_FLAG, buffer))
     result.Recovery.OnNonCrashFailures =
         reinterpret_cast<const SERVICE_FAILURE_ACTIONS_FLAG*>(buffer.data())->fFailureActionsOnNonCrashFailures != 0;
-  result.Status = ServiceQueryStatus::Found;
+  result.Status = TServiceQueryStatus::Found;
   return result;
 }
 

@@ -8,7 +8,7 @@
 namespace platform {
 
 // The states the service manager reports for a service.
-enum class ServiceRunState {
+enum class TServiceRunState {
   Stopped,
   StartPending,
   StopPending,
@@ -18,13 +18,13 @@ enum class ServiceRunState {
   Paused,
 };
 
-struct ServiceStateResult {
-  ServiceQueryStatus Status = ServiceQueryStatus::Unavailable;  // Found: State and ProcessId hold
-  ServiceRunState State = ServiceRunState::Stopped;
+struct TServiceStateResult {
+  TServiceQueryStatus Status = TServiceQueryStatus::Unavailable;  // Found: State and ProcessId hold
+  TServiceRunState State = TServiceRunState::Stopped;
   uint32_t ProcessId = 0;  // 0 when no process runs the service
 };
 
 // Never raises. Every handle taken is closed before it returns.
-ServiceStateResult QueryServiceState(const String& serviceName);
+TServiceStateResult QueryServiceState(const String& AServiceName);
 
 }  // namespace platform

@@ -3,6 +3,6 @@
 namespace platform {
 
 // No Windows service manager here: the state of a service is never known.
-ServiceStateResult QueryServiceState(const String&) { return {}; }
+TServiceStateResult QueryServiceState(const String&) { return {}; }
 
 }  // namespace platform

@@ -8,30 +8,30 @@ namespace platform {
 
 namespace {
 
-ServiceRunState StateOf(DWORD State) {
-  switch (State) {
+TServiceRunState StateOf(DWORD AState) {
+  switch (AState) {
     case SERVICE_START_PENDING:
-      return ServiceRunState::StartPending;
+      return TServiceRunState::StartPending;
     case SERVICE_STOP_PENDING:
-      return ServiceRunState::StopPending;
+      return TServiceRunState::StopPending;
     case SERVICE_RUNNING:
-      return ServiceRunState::Running;
+      return TServiceRunState::Running;
     case SERVICE_CONTINUE_PENDING:
-      return ServiceRunState::ContinuePending;
+      return TServiceRunState::ContinuePending;
     case SERVICE_PAUSE_PENDING:
-      return ServiceRunState::PausePending;
+      return TServiceRunState::PausePending;
     case SERVICE_PAUSED:
-      return ServiceRunState::Paused;
+      return TServiceRunState::Paused;
     default:
-      return ServiceRunState::Stopped;
+      return TServiceRunState::Stopped;
   }
 }
 
 }  // namespace
 
-ServiceStateResult QueryServiceState(const String& serviceName) {
-  ServiceStateResult result;
-  const OpenedService opened = OpenInstalledService(serviceName, SERVICE_QUERY_STATUS);
+TServiceStateResult QueryServiceState(const String& AServiceName) {
+  TServiceStateResult result;
+  const TOpenedService opened = OpenInstalledService(AServiceName, SERVICE_QUERY_STATUS);
   if (!opened.Service) {
     result.Status = opened.Status;
     return result;
@@ -43,7 +43,7 @@ ServiceStateResult QueryServiceState(const String& serviceName) {
     result.Status = StatusOfLastError();
     return result;
   }
-  result.Status = ServiceQueryStatus::Found;
+  result.Status = TServiceQueryStatus::Found;
   result.State = StateOf(status.dwCurrentState);
   result.ProcessId = status.dwProcessId;
   return result;

@@ -6,8 +6,6 @@
 
 namespace platform {
 
-// The calling thread's last error code (Windows: GetLastError).
-uint32_t LastErrorCode();
 // The system's message for ACode, without the trailing line break.
 String SystemErrorMessage(uint32_t ACode);
 

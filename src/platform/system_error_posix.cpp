@@ -1,11 +1,8 @@
-#include <cerrno>
 #include <cstring>
 
 #include "platform/system_error.h"
 
 namespace platform {
-
-uint32_t LastErrorCode() { return static_cast<uint32_t>(errno); }
 
 String SystemErrorMessage(uint32_t ACode) {
   char buf[256];

@@ -5,8 +5,6 @@
 
 namespace platform {
 
-uint32_t LastErrorCode() { return GetLastError(); }
-
 String SystemErrorMessage(uint32_t ACode) {
   wchar_t* buf = nullptr;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |

@@ -7,8 +7,8 @@
 
 namespace platform {
 
-OsVersion ReadOsVersion() {
-  OsVersion os;
+TOsVersion ReadOsVersion() {
+  TOsVersion os;
   utsname u{};
   if (::uname(&u) != 0) {
     os.Name = u"POSIX";
@@ -28,18 +28,18 @@ bool NativeProcessorIsAmd64() {
   return ::uname(&u) == 0 && std::strcmp(u.machine, "x86_64") == 0;
 }
 
-bool QueryNativeMachine(uint16_t& machine) {
+bool QueryNativeMachine(uint16_t& AMachine) {
   utsname u{};
   if (::uname(&u) != 0) return false;
   const char* m = u.machine;
   if (std::strcmp(m, "x86_64") == 0) {
-    machine = 0x8664;
+    AMachine = 0x8664;
   } else if (std::strcmp(m, "aarch64") == 0 || std::strcmp(m, "arm64") == 0) {
-    machine = 0xAA64;
+    AMachine = 0xAA64;
   } else if (m[0] == 'i' && std::strcmp(m + 2, "86") == 0) {
-    machine = 0x14C;
+    AMachine = 0x14C;
   } else if (std::strncmp(m, "arm", 3) == 0) {
-    machine = 0x1C4;
+    AMachine = 0x1C4;
   } else {
     return false;
   }

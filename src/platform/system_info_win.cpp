@@ -5,19 +5,19 @@
 namespace platform {
 namespace {
 
-using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
-using IsWow64Process2Fn = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
+using TRtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+using TIsWow64Process2Fn = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
 
 template <typename Fn>
-Fn Lookup(const wchar_t* module, const char* name) {
-  HMODULE h = GetModuleHandleW(module);
+Fn Lookup(const wchar_t* AModule, const char* AName) {
+  HMODULE h = GetModuleHandleW(AModule);
   if (h == nullptr) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(h, name)));
+  return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(h, AName)));
 }
 
-const char16_t* ReleaseName(const OSVERSIONINFOEXW& v) {
-  const bool server = v.wProductType != VER_NT_WORKSTATION;
-  const DWORD major = v.dwMajorVersion, minor = v.dwMinorVersion;
+const char16_t* ReleaseName(const OSVERSIONINFOEXW& AV) {
+  const bool server = AV.wProductType != VER_NT_WORKSTATION;
+  const DWORD major = AV.dwMajorVersion, minor = AV.dwMinorVersion;
   if (major == 5 && minor == 0) return u"Windows 2000";
   if (major == 5 && minor == 1) return u"Windows XP";
   if (major == 5 && minor == 2) {
@@ -34,11 +34,11 @@ const char16_t* ReleaseName(const OSVERSIONINFOEXW& v) {
 
 }  // namespace
 
-OsVersion ReadOsVersion() {
+TOsVersion ReadOsVersion() {
   OSVERSIONINFOEXW v{};
   v.dwOSVersionInfoSize = sizeof v;
   // GetVersionEx reports an old version to programs without a matching manifest.
-  auto rtlGetVersion = Lookup<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
+  auto rtlGetVersion = Lookup<TRtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion");
   if (rtlGetVersion == nullptr || rtlGetVersion(&v) != 0) {
     v = OSVERSIONINFOEXW{};
     v.dwOSVersionInfoSize = sizeof v;
@@ -47,7 +47,7 @@ OsVersion ReadOsVersion() {
     GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&v));
 #pragma GCC diagnostic pop
   }
-  OsVersion os;
+  TOsVersion os;
   os.Name = ReleaseName(v);
   os.Major = v.dwMajorVersion;
   os.Minor = v.dwMinorVersion;
@@ -62,13 +62,13 @@ bool NativeProcessorIsAmd64() {
   return si.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64;
 }
 
-bool QueryNativeMachine(uint16_t& machine) {
+bool QueryNativeMachine(uint16_t& AMachine) {
   // Windows 10 1709 and later only: absent on older systems.
-  auto isWow64Process2 = Lookup<IsWow64Process2Fn>(L"kernel32.dll", "IsWow64Process2");
+  auto isWow64Process2 = Lookup<TIsWow64Process2Fn>(L"kernel32.dll", "IsWow64Process2");
   if (isWow64Process2 == nullptr) return false;
   USHORT process = 0, native = 0;
   if (!isWow64Process2(GetCurrentProcess(), &process, &native)) return false;
-  machine = native;
+  AMachine = native;
   return true;
 }
 

@@ -15,25 +15,25 @@ unsigned AnsiCodePage();
 
 // UTF-16 to the active ANSI code page. Characters the code page lacks become its
 // default character ('?' on POSIX), never a look-alike; nothing is ever dropped.
-std::string ToAnsi(const String& text);
+std::string ToAnsi(const String& AText);
 
 // UTF-16 to the code page of that Windows number (65001: UTF-8), with the same
 // rule as ToAnsi. A code page the system does not know keeps ASCII and turns
 // every other character into '?'.
-std::string ToCodePage(const String& text, unsigned codePage);
+std::string ToCodePage(const String& AText, unsigned ACodePage);
 
 // Active ANSI code page to UTF-16.
-String FromAnsi(const std::string& bytes);
+String FromAnsi(const std::string& ABytes);
 
 }  // namespace platform
 
 // Portable conversions between the Unicode forms (text_common.cpp).
 // Ill-formed input becomes U+FFFD (to UTF-16) or '?' (to UTF-8); never fails.
-std::string Utf16ToUtf8(const String& text);
-String Utf8ToUtf16(const std::string& bytes);
+std::string Utf16ToUtf8(const String& AText);
+String Utf8ToUtf16(const std::string& ABytes);
 
 // Narrow ASCII literal or number text to String (bytes above 127 are taken as Latin-1).
-String AsciiToString(const std::string& ascii);
+String AsciiToString(const std::string& AAscii);
 
 // Decimal text of a signed integer, "-" for negatives, no leading zeros.
-String IntToString(long long value);
+String IntToString(long long AValue);

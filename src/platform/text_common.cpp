@@ -1,12 +1,12 @@
 #include "platform/text.h"
 
-std::string Utf16ToUtf8(const String& text) {
+std::string Utf16ToUtf8(const String& AText) {
   std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+  out.reserve(AText.size());
+  for (size_t i = 0; i < AText.size(); ++i) {
+    uint32_t c = AText[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < AText.size() && AText[i + 1] >= 0xDC00 && AText[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (AText[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       out.push_back('?');  // lone surrogate
@@ -31,11 +31,11 @@ std::string Utf16ToUtf8(const String& text) {
   return out;
 }
 
-String Utf8ToUtf16(const std::string& bytes) {
+String Utf8ToUtf16(const std::string& ABytes) {
   String out;
-  out.reserve(bytes.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-  const size_t n = bytes.size();
+  out.reserve(ABytes.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(ABytes.data());
+  const size_t n = ABytes.size();
   size_t i = 0;
   while (i < n) {
     uint32_t c = s[i];
@@ -82,23 +82,23 @@ String Utf8ToUtf16(const std::string& bytes) {
   return out;
 }
 
-String AsciiToString(const std::string& ascii) {
+String AsciiToString(const std::string& AAscii) {
   String out;
-  out.reserve(ascii.size());
-  for (unsigned char c : ascii) out.push_back(static_cast<char16_t>(c));
+  out.reserve(AAscii.size());
+  for (unsigned char c : AAscii) out.push_back(static_cast<char16_t>(c));
   return out;
 }
 
-String IntToString(long long value) {
+String IntToString(long long AValue) {
   // Unsigned arithmetic so that the minimum value needs no negation.
   unsigned long long magnitude =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+      AValue < 0 ? 0ULL - static_cast<unsigned long long>(AValue) : static_cast<unsigned long long>(AValue);
   char16_t buf[24];
   int pos = 24;
   do {
     buf[--pos] = static_cast<char16_t>(u'0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) buf[--pos] = u'-';
+  if (AValue < 0) buf[--pos] = u'-';
   return String(buf + pos, buf + 24);
 }

@@ -15,7 +15,7 @@ namespace {
 
 // The character set named by the environment's locale (LC_ALL, LC_CTYPE, LANG).
 const std::string& LocaleCharset() {
-  static const std::string charset = [] {
+  static const std::string kCharset = [] {
     std::string name = "UTF-8";
     locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (loc != static_cast<locale_t>(0)) {
@@ -25,33 +25,33 @@ const std::string& LocaleCharset() {
     }
     return name;
   }();
-  return charset;
+  return kCharset;
 }
 
-bool IsUtf8(const std::string& charset) {
-  return charset == "UTF-8" || charset == "utf-8" || charset == "UTF8" || charset == "utf8";
+bool IsUtf8(const std::string& ACharset) {
+  return ACharset == "UTF-8" || ACharset == "utf-8" || ACharset == "UTF8" || ACharset == "utf8";
 }
 
 // Converts one code point's bytes at a time so that an unconvertible one turns
 // into the replacement instead of ending the conversion. No "//TRANSLIT": a
 // character the target lacks must never become a look-alike. False when iconv
 // does not know one of the character sets.
-bool Iconv(const char* to, const char* from, const char* data, size_t size, size_t unit, const std::string& replacement,
-           std::string& out) {
-  out.clear();
-  iconv_t cd = iconv_open(to, from);
+bool Iconv(const char* ATo, const char* AFrom, const char* AData, size_t ASize, size_t AUnit,
+           const std::string& AReplacement, std::string& AOut) {
+  AOut.clear();
+  iconv_t cd = iconv_open(ATo, AFrom);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  char* in = const_cast<char*>(data);
-  size_t inleft = size;
+  char* in = const_cast<char*>(AData);
+  size_t inleft = ASize;
   char buf[256];
   while (inleft > 0) {
     char* o = buf;
     size_t oleft = sizeof buf;
     size_t r = iconv(cd, &in, &inleft, &o, &oleft);
-    out.append(buf, static_cast<size_t>(o - buf));
+    AOut.append(buf, static_cast<size_t>(o - buf));
     if (r == static_cast<size_t>(-1) && errno != E2BIG) {
-      out += replacement;
-      size_t skip = unit < inleft ? unit : inleft;
+      AOut += AReplacement;
+      size_t skip = AUnit < inleft ? AUnit : inleft;
       in += skip;
       inleft -= skip;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -61,14 +61,14 @@ bool Iconv(const char* to, const char* from, const char* data, size_t size, size
   return true;
 }
 
-std::string FromUtf16(const String& text, const std::string& charset) {
-  if (IsUtf8(charset)) return Utf16ToUtf8(text);
+std::string FromUtf16(const String& AText, const std::string& ACharset) {
+  if (IsUtf8(ACharset)) return Utf16ToUtf8(AText);
   std::string out;
-  if (Iconv(charset.c_str(), "UTF-16LE", reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t),
+  if (Iconv(ACharset.c_str(), "UTF-16LE", reinterpret_cast<const char*>(AText.data()), AText.size() * sizeof(char16_t),
             sizeof(char16_t), "?", out))
     return out;
   out.clear();
-  for (const char16_t c : text) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  for (const char16_t c : AText) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
   return out;
 }
 
@@ -76,18 +76,18 @@ std::string FromUtf16(const String& text, const std::string& charset) {
 
 unsigned AnsiCodePage() { return IsUtf8(LocaleCharset()) ? 65001u : 0u; }
 
-std::string ToAnsi(const String& text) { return FromUtf16(text, LocaleCharset()); }
+std::string ToAnsi(const String& AText) { return FromUtf16(AText, LocaleCharset()); }
 
-std::string ToCodePage(const String& text, unsigned codePage) {
-  return FromUtf16(text, codePage == 65001 ? std::string("UTF-8") : "CP" + std::to_string(codePage));
+std::string ToCodePage(const String& AText, unsigned ACodePage) {
+  return FromUtf16(AText, ACodePage == 65001 ? std::string("UTF-8") : "CP" + std::to_string(ACodePage));
 }
 
-String FromAnsi(const std::string& bytes) {
+String FromAnsi(const std::string& ABytes) {
   const std::string& charset = LocaleCharset();
-  if (IsUtf8(charset)) return Utf8ToUtf16(bytes);
+  if (IsUtf8(charset)) return Utf8ToUtf16(ABytes);
   std::string wide;
-  if (!Iconv("UTF-16LE", charset.c_str(), bytes.data(), bytes.size(), 1, std::string("\xFD\xFF", 2), wide))
-    return AsciiToString(bytes);
+  if (!Iconv("UTF-16LE", charset.c_str(), ABytes.data(), ABytes.size(), 1, std::string("\xFD\xFF", 2), wide))
+    return AsciiToString(ABytes);
   String out(wide.size() / 2, u'\0');
   for (size_t i = 0; i < out.size(); ++i)
     out[i] = static_cast<char16_t>(static_cast<unsigned char>(wide[2 * i]) |

@@ -10,10 +10,10 @@ namespace platform {
 // significant first. False, parts untouched, when the file has none.
 // POSIX files carry no version resource: the running executable reports the
 // project version it was built with, any other file none.
-bool ReadFileVersionResource(const String& fileName, uint16_t parts[4]);
+bool ReadFileVersionResource(const String& AFileName, uint16_t AParts[4]);
 
 // A text of the running executable's string table; empty when it has none
 // (always on POSIX).
-String LoadExecutableString(unsigned id);
+String LoadExecutableString(unsigned AId);
 
 }  // namespace platform

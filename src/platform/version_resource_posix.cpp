@@ -5,14 +5,14 @@
 
 namespace platform {
 
-bool ReadFileVersionResource(const String& fileName, uint16_t parts[4]) {
+bool ReadFileVersionResource(const String& AFileName, uint16_t AParts[4]) {
   struct stat file, self;
-  if (::stat(Utf16ToUtf8(fileName).c_str(), &file) != 0 || ::stat("/proc/self/exe", &self) != 0) return false;
+  if (::stat(Utf16ToUtf8(AFileName).c_str(), &file) != 0 || ::stat("/proc/self/exe", &self) != 0) return false;
   if (file.st_dev != self.st_dev || file.st_ino != self.st_ino) return false;
-  parts[0] = TOVRIK_VERSION_MAJOR;
-  parts[1] = TOVRIK_VERSION_MINOR;
-  parts[2] = TOVRIK_VERSION_RELEASE;
-  parts[3] = TOVRIK_VERSION_BUILD;
+  AParts[0] = TOVRIK_VERSION_MAJOR;
+  AParts[1] = TOVRIK_VERSION_MINOR;
+  AParts[2] = TOVRIK_VERSION_RELEASE;
+  AParts[3] = TOVRIK_VERSION_BUILD;
   return true;
 }
 

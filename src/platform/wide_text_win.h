@@ -9,20 +9,20 @@ namespace platform {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows text is UTF-16");
 
-// The text as the W functions take it; valid while Text lives unchanged.
-inline const wchar_t* Wide(const String& Text) { return reinterpret_cast<const wchar_t*>(Text.c_str()); }
+// The text as the W functions take it; valid while AText lives unchanged.
+inline const wchar_t* Wide(const String& AText) { return reinterpret_cast<const wchar_t*>(AText.c_str()); }
 
-// Storage of Text for the W functions to write into (Text keeps its size).
-inline wchar_t* WideBuffer(String& Text) { return reinterpret_cast<wchar_t*>(&Text[0]); }
+// Storage of AText for the W functions to write into (AText keeps its size).
+inline wchar_t* WideBuffer(String& AText) { return reinterpret_cast<wchar_t*>(&AText[0]); }
 
 // Text the system handed out, up to its terminating zero; empty for null.
-inline String FromWide(const wchar_t* Text) {
-  return Text == nullptr ? String() : String(reinterpret_cast<const char16_t*>(Text));
+inline String FromWide(const wchar_t* AText) {
+  return AText == nullptr ? String() : String(reinterpret_cast<const char16_t*>(AText));
 }
 
-// Count characters of text the system handed out.
-inline String FromWide(const wchar_t* Text, size_t Count) {
-  return String(reinterpret_cast<const char16_t*>(Text), Count);
+// ACount characters of text the system handed out.
+inline String FromWide(const wchar_t* AText, size_t ACount) {
+  return String(reinterpret_cast<const char16_t*>(AText), ACount);
 }
 
 }  // namespace platform

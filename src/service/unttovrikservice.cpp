@@ -22,8 +22,8 @@ const String kServicesKey = u"\\SYSTEM\\CurrentControlSet\\Services\\";
 // A leading "\" counts the path from HKEY_LOCAL_MACHINE itself.
 String BelowRoot(const String& AKey) { return !AKey.empty() && AKey[0] == u'\\' ? AKey.substr(1) : AKey; }
 
-void OpenOrCreate(platform::TLocalMachineRegistry& R, const String& AKey) {
-  if (!R.OpenKey(BelowRoot(AKey), true)) throw Exception(u"Failed to create key " + AKey);
+void OpenOrCreate(platform::TLocalMachineRegistry& AR, const String& AKey) {
+  if (!AR.OpenKey(BelowRoot(AKey), true)) throw Exception(u"Failed to create key " + AKey);
 }
 
 void SetData(bool AWritten, const String& AName) {
@@ -54,13 +54,11 @@ Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACo
 
 Ttovrikservice::~Ttovrikservice() { ClearServices(false); }
 
-String Ttovrikservice::ExecutableFolder() {
-  String folder = platform::SplitPath(FFiles.ExecutableName()).Folder;
-  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-  return folder;
+String Ttovrikservice::FileBesideExecutable(const String& AName) {
+  return platform::FileInFolderOf(FFiles.ExecutableName(), AName, platform::TFolderCut::DropColon);
 }
 
-String Ttovrikservice::GetConfigFileName() { return ExecutableFolder() + service_identity::kSettingsFileName; }
+String Ttovrikservice::GetConfigFileName() { return FileBesideExecutable(service_identity::kSettingsFileName); }
 
 std::exception_ptr Ttovrikservice::LoadSettings() {
   std::exception_ptr readError;
@@ -75,7 +73,7 @@ std::exception_ptr Ttovrikservice::LoadSettings() {
     FFiles.ForceDirectories(parts.Folder);
     GlobalLog().SetFileName(logFile);
   } else {
-    GlobalLog().SetFileName(ExecutableFolder() + parts.Name);
+    GlobalLog().SetFileName(FileBesideExecutable(parts.Name));
   }
   GlobalLog().SetMaxFileSize(FParams->LogMaxSizeMB());
   GlobalLog().SetMaxFileCount(FParams->LogMaxFiles());
@@ -119,12 +117,12 @@ void Ttovrikservice::AbandonWorker(std::unique_ptr<TLinkWorker> AWorker) {
   }
 }
 
-void Ttovrikservice::ServiceStart(bool& Started) {
+void Ttovrikservice::ServiceStart(bool& AStarted) {
   try {
     // A settings file that exists but cannot be read must not pass for an
     // empty one: the start fails instead of running with no registers.
     if (std::exception_ptr readError = LoadSettings()) std::rethrow_exception(readError);
-    Started = false;
+    AStarted = false;
     GlobalLog().Debug(log_text::BannerRule());
     GlobalLog().Debug(log_text::kStartTitle);
     GlobalLog().Debug(log_text::BannerRule());
@@ -136,16 +134,16 @@ void Ttovrikservice::ServiceStart(bool& Started) {
       FServices.push_back(FWorkers.CreateWorker());
       FServices.back()->Start(device);
     }
-    Started = true;
+    AStarted = true;
     LogMessage(u"Служба запущена", event_type::kInformation, 0, service_identity::kTextEventId);
-  } catch (const std::exception& E) {
-    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(E), event_type::kError, 0,
+  } catch (const std::exception& e) {
+    LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(e), event_type::kError, 0,
                service_identity::kTextEventId);
-    Started = false;
+    AStarted = false;
   }
 }
 
-void Ttovrikservice::ServiceStop(bool& Stopped) {
+void Ttovrikservice::ServiceStop(bool& AStopped) {
   GlobalLog().Debug(log_text::BannerRule());
   GlobalLog().Debug(log_text::kStopTitle);
   GlobalLog().Debug(log_text::BannerRule());
@@ -153,15 +151,15 @@ void Ttovrikservice::ServiceStop(bool& Stopped) {
   // The registers of the last start, not a fresh read: those are the rules opened.
   for (const TPPPDevice& device : FParams->Devices()) DeleteFirewallRules(device);
   WaitForFirewallDeletes();
-  Stopped = true;
+  AStopped = true;
 }
 
 void Ttovrikservice::WaitForFirewallDeletes() {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(FFirewallWaitMs);
+  using TClock = std::chrono::steady_clock;
+  const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(FFirewallWaitMs);
   size_t ended = 0;
   while (ended < FPendingDeletes.size()) {
-    const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now()).count();
     if (left <= 0) break;
     if (FPendingDeletes[ended]->WaitFor(static_cast<int32_t>(std::min(left, kFirewallProgressMs))))
       ++ended;
@@ -207,7 +205,8 @@ void Ttovrikservice::DeleteFirewallRules(TPPPDevice ADevice) {
 void Ttovrikservice::ServiceAfterInstall() {
   GlobalLog().Debug(u"Установка службы");
   platform::TLocalMachineRegistry reg;
-  // Whether this open works is found out by the first write.
+  // The first open is not tested: the writes below need the key, so a failed
+  // open is tried once more, and that one raises when the key cannot be created.
   reg.OpenKey(BelowRoot(kEventLogKey), true);
   if (!reg.HasCurrentKey()) OpenOrCreate(reg, kEventLogKey);
   SetData(reg.WriteString(u"EventMessageFile", FFiles.ExecutableName()), u"EventMessageFile");

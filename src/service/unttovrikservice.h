@@ -18,8 +18,8 @@ class Ttovrikservice : public TServiceModule {
 
   void ServiceCreate() override;
   void ServiceDestroy() override;
-  void ServiceStart(bool& Started) override;
-  void ServiceStop(bool& Stopped) override;
+  void ServiceStart(bool& AStarted) override;
+  void ServiceStop(bool& AStopped) override;
   void ServiceAfterInstall() override;
   void ServiceAfterUninstall() override;
 
@@ -43,7 +43,8 @@ class Ttovrikservice : public TServiceModule {
   // link does not stop is reported and left alive.
   void ClearServices(bool AReportProgress);
   void AbandonWorker(std::unique_ptr<TLinkWorker> AWorker);
-  String ExecutableFolder();
+  // AName in the executable's folder.
+  String FileBesideExecutable(const String& AName);
 
   TCommandLauncher& FCommands;
   TWorkerFactory& FWorkers;

@@ -110,7 +110,5 @@ String TPPPServiceSettings::GetPPPServiceConfigFileName(const TServiceControlMan
   if (path.empty()) return String();
   // The recorded text is a Windows command line: the folder ends at the last
   // "\" or ":", even when arguments follow the executable.
-  String folder = platform::FolderWithSeparator(path, platform::PathSeparators::BackslashOrColon);
-  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-  return folder + service_identity::kSettingsFileName;
+  return platform::FileInFolderOf(path, service_identity::kSettingsFileName, platform::TFolderCut::KeepColon);
 }

@@ -4,7 +4,7 @@ namespace {
 
 class TSystemServiceControlManager : public TServiceControlManager {
  public:
-  platform::ServiceQueryResult QueryBinaryPath(const String& AServiceName) const override {
+  platform::TServiceQueryResult QueryBinaryPath(const String& AServiceName) const override {
     return platform::QueryServiceBinaryPath(AServiceName);
   }
 };
@@ -21,8 +21,8 @@ String GetServiceBinaryPath(const String& AServiceName) {
 }
 
 String GetServiceBinaryPath(const String& AServiceName, const TServiceControlManager& AManager) {
-  const platform::ServiceQueryResult found = AManager.QueryBinaryPath(AServiceName);
-  if (found.Status != platform::ServiceQueryStatus::Found) return String();
+  const platform::TServiceQueryResult found = AManager.QueryBinaryPath(AServiceName);
+  if (found.Status != platform::TServiceQueryStatus::Found) return String();
   // Installation records the path in double quotes when it holds a blank.
   return Dequote(found.BinaryPath, u"\"");
 }

@@ -10,7 +10,7 @@ class TServiceControlManager {
  public:
   virtual ~TServiceControlManager() = default;
   // Never raises; failure shows in the status.
-  virtual platform::ServiceQueryResult QueryBinaryPath(const String& AServiceName) const = 0;
+  virtual platform::TServiceQueryResult QueryBinaryPath(const String& AServiceName) const = 0;
 };
 
 // The system's own service manager (none on POSIX: every query is Unavailable).

@@ -8,7 +8,7 @@
 // the edition from the processor, not from the build.
 TEST(OsDescription, NameServicePackVersionBuildAndEdition) {
   struct Case {
-    platform::OsVersion Version;
+    platform::TOsVersion Version;
     bool X64;
     String Text;
   };

@@ -106,8 +106,8 @@ TEST_F(RecoveryFixture, ASecondRemovalIsNoticedToo) {
 // part of its line behind does not glue the next line to it.
 TEST_F(RecoveryFixture, LinesLostWhileWritesFailAreCountedAndToldOnce) {
   constexpr int kThreads = 2, kLines = 200;
-  for (const auto fault : {platform::AppendFault::Nothing, platform::AppendFault::Short}) {
-    SCOPED_TRACE(fault == platform::AppendFault::Nothing ? "nothing written" : "part written");
+  for (const auto fault : {platform::TAppendFault::Nothing, platform::TAppendFault::Short}) {
+    SCOPED_TRACE(fault == platform::TAppendFault::Nothing ? "nothing written" : "part written");
     TScratchFolder own;
     TLogFile fresh;
     fresh.SetFileName(own.File("svc.log"));
@@ -124,7 +124,7 @@ TEST_F(RecoveryFixture, LinesLostWhileWritesFailAreCountedAndToldOnce) {
     for (auto& w : writers) w.join();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
     const long long tries = platform::SimulatedAppendFailures();
-    platform::SimulateAppendFault(platform::AppendFault::None);
+    platform::SimulateAppendFault(platform::TAppendFault::None);
     EXPECT_GE(tries, 1);
     // Each thread may have failed once before it saw the file closed, and a
     // try is made again every second.
@@ -151,9 +151,9 @@ TEST_F(RecoveryFixture, LinesLostWhileWritesFailAreCountedAndToldOnce) {
 TEST_F(RecoveryFixture, AFileThatCannotBeOpenedAgainKeepsCounting) {
   Enable();
   log.Debug(u"before");
-  platform::SimulateAppendFault(platform::AppendFault::Nothing);
+  platform::SimulateAppendFault(platform::TAppendFault::Nothing);
   log.Debug(u"lost one");
-  platform::SimulateAppendFault(platform::AppendFault::None);
+  platform::SimulateAppendFault(platform::TAppendFault::None);
   // A folder takes the file's name: the reopen after a second fails too.
   std::error_code ec;
   fs::rename(dir.Path("svc.log"), dir.Path("old.log"), ec);
@@ -176,9 +176,9 @@ TEST_F(RecoveryFixture, AFileThatCannotBeOpenedAgainKeepsCounting) {
 // One line lost is told in the singular.
 TEST_F(RecoveryFixture, OneLostLineIsToldAsOne) {
   Enable();
-  platform::SimulateAppendFault(platform::AppendFault::Nothing);
+  platform::SimulateAppendFault(platform::TAppendFault::Nothing);
   log.Debug(u"lost");
-  platform::SimulateAppendFault(platform::AppendFault::None);
+  platform::SimulateAppendFault(platform::TAppendFault::None);
   WaitForTheNextLook();
   log.Debug(u"back");
   const auto t = Texts();

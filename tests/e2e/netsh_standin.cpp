@@ -20,7 +20,7 @@ namespace {
 
 std::wstring gFolder;
 
-std::wstring Beside(const wchar_t* Name) { return gFolder + Name; }
+std::wstring Beside(const wchar_t* AName) { return gFolder + AName; }
 
 // Held while the files are read and written.
 class TLock {
@@ -43,17 +43,17 @@ class TLock {
   HANDLE FFile = INVALID_HANDLE_VALUE;
 };
 
-std::string Utf8(const std::wstring& Text) {
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, Text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+std::string Utf8(const std::wstring& AText) {
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, AText.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string utf8(bytes, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, Text.c_str(), -1, utf8.data(), bytes, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, AText.c_str(), -1, utf8.data(), bytes, nullptr, nullptr);
   utf8.resize(bytes > 0 ? bytes - 1 : 0);
   return utf8;
 }
 
-std::vector<std::string> ReadLines(const std::wstring& Path) {
+std::vector<std::string> ReadLines(const std::wstring& APath) {
   std::vector<std::string> lines;
-  std::ifstream in(Path.c_str(), std::ios::binary);
+  std::ifstream in(APath.c_str(), std::ios::binary);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -62,17 +62,17 @@ std::vector<std::string> ReadLines(const std::wstring& Path) {
   return lines;
 }
 
-void WriteLines(const std::wstring& Path, const std::vector<std::string>& Lines) {
-  std::ofstream out(Path.c_str(), std::ios::binary | std::ios::trunc);
-  for (const std::string& line : Lines) out << line << "\r\n";
+void WriteLines(const std::wstring& APath, const std::vector<std::string>& ALines) {
+  std::ofstream out(APath.c_str(), std::ios::binary | std::ios::trunc);
+  for (const std::string& line : ALines) out << line << "\r\n";
 }
 
 // The word after "name=" in the command line; empty when there is none.
-std::string RuleName(const std::string& CommandLine) {
-  const size_t at = CommandLine.find("name=");
+std::string RuleName(const std::string& ACommandLine) {
+  const size_t at = ACommandLine.find("name=");
   if (at == std::string::npos) return std::string();
-  const size_t end = CommandLine.find_first_of(" \t\"", at + 5);
-  return CommandLine.substr(at + 5, end == std::string::npos ? std::string::npos : end - at - 5);
+  const size_t end = ACommandLine.find_first_of(" \t\"", at + 5);
+  return ACommandLine.substr(at + 5, end == std::string::npos ? std::string::npos : end - at - 5);
 }
 
 // Takes one slow delete from netsh-slow.txt; its pause, or 0.

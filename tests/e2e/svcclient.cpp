@@ -15,22 +15,22 @@
 
 namespace {
 
-bool Query(SC_HANDLE s, SERVICE_STATUS& st) { return QueryServiceStatus(s, &st) != 0; }
+bool Query(SC_HANDLE AS, SERVICE_STATUS& ASt) { return QueryServiceStatus(AS, &ASt) != 0; }
 
-void Print(const SERVICE_STATUS& st) {
-  std::printf("state=%lu checkpoint=%lu hint=%lu accepted=%lu\n", st.dwCurrentState, st.dwCheckPoint, st.dwWaitHint,
-              st.dwControlsAccepted);
+void Print(const SERVICE_STATUS& ASt) {
+  std::printf("state=%lu checkpoint=%lu hint=%lu accepted=%lu\n", ASt.dwCurrentState, ASt.dwCheckPoint, ASt.dwWaitHint,
+              ASt.dwControlsAccepted);
   std::fflush(stdout);
 }
 
-bool Pending(DWORD state) {
-  return state == SERVICE_START_PENDING || state == SERVICE_STOP_PENDING || state == SERVICE_PAUSE_PENDING ||
-         state == SERVICE_CONTINUE_PENDING;
+bool Pending(DWORD AState) {
+  return AState == SERVICE_START_PENDING || AState == SERVICE_STOP_PENDING || AState == SERVICE_PAUSE_PENDING ||
+         AState == SERVICE_CONTINUE_PENDING;
 }
 
 // The state a control code ends in, or 0 where it leaves the state as it is.
-DWORD EndState(DWORD code) {
-  switch (code) {
+DWORD EndState(DWORD ACode) {
+  switch (ACode) {
     case SERVICE_CONTROL_STOP:
       return SERVICE_STOPPED;
     case SERVICE_CONTROL_PAUSE:
@@ -45,16 +45,16 @@ DWORD EndState(DWORD code) {
 // Polls every 5 ms, printing each status that differs from the last one, until
 // Done(state) or the timeout. Returns the last status.
 template <class F>
-SERVICE_STATUS Watch(SC_HANDLE s, DWORD timeoutMs, F done) {
+SERVICE_STATUS Watch(SC_HANDLE AS, DWORD ATimeoutMs, F ADone) {
   SERVICE_STATUS last{}, st{};
   bool first = true;
-  const ULONGLONG until = GetTickCount64() + timeoutMs;
+  const ULONGLONG until = GetTickCount64() + ATimeoutMs;
   for (;;) {
-    if (Query(s, st)) {
+    if (Query(AS, st)) {
       if (first || std::memcmp(&st, &last, sizeof st) != 0) Print(st);
       first = false;
       last = st;
-      if (done(st.dwCurrentState)) break;
+      if (ADone(st.dwCurrentState)) break;
     } else {
       std::fprintf(stderr, "QueryServiceStatus failed: %lu\n", GetLastError());
     }
@@ -90,7 +90,7 @@ int wmain(int argc, wchar_t** argv) {
       std::fprintf(stderr, "StartService failed: %lu\n", GetLastError());
       rc = 1;
     } else {
-      st = Watch(s, timeout, [](DWORD state) { return state != SERVICE_START_PENDING; });
+      st = Watch(s, timeout, [](DWORD AState) { return AState != SERVICE_START_PENDING; });
       rc = st.dwCurrentState == SERVICE_RUNNING ? 0 : 1;
     }
   } else if (cmd == L"control" && argc > 3) {
@@ -104,12 +104,12 @@ int wmain(int argc, wchar_t** argv) {
       // The service thread handles a code after ControlService has returned, so
       // the answer may still show the old state: wait for the code's end state.
       const DWORD target = EndState(code);
-      st = Watch(s, timeout, [target](DWORD state) { return target ? state == target : !Pending(state); });
+      st = Watch(s, timeout, [target](DWORD AState) { return target ? AState == target : !Pending(AState); });
     }
   } else if (cmd == L"wait" && argc > 3) {
     const DWORD want = wcstoul(argv[3], nullptr, 10);
     const DWORD timeout = argc > 4 ? wcstoul(argv[4], nullptr, 10) : 30000;
-    st = Watch(s, timeout, [want](DWORD state) { return state == want; });
+    st = Watch(s, timeout, [want](DWORD AState) { return AState == want; });
     rc = st.dwCurrentState == want ? 0 : 1;
   } else if (cmd == L"query") {
     if (Query(s, st))

@@ -12,11 +12,11 @@
 
 namespace {
 
-DWORD ServiceProcessId(const wchar_t* name) {
+DWORD ServiceProcessId(const wchar_t* AName) {
   DWORD pid = 0;
   SC_HANDLE scm = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
   if (!scm) return 0;
-  SC_HANDLE s = OpenServiceW(scm, name, SERVICE_QUERY_STATUS);
+  SC_HANDLE s = OpenServiceW(scm, AName, SERVICE_QUERY_STATUS);
   if (s) {
     SERVICE_STATUS_PROCESS st{};
     DWORD needed = 0;
@@ -31,7 +31,7 @@ DWORD ServiceProcessId(const wchar_t* name) {
 // The system's handle table (SystemHandleInformation), counted for one process.
 // Wine's GetProcessHandleCount answers 0 for every process; this table it
 // fills. Windows keeps only the low 16 bits of the owner's id in an entry.
-long HandleTableCount(DWORD pid) {
+long HandleTableCount(DWORD APid) {
   struct TEntry {
     ULONG Owner;
     BYTE ObjectType;
@@ -61,19 +61,19 @@ long HandleTableCount(DWORD pid) {
   const auto* table = reinterpret_cast<const TTable*>(buffer.data());
   long n = 0;
   for (ULONG i = 0; i < table->Count; ++i)
-    if ((table->Entries[i].Owner & 0xFFFF) == (pid & 0xFFFF)) ++n;
+    if ((table->Entries[i].Owner & 0xFFFF) == (APid & 0xFFFF)) ++n;
   return n;
 }
 
 // -1 when the snapshot cannot be taken.
-long ThreadCount(DWORD pid) {
+long ThreadCount(DWORD APid) {
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   if (snap == INVALID_HANDLE_VALUE) return -1;
   long n = 0;
   THREADENTRY32 te{};
   te.dwSize = sizeof te;
   for (BOOL more = Thread32First(snap, &te); more; more = Thread32Next(snap, &te))
-    if (te.th32OwnerProcessID == pid) ++n;
+    if (te.th32OwnerProcessID == APid) ++n;
   CloseHandle(snap);
   return n;
 }

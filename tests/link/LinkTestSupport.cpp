@@ -18,16 +18,16 @@ namespace linktest {
 
 namespace {
 
-std::string ReadAll(const fs::path& Path) {
-  std::ifstream in(Path, std::ios::binary);
+std::string ReadAll(const fs::path& APath) {
+  std::ifstream in(APath, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
 }
 
-std::vector<std::string> SplitLines(const std::string& Text) {
+std::vector<std::string> SplitLines(const std::string& AText) {
   std::vector<std::string> lines;
-  std::istringstream in(Text);
+  std::istringstream in(AText);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -94,9 +94,9 @@ TSimLibrary::~TSimLibrary() {
   if (!FTrace.empty()) fs::remove(FTrace, ignored);
 }
 
-void TSimLibrary::Control(const std::string& Settings) {
+void TSimLibrary::Control(const std::string& ASettings) {
   std::ofstream out(FControl, std::ios::binary | std::ios::trunc);
-  out << "trace = " << FTrace.filename().string() << "\n" << Settings << "\n";
+  out << "trace = " << FTrace.filename().string() << "\n" << ASettings << "\n";
 }
 
 std::vector<TTraceCall> TSimLibrary::Calls() const {
@@ -129,7 +129,7 @@ std::vector<TTraceCall> TSimLibrary::Calls() const {
   return calls;
 }
 
-void* TSimLibrary::Entry(const char* Name) const { return platform::FindLibraryEntry(FLibrary, Name); }
+void* TSimLibrary::Entry(const char* AName) const { return platform::FindLibraryEntry(FLibrary, AName); }
 
 TPPPDevice Device(int32_t AComNumber, int32_t ATCPPort) {
   TPPPDevice d;
@@ -143,28 +143,30 @@ TPPPDevice Device(int32_t AComNumber, int32_t ATCPPort) {
   return d;
 }
 
-void RunOffMainThread(const std::function<void()>& Fn) {
+void RunOffMainThread(const std::function<void()>& AFn) {
   std::atomic<bool> done{false};
   std::exception_ptr error;
   std::thread service([&] {
     try {
-      Fn();
+      AFn();
     } catch (...) {
       error = std::current_exception();
     }
     done.store(true);
-    MainThreadQueue::Wake();
+    main_thread_queue::Wake();
   });
-  MainThreadQueue::WaitUntil([&] { return done.load(); });
+  main_thread_queue::WaitUntil([&] { return done.load(); });
   service.join();
   if (error) std::rethrow_exception(error);
 }
 
-bool WaitFor(const std::function<bool()>& Done, int TimeoutMs) { return MainThreadQueue::WaitUntil(Done, TimeoutMs); }
+bool WaitFor(const std::function<bool()>& ADone, int ATimeoutMs) {
+  return main_thread_queue::WaitUntil(ADone, ATimeoutMs);
+}
 
-int IndexOf(const std::vector<String>& Texts, const String& Text, size_t From) {
-  for (size_t i = From; i < Texts.size(); ++i)
-    if (Texts[i] == Text) return static_cast<int>(i);
+int IndexOf(const std::vector<String>& ATexts, const String& AText, size_t AFrom) {
+  for (size_t i = AFrom; i < ATexts.size(); ++i)
+    if (ATexts[i] == AText) return static_cast<int>(i);
   return -1;
 }
 

@@ -54,11 +54,11 @@ class TSimLibrary {
   ~TSimLibrary();
   bool Loaded() const { return FThreadId != nullptr; }
   uint64_t ThreadId() const { return FThreadId(); }
-  // Writes the control file: the trace line and then Settings.
-  void Control(const std::string& Settings);
+  // Writes the control file: the trace line and then ASettings.
+  void Control(const std::string& ASettings);
   std::vector<TTraceCall> Calls() const;
   // Direct calls of the entry points, for the simulator's own tests.
-  void* Entry(const char* Name) const;
+  void* Entry(const char* AName) const;
 
  private:
   void* FLibrary = nullptr;
@@ -73,12 +73,12 @@ TPPPDevice Device(int32_t AComNumber = 3, int32_t ATCPPort = 7777);
 
 // Runs Fn on a thread of its own (standing for the service thread) while the
 // calling main thread serves main-thread notifications until Fn has returned.
-void RunOffMainThread(const std::function<void()>& Fn);
+void RunOffMainThread(const std::function<void()>& AFn);
 
-// Waits on the main thread (serving notifications) until Done or TimeoutMs.
-bool WaitFor(const std::function<bool()>& Done, int TimeoutMs = 10000);
+// Waits on the main thread (serving notifications) until ADone or ATimeoutMs.
+bool WaitFor(const std::function<bool()>& ADone, int ATimeoutMs = 10000);
 
-// Index of the first text equal to Text at or after From; -1 when none.
-int IndexOf(const std::vector<String>& Texts, const String& Text, size_t From = 0);
+// Index of the first text equal to AText at or after AFrom; -1 when none.
+int IndexOf(const std::vector<String>& ATexts, const String& AText, size_t AFrom = 0);
 
 }  // namespace linktest

@@ -21,7 +21,7 @@ TEST(TNotifyThread, IsCreatedSuspended) {
   std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(ran);
   thread.Start();
-  EXPECT_TRUE(MainThreadQueue::WaitUntil([&] { return ran.load(); }, 10000));
+  EXPECT_TRUE(main_thread_queue::WaitUntil([&] { return ran.load(); }, 10000));
 }
 
 TEST(TNotifyThread, EndNotificationRunsOnTheMainThreadAfterTheBody) {
@@ -31,10 +31,10 @@ TEST(TNotifyThread, EndNotificationRunsOnTheMainThreadAfterTheBody) {
   TNotifyThread* sender = nullptr;
   {
     auto thread = StartNotifyThread([&](TNotifyThread*) { bodyDone = true; },
-                                    [&](TNotifyThread* Sender) {
-                                      sender = Sender;
+                                    [&](TNotifyThread* ASender) {
+                                      sender = ASender;
                                       bodyDoneFirst = bodyDone.load();
-                                      notifiedOnMain = MainThreadQueue::IsMainThread();
+                                      notifiedOnMain = main_thread_queue::IsMainThread();
                                     });
     TNotifyThread* raw = thread.get();
     thread.reset();  // waits here, serving the notification
@@ -53,9 +53,9 @@ TEST(TNotifyThread, FreeingOffTheMainThreadWaitsForTheNotificationServedThere) {
     thread.reset();
     notifiedBeforeFreed = notified.load();
     freed = true;
-    MainThreadQueue::Wake();
+    main_thread_queue::Wake();
   });
-  EXPECT_TRUE(MainThreadQueue::WaitUntil([&] { return freed.load(); }, 10000));
+  EXPECT_TRUE(main_thread_queue::WaitUntil([&] { return freed.load(); }, 10000));
   owner.join();
   EXPECT_TRUE(notifiedBeforeFreed);
 }
@@ -63,8 +63,8 @@ TEST(TNotifyThread, FreeingOffTheMainThreadWaitsForTheNotificationServedThere) {
 TEST(TNotifyThread, FreeingSetsTheTerminateRequestAndWaits) {
   std::atomic<bool> sawTerminate{false};
   auto thread = StartNotifyThread(
-      [&](TNotifyThread* Sender) {
-        while (!Sender->Terminated()) std::this_thread::sleep_for(1ms);
+      [&](TNotifyThread* ASender) {
+        while (!ASender->Terminated()) std::this_thread::sleep_for(1ms);
         sawTerminate = true;
       },
       nullptr);
@@ -76,7 +76,7 @@ TEST(TNotifyThread, FreeingSetsTheTerminateRequestAndWaits) {
 TEST(TNotifyThread, FreeingASuspendedThreadLetsItRun) {
   std::atomic<bool> ranTerminated{false};
   {
-    TNotifyThread thread([&](TNotifyThread* Sender) { ranTerminated = Sender->Terminated(); });
+    TNotifyThread thread([&](TNotifyThread* ASender) { ranTerminated = ASender->Terminated(); });
   }
   EXPECT_TRUE(ranTerminated);
 }
@@ -99,7 +99,7 @@ TEST(TNotifyThread, ACreationFailureRaisesAndRunsNothing) {
     TThreadLaunchFaults faults({1}, every);
     EXPECT_THROW(StartNotifyThread([&](TNotifyThread*) { ran = true; }, [&](TNotifyThread*) { notified = true; }),
                  std::system_error);
-    MainThreadQueue::ProcessPending();
+    main_thread_queue::ProcessPending();
     EXPECT_EQ(faults.Attempts(), 1) << "freeing the thread object tried to create it again";
     EXPECT_FALSE(ran);
     EXPECT_FALSE(notified);

@@ -18,48 +18,48 @@ using namespace linktest;
 
 namespace {
 
-std::vector<String> StartLines(int32_t Com, int32_t Port) {
+std::vector<String> StartLines(int32_t ACom, int32_t APort) {
   const String p = u"TPPPServiceV2 ";
-  return {p + u"Starting varnok on COM" + IntToString(Com),
-          p + u"  TCP Port = " + IntToString(Port),
-          p + u"  TCP Port KKT = " + IntToString(Port + 1),
+  return {p + u"Starting varnok on COM" + IntToString(ACom),
+          p + u"  TCP Port = " + IntToString(APort),
+          p + u"  TCP Port KKT = " + IntToString(APort + 1),
           p + u"  Socks Port = 1080",
           p + u"  IP = 192.168.1.1",
           p + u"  IP KKT = 192.168.1.2",
           p + u"  DNS = 8.8.8.8"};
 }
 
-std::vector<TTraceCall> CallsOf(const std::vector<TTraceCall>& Calls, const std::string& Entry) {
+std::vector<TTraceCall> CallsOf(const std::vector<TTraceCall>& ACalls, const std::string& AEntry) {
   std::vector<TTraceCall> out;
-  for (const auto& c : Calls)
-    if (c.Entry == Entry) out.push_back(c);
+  for (const auto& c : ACalls)
+    if (c.Entry == AEntry) out.push_back(c);
   return out;
 }
 
-class PPPServiceV2Test : public testing::Test {
+class TPPPServiceV2Test : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Sim.Loaded()) << "the simulator must be beside the test executable";
-    Saved = GetLinkPauses();
+    ASSERT_TRUE(FSim.Loaded()) << "the simulator must be beside the test executable";
+    FSaved = GetLinkPauses();
   }
-  void TearDown() override { SetLinkPauses(Saved); }
+  void TearDown() override { SetLinkPauses(FSaved); }
 
   // Short pauses for the tests that are not about timing.
   void ShortPauses() { SetLinkPauses({100, 10, 50, 50}); }
 
-  TLogCapture Log;
-  TSimLibrary Sim;
-  TLinkPauses Saved;
+  TLogCapture FLog;
+  TSimLibrary FSim;
+  TLinkPauses FSaved;
 };
 
 // Start and Stop on the service thread (not the main thread), real pauses: the
 // main thread runs "Thread stopped" during Stop's 500 ms pause.
-TEST_F(PPPServiceV2Test, LifeCycleWithStopOffTheMainThread) {
+TEST_F(TPPPServiceV2Test, LifeCycleWithStopOffTheMainThread) {
   auto worker = std::make_unique<TPPPServiceV2>();
   uint64_t serviceThread = 0;
   std::chrono::steady_clock::duration startTook{}, stopTook{};
   RunOffMainThread([&] {
-    serviceThread = Sim.ThreadId();
+    serviceThread = FSim.ThreadId();
     auto t0 = std::chrono::steady_clock::now();
     worker->Start(Device());
     startTook = std::chrono::steady_clock::now() - t0;
@@ -71,7 +71,7 @@ TEST_F(PPPServiceV2Test, LifeCycleWithStopOffTheMainThread) {
   EXPECT_GE(startTook, std::chrono::milliseconds(1000));
   EXPECT_GE(stopTook, std::chrono::milliseconds(600));
 
-  const auto texts = Log.Texts();
+  const auto texts = FLog.Texts();
   std::vector<String> expected = StartLines(3, 7777);
   for (const char16_t* t : {u"Thread started", u"TPPPServiceV2 Stopping PPPService on COM3",
                             u"TPPPServiceV2 Thread stopped", u"TPPPServiceV2 release service context"})
@@ -80,7 +80,7 @@ TEST_F(PPPServiceV2Test, LifeCycleWithStopOffTheMainThread) {
   ASSERT_GE(texts.size(), expected.size());
   EXPECT_EQ(std::vector<String>(texts.end() - expected.size(), texts.end()), expected);
 
-  const auto calls = Sim.Calls();
+  const auto calls = FSim.Calls();
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].Entry, "varnok_api_init");
   EXPECT_EQ(calls[0].Doc, Device().ToJsonString());
@@ -100,13 +100,13 @@ TEST_F(PPPServiceV2Test, LifeCycleWithStopOffTheMainThread) {
 // Everything on the main thread, the worker destroyed with its link running:
 // "Thread stopped" comes while the destructor waits for the thread, after the
 // context was released, and nothing deadlocks.
-TEST_F(PPPServiceV2Test, DestroyedOnTheMainThreadWithItsLinkRunning) {
-  ASSERT_TRUE(MainThreadQueue::IsMainThread());
+TEST_F(TPPPServiceV2Test, DestroyedOnTheMainThreadWithItsLinkRunning) {
+  ASSERT_TRUE(main_thread_queue::IsMainThread());
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Start(Device());
   worker.reset();
 
-  const auto texts = Log.Texts();
+  const auto texts = FLog.Texts();
   const int stopping = IndexOf(texts, u"TPPPServiceV2 Stopping PPPService on COM3");
   const int released = IndexOf(texts, u"TPPPServiceV2 release service context");
   const int stopped = IndexOf(texts, u"TPPPServiceV2 Thread stopped");
@@ -114,52 +114,52 @@ TEST_F(PPPServiceV2Test, DestroyedOnTheMainThreadWithItsLinkRunning) {
   EXPECT_GT(released, stopping);
   EXPECT_GT(stopped, released);
 
-  const auto calls = Sim.Calls();
+  const auto calls = FSim.Calls();
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls.back().Entry, "varnok_api_deinit");
   EXPECT_EQ(calls.back().Note, "");
-  EXPECT_EQ(calls[1].Tid, Sim.ThreadId());  // stop on this thread
+  EXPECT_EQ(calls[1].Tid, FSim.ThreadId());  // stop on this thread
 }
 
-TEST_F(PPPServiceV2Test, InitRefusedLeavesTheWorkerNotStarted) {
+TEST_F(TPPPServiceV2Test, InitRefusedLeavesTheWorkerNotStarted) {
   ShortPauses();
-  Sim.Control("init = refuse");
+  FSim.Control("init = refuse");
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Start(Device());
-  ASSERT_TRUE(WaitFor([&] { return IndexOf(Log.Texts(), u"TPPPServiceV2 Thread stopped") >= 0; }));
+  ASSERT_TRUE(WaitFor([&] { return IndexOf(FLog.Texts(), u"TPPPServiceV2 Thread stopped") >= 0; }));
   worker->Stop();
   worker.reset();
 
-  const auto texts = Log.Texts();
+  const auto texts = FLog.Texts();
   const int error = IndexOf(texts, u"varnok initialization error: ");
   ASSERT_GE(error, 0);
   ASSERT_LT(error + 1, static_cast<int>(texts.size()));
   EXPECT_EQ(texts[error + 1], platform::FromAnsi(Device().ToJsonString()));
-  EXPECT_EQ(Log.Lines()[error].Level, "DEBUG");
+  EXPECT_EQ(FLog.Lines()[error].Level, "DEBUG");
   EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 Stopping PPPService on COM3"), -1);
   EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 release service context"), -1);
-  const auto calls = Sim.Calls();
+  const auto calls = FSim.Calls();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].Entry, "varnok_api_init");
   EXPECT_EQ(calls[0].Result, "null");
 }
 
 // Real 500 ms pause after a run error.
-TEST_F(PPPServiceV2Test, RunErrorIsLoggedAndRetriedAfterHalfASecond) {
+TEST_F(TPPPServiceV2Test, RunErrorIsLoggedAndRetriedAfterHalfASecond) {
   SetLinkPauses({100, 10, 50, 500});
-  Sim.Control("run_code = -5\nrun_early = 2");
+  FSim.Control("run_code = -5\nrun_early = 2");
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Start(Device());
-  ASSERT_TRUE(WaitFor([&] { return CallsOf(Sim.Calls(), "varnok_api_run").size() >= 2; }));
+  ASSERT_TRUE(WaitFor([&] { return CallsOf(FSim.Calls(), "varnok_api_run").size() >= 2; }));
   // The third run only begins after the second error's pause.
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   worker.reset();
 
-  const auto texts = Log.Texts();
+  const auto texts = FLog.Texts();
   const int first = IndexOf(texts, u"varnok run error -5");
   ASSERT_GE(first, 0);
   EXPECT_GE(IndexOf(texts, u"varnok run error -5", first + 1), 0);
-  const auto runs = CallsOf(Sim.Calls(), "varnok_api_run");
+  const auto runs = CallsOf(FSim.Calls(), "varnok_api_run");
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].Result, "-5");
   EXPECT_EQ(runs[1].Result, "-5");
@@ -167,26 +167,26 @@ TEST_F(PPPServiceV2Test, RunErrorIsLoggedAndRetriedAfterHalfASecond) {
   EXPECT_EQ(runs[2].Note, "stopped");
 }
 
-TEST_F(PPPServiceV2Test, SecondStartWithTheSameComNumberIsSilent) {
+TEST_F(TPPPServiceV2Test, SecondStartWithTheSameComNumberIsSilent) {
   ShortPauses();
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Start(Device(3, 7777));
-  const size_t before = Log.Texts().size();
+  const size_t before = FLog.Texts().size();
   worker->Start(Device(3, 9999));
-  EXPECT_EQ(Log.Texts().size(), before);
-  EXPECT_EQ(CallsOf(Sim.Calls(), "varnok_api_init").size(), 1u);
+  EXPECT_EQ(FLog.Texts().size(), before);
+  EXPECT_EQ(CallsOf(FSim.Calls(), "varnok_api_init").size(), 1u);
   worker.reset();
-  EXPECT_EQ(CallsOf(Sim.Calls(), "varnok_api_deinit").size(), 1u);
+  EXPECT_EQ(CallsOf(FSim.Calls(), "varnok_api_deinit").size(), 1u);
 }
 
-TEST_F(PPPServiceV2Test, StartWithAnotherComNumberStopsTheOldLinkAndStartsANewContext) {
+TEST_F(TPPPServiceV2Test, StartWithAnotherComNumberStopsTheOldLinkAndStartsANewContext) {
   ShortPauses();
   auto worker = std::make_unique<TPPPServiceV2>();
   RunOffMainThread([&] {
     worker->Start(Device(3, 7777));
     worker->Start(Device(5, 7790));
   });
-  auto texts = Log.Texts();
+  auto texts = FLog.Texts();
   const int stopOld = IndexOf(texts, u"TPPPServiceV2 Stopping PPPService on COM3");
   const int release = IndexOf(texts, u"TPPPServiceV2 release service context", stopOld + 1);
   const int startNew = IndexOf(texts, u"TPPPServiceV2 Starting varnok on COM5", release + 1);
@@ -196,7 +196,7 @@ TEST_F(PPPServiceV2Test, StartWithAnotherComNumberStopsTheOldLinkAndStartsANewCo
   const auto newLines = StartLines(5, 7790);
   EXPECT_EQ(std::vector<String>(texts.begin() + startNew, texts.begin() + startNew + 7), newLines);
 
-  auto calls = Sim.Calls();
+  auto calls = FSim.Calls();
   const auto inits = CallsOf(calls, "varnok_api_init");
   ASSERT_EQ(inits.size(), 2u);
   EXPECT_NE(inits[1].Result, inits[0].Result);
@@ -206,18 +206,18 @@ TEST_F(PPPServiceV2Test, StartWithAnotherComNumberStopsTheOldLinkAndStartsANewCo
   EXPECT_EQ(deinits[0].Ctx, inits[0].Result);
 
   worker.reset();
-  calls = Sim.Calls();
+  calls = FSim.Calls();
   EXPECT_EQ(calls.back().Entry, "varnok_api_deinit");
   EXPECT_EQ(calls.back().Ctx, inits[1].Result);
 }
 
-TEST_F(PPPServiceV2Test, StopDuringASlowInitStillReleasesTheContext) {
+TEST_F(TPPPServiceV2Test, StopDuringASlowInitStillReleasesTheContext) {
   ShortPauses();
-  Sim.Control("init_delay_ms = 600");
+  FSim.Control("init_delay_ms = 600");
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Start(Device());  // returns after 100 ms, init still under way
   worker->Stop();
-  const auto calls = Sim.Calls();
+  const auto calls = FSim.Calls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].Entry, "varnok_api_stop");
   EXPECT_EQ(calls[0].Ctx, "null");
@@ -225,29 +225,29 @@ TEST_F(PPPServiceV2Test, StopDuringASlowInitStillReleasesTheContext) {
   EXPECT_NE(calls[1].Result, "null");
   EXPECT_EQ(calls[2].Entry, "varnok_api_deinit");
   EXPECT_EQ(calls[2].Ctx, calls[1].Result);
-  EXPECT_GE(IndexOf(Log.Texts(), u"TPPPServiceV2 release service context"), 0);
+  EXPECT_GE(IndexOf(FLog.Texts(), u"TPPPServiceV2 release service context"), 0);
   worker.reset();
-  EXPECT_EQ(Sim.Calls().size(), 3u);
+  EXPECT_EQ(FSim.Calls().size(), 3u);
 }
 
-TEST_F(PPPServiceV2Test, NeverStartedWorkerCallsNothing) {
+TEST_F(TPPPServiceV2Test, NeverStartedWorkerCallsNothing) {
   ShortPauses();
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Stop();
   worker.reset();
-  EXPECT_TRUE(Log.Texts().empty());
-  EXPECT_TRUE(Sim.Calls().empty());
+  EXPECT_TRUE(FLog.Texts().empty());
+  EXPECT_TRUE(FSim.Calls().empty());
 }
 
 // After a stop the worker is started again: new thread, new context.
-TEST_F(PPPServiceV2Test, StartAfterStopRunsANewContext) {
+TEST_F(TPPPServiceV2Test, StartAfterStopRunsANewContext) {
   ShortPauses();
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Start(Device());
   worker->Stop();
   worker->Start(Device());
   worker.reset();
-  const auto calls = Sim.Calls();
+  const auto calls = FSim.Calls();
   const auto inits = CallsOf(calls, "varnok_api_init");
   const auto deinits = CallsOf(calls, "varnok_api_deinit");
   ASSERT_EQ(inits.size(), 2u);
@@ -258,7 +258,7 @@ TEST_F(PPPServiceV2Test, StartAfterStopRunsANewContext) {
 
 // Many workers started and destroyed from the service thread while the main
 // thread serves their end notifications.
-TEST_F(PPPServiceV2Test, SeveralWorkersStopInListOrder) {
+TEST_F(TPPPServiceV2Test, SeveralWorkersStopInListOrder) {
   ShortPauses();
   std::vector<std::unique_ptr<TPPPServiceV2>> workers;
   RunOffMainThread([&] {
@@ -268,7 +268,7 @@ TEST_F(PPPServiceV2Test, SeveralWorkersStopInListOrder) {
     }
     workers.clear();
   });
-  const auto calls = Sim.Calls();
+  const auto calls = FSim.Calls();
   const auto inits = CallsOf(calls, "varnok_api_init");
   ASSERT_EQ(inits.size(), 4u);
   const auto deinits = CallsOf(calls, "varnok_api_deinit");
@@ -286,7 +286,7 @@ void KeepUntilProcessEnd(std::unique_ptr<TPPPServiceV2> AWorker) {
   kept->push_back(std::move(AWorker));
 }
 
-struct HungLibraryCase {
+struct THungLibraryCase {
   const char* Control;  // the simulator's control file
   const char* Entry;    // the call that never returns
 };
@@ -295,20 +295,20 @@ struct HungLibraryCase {
 // from its init: Stop gives the link up after the limit, raising the caller's
 // progress meanwhile, says so in the log with the port, and does not release
 // a context the library may still be inside.
-TEST_F(PPPServiceV2Test, StopAbandonsALinkWhoseLibraryDoesNotReturn) {
-  const HungLibraryCase cases[] = {{"run = hang", "varnok_api_run"}, {"init = hang", "varnok_api_init"}};
+TEST_F(TPPPServiceV2Test, StopAbandonsALinkWhoseLibraryDoesNotReturn) {
+  const THungLibraryCase cases[] = {{"run = hang", "varnok_api_run"}, {"init = hang", "varnok_api_init"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Control);
     SetLinkPauses({100, 10, 50, 50, 1000, 100});
-    Sim.Control(c.Control);
+    FSim.Control(c.Control);
     auto worker = std::make_unique<TPPPServiceV2>();
     worker->Start(Device());
     ASSERT_TRUE(WaitFor([&] {
-      for (const auto& call : Sim.Calls())
+      for (const auto& call : FSim.Calls())
         if (call.Entry == c.Entry && call.Note == "hang") return true;
       return false;
     }));
-    const size_t callsBefore = Sim.Calls().size();
+    const size_t callsBefore = FSim.Calls().size();
     int progress = 0;
     bool stopped = true;
     const auto t0 = std::chrono::steady_clock::now();
@@ -320,18 +320,18 @@ TEST_F(PPPServiceV2Test, StopAbandonsALinkWhoseLibraryDoesNotReturn) {
     EXPECT_LT(took, std::chrono::milliseconds(3000));
     EXPECT_GE(progress, 5);
 
-    const auto lines = Log.Lines();
-    const auto texts = Log.Texts();
+    const auto lines = FLog.Lines();
+    const auto texts = FLog.Texts();
     const int abandoned = IndexOf(texts, u"TPPPServiceV2 PPPService on COM3 did not stop within 1 s and is abandoned");
     ASSERT_GE(abandoned, 0);
     EXPECT_EQ(lines[abandoned].Level, "ERROR");
     EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 release service context"), -1);
-    const auto calls = Sim.Calls();
+    const auto calls = FSim.Calls();
     EXPECT_TRUE(CallsOf(calls, "varnok_api_deinit").empty());
     // Once abandoned, the worker calls the library no more.
     EXPECT_FALSE(worker->Stop());
     EXPECT_THROW(worker->Start(Device(4, 7790)), Exception);
-    EXPECT_EQ(Sim.Calls().size(), calls.size());
+    EXPECT_EQ(FSim.Calls().size(), calls.size());
     EXPECT_EQ(calls.size(), callsBefore + 1);  // the stop itself
     KeepUntilProcessEnd(std::move(worker));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -340,23 +340,23 @@ TEST_F(PPPServiceV2Test, StopAbandonsALinkWhoseLibraryDoesNotReturn) {
 
 // A link that does stop is not held to the limit: a stop that takes longer
 // than one progress period reports its progress and returns true.
-TEST_F(PPPServiceV2Test, AStopWithinTheLimitReleasesTheContextAndReportsProgress) {
+TEST_F(TPPPServiceV2Test, AStopWithinTheLimitReleasesTheContextAndReportsProgress) {
   SetLinkPauses({100, 10, 50, 50, 5000, 100});
-  Sim.Control("init_delay_ms = 700");
+  FSim.Control("init_delay_ms = 700");
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Start(Device());  // returns after 100 ms, init still under way
   int progress = 0;
   EXPECT_TRUE(worker->Stop([&] { ++progress; }));
   EXPECT_FALSE(worker->Abandoned());
   EXPECT_GE(progress, 3);
-  const auto deinits = CallsOf(Sim.Calls(), "varnok_api_deinit");
+  const auto deinits = CallsOf(FSim.Calls(), "varnok_api_deinit");
   ASSERT_EQ(deinits.size(), 1u);
   EXPECT_EQ(deinits[0].Note, "");
 }
 
 // The system cannot create the worker's thread: Start raises, and the worker is
 // left as one never started: no body, no library call, nothing to wait for.
-TEST_F(PPPServiceV2Test, ThreadThatCannotBeCreatedLeavesTheWorkerNotStarted) {
+TEST_F(TPPPServiceV2Test, ThreadThatCannotBeCreatedLeavesTheWorkerNotStarted) {
   ShortPauses();
   auto worker = std::make_unique<TPPPServiceV2>();
   RunOffMainThread([&] {
@@ -367,21 +367,21 @@ TEST_F(PPPServiceV2Test, ThreadThatCannotBeCreatedLeavesTheWorkerNotStarted) {
     }
     worker->Stop();
   });
-  auto texts = Log.Texts();
+  auto texts = FLog.Texts();
   EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 Starting varnok on COM3"), static_cast<int>(texts.size()) - 7);
   EXPECT_EQ(IndexOf(texts, u"Thread started"), -1);
   EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 Stopping PPPService on COM3"), -1);
-  EXPECT_TRUE(Sim.Calls().empty());
+  EXPECT_TRUE(FSim.Calls().empty());
 
   // Once threads can be made again the same worker starts as usual.
   RunOffMainThread([&] {
     worker->Start(Device());
     worker.reset();
   });
-  texts = Log.Texts();
+  texts = FLog.Texts();
   EXPECT_GE(IndexOf(texts, u"Thread started"), 0);
   EXPECT_GE(IndexOf(texts, u"TPPPServiceV2 Stopping PPPService on COM3"), 0);
-  const auto calls = Sim.Calls();
+  const auto calls = FSim.Calls();
   EXPECT_EQ(CallsOf(calls, "varnok_api_init").size(), 1u);
   EXPECT_EQ(CallsOf(calls, "varnok_api_deinit").size(), 1u);
 }

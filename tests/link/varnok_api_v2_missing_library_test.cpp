@@ -31,8 +31,8 @@ TEST(TNetworkLibraryBinding, MissingLibraryIsLoggedAndRaisedAndALaterStartTriesA
   try {
     worker->Start(Device());
     FAIL() << "Start did not raise";
-  } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), u"varnok api not loaded");
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"varnok api not loaded");
   }
   EXPECT_FALSE(LibraryLoaded());
   const auto lines = log.Lines();

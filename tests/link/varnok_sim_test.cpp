@@ -18,19 +18,19 @@ namespace {
 class TSimulator : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Sim.Loaded());
-    Init = reinterpret_cast<Tvarnok_api_init>(Sim.Entry("varnok_api_init"));
-    Deinit = reinterpret_cast<Tvarnok_api_deinit>(Sim.Entry("varnok_api_deinit"));
-    Run = reinterpret_cast<Tvarnok_api_run>(Sim.Entry("varnok_api_run"));
-    Stop = reinterpret_cast<Tvarnok_api_stop>(Sim.Entry("varnok_api_stop"));
-    ASSERT_TRUE(Init && Deinit && Run && Stop);
+    ASSERT_TRUE(FSim.Loaded());
+    FInit = reinterpret_cast<Tvarnok_api_init>(FSim.Entry("varnok_api_init"));
+    FDeinit = reinterpret_cast<Tvarnok_api_deinit>(FSim.Entry("varnok_api_deinit"));
+    FRun = reinterpret_cast<Tvarnok_api_run>(FSim.Entry("varnok_api_run"));
+    FStop = reinterpret_cast<Tvarnok_api_stop>(FSim.Entry("varnok_api_stop"));
+    ASSERT_TRUE(FInit && FDeinit && FRun && FStop);
   }
-  const std::string Document = Device().ToJsonString();
-  TSimLibrary Sim;
-  Tvarnok_api_init Init = nullptr;
-  Tvarnok_api_deinit Deinit = nullptr;
-  Tvarnok_api_run Run = nullptr;
-  Tvarnok_api_stop Stop = nullptr;
+  const std::string FDocument = Device().ToJsonString();
+  TSimLibrary FSim;
+  Tvarnok_api_init FInit = nullptr;
+  Tvarnok_api_deinit FDeinit = nullptr;
+  Tvarnok_api_run FRun = nullptr;
+  Tvarnok_api_stop FStop = nullptr;
 };
 
 TEST_F(TSimulator, InitAcceptsOnlyAWellFormedLinkConfiguration) {
@@ -53,65 +53,65 @@ TEST_F(TSimulator, InitAcceptsOnlyAWellFormedLinkConfiguration) {
       {std::string(good).replace(good.find("\"a\""), 3, "\"\xC0\x01\""), true},     // ANSI and control bytes
   };
   for (const auto& c : cases) {
-    void* context = Init(c.Document.c_str());
+    void* context = FInit(c.Document.c_str());
     EXPECT_EQ(context != nullptr, c.Accepted) << c.Document;
-    if (context != nullptr) Deinit(context);
+    if (context != nullptr) FDeinit(context);
   }
-  EXPECT_EQ(Init(nullptr), nullptr);
-  const auto calls = Sim.Calls();
+  EXPECT_EQ(FInit(nullptr), nullptr);
+  const auto calls = FSim.Calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back().Note.rfind("invalid-document:", 0), 0u);
 }
 
 TEST_F(TSimulator, RefusedAndSlowInit) {
-  Sim.Control("init = refuse");
-  EXPECT_EQ(Init(Document.c_str()), nullptr);
-  EXPECT_EQ(Sim.Calls().back().Note, "refused");
-  Sim.Control("init_delay_ms = 150");
+  FSim.Control("init = refuse");
+  EXPECT_EQ(FInit(FDocument.c_str()), nullptr);
+  EXPECT_EQ(FSim.Calls().back().Note, "refused");
+  FSim.Control("init_delay_ms = 150");
   const auto t0 = std::chrono::steady_clock::now();
-  void* context = Init(Document.c_str());
+  void* context = FInit(FDocument.c_str());
   EXPECT_GE(std::chrono::steady_clock::now() - t0, 150ms);
   ASSERT_NE(context, nullptr);
-  Deinit(context);
+  FDeinit(context);
 }
 
 TEST_F(TSimulator, RefusesOnlyTheNamedPath) {
-  Sim.Control("refuse_path = COM4");
+  FSim.Control("refuse_path = COM4");
   const std::string refused = Device(4, 7778).ToJsonString();
-  EXPECT_EQ(Init(refused.c_str()), nullptr);
-  EXPECT_EQ(Sim.Calls().back().Note, "refused");
-  void* context = Init(Document.c_str());
+  EXPECT_EQ(FInit(refused.c_str()), nullptr);
+  EXPECT_EQ(FSim.Calls().back().Note, "refused");
+  void* context = FInit(FDocument.c_str());
   EXPECT_NE(context, nullptr);
-  if (context != nullptr) Deinit(context);
+  if (context != nullptr) FDeinit(context);
 }
 
 TEST_F(TSimulator, AStopBeforeTheRunIsRemembered) {
-  void* context = Init(Document.c_str());
+  void* context = FInit(FDocument.c_str());
   ASSERT_NE(context, nullptr);
-  Stop(context);
-  EXPECT_EQ(Run(context), 0);  // returns at once instead of blocking
-  EXPECT_EQ(Run(context), 0);
-  Deinit(context);
-  EXPECT_EQ(Sim.Calls()[2].Note, "stopped");
+  FStop(context);
+  EXPECT_EQ(FRun(context), 0);  // returns at once instead of blocking
+  EXPECT_EQ(FRun(context), 0);
+  FDeinit(context);
+  EXPECT_EQ(FSim.Calls()[2].Note, "stopped");
 }
 
 TEST_F(TSimulator, AStopWithANullContextDoesNoHarm) {
-  EXPECT_EQ(Stop(nullptr), 0);
-  EXPECT_EQ(Sim.Calls().back().Ctx, "null");
+  EXPECT_EQ(FStop(nullptr), 0);
+  EXPECT_EQ(FSim.Calls().back().Ctx, "null");
 }
 
 TEST_F(TSimulator, AStopFromAnotherThreadEndsABlockingRun) {
-  void* context = Init(Document.c_str());
+  void* context = FInit(FDocument.c_str());
   ASSERT_NE(context, nullptr);
   std::atomic<int32_t> result{-100};
-  std::thread link([&] { result = Run(context); });
+  std::thread link([&] { result = FRun(context); });
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(result, -100);  // still blocking
-  Stop(context);
+  FStop(context);
   link.join();
   EXPECT_EQ(result, 0);
-  Deinit(context);
-  const auto calls = Sim.Calls();
+  FDeinit(context);
+  const auto calls = FSim.Calls();
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[1].Entry, "varnok_api_stop");
   EXPECT_EQ(calls[2].Entry, "varnok_api_run");
@@ -120,84 +120,84 @@ TEST_F(TSimulator, AStopFromAnotherThreadEndsABlockingRun) {
 }
 
 TEST_F(TSimulator, EarlyReturnsAreBoundedThenTheRunBlocks) {
-  Sim.Control("run_code = -7\nrun_early = 2");
-  void* context = Init(Document.c_str());
+  FSim.Control("run_code = -7\nrun_early = 2");
+  void* context = FInit(FDocument.c_str());
   ASSERT_NE(context, nullptr);
-  EXPECT_EQ(Run(context), -7);
-  EXPECT_EQ(Run(context), -7);
+  EXPECT_EQ(FRun(context), -7);
+  EXPECT_EQ(FRun(context), -7);
   std::atomic<bool> returned{false};
   std::thread link([&] {
-    Run(context);
+    FRun(context);
     returned = true;
   });
   std::this_thread::sleep_for(100ms);
   EXPECT_FALSE(returned);
-  Stop(context);
+  FStop(context);
   link.join();
-  Deinit(context);
+  FDeinit(context);
 }
 
 TEST_F(TSimulator, ReturnModeAnswersEveryRunAtOnce) {
-  Sim.Control("run = return\nrun_code = 3");
-  void* context = Init(Document.c_str());
+  FSim.Control("run = return\nrun_code = 3");
+  void* context = FInit(FDocument.c_str());
   ASSERT_NE(context, nullptr);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(Run(context), 3);
-  Deinit(context);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(FRun(context), 3);
+  FDeinit(context);
 }
 
 TEST_F(TSimulator, ReleasingAContextWhileItRunsIsRecordedAsAFault) {
-  void* context = Init(Document.c_str());
+  void* context = FInit(FDocument.c_str());
   ASSERT_NE(context, nullptr);
-  std::thread link([&] { Run(context); });
+  std::thread link([&] { FRun(context); });
   std::this_thread::sleep_for(100ms);
-  Deinit(context);
+  FDeinit(context);
   link.join();
   bool noted = false;
-  for (const auto& c : Sim.Calls())
+  for (const auto& c : FSim.Calls())
     if (c.Entry == "varnok_api_deinit") noted = c.Note == "run-active";
   EXPECT_TRUE(noted);
 }
 
 TEST_F(TSimulator, ARegisterSectionOverridesTheKeysAboveIt) {
-  Sim.Control("run = return\nrun_code = 3\n[COM4]\nrun_code = 9\ninit = refuse\n[COM5]\nrun_code = 5\n");
+  FSim.Control("run = return\nrun_code = 3\n[COM4]\nrun_code = 9\ninit = refuse\n[COM5]\nrun_code = 5\n");
   const std::string com4 = Device(4, 7778).ToJsonString();
   const std::string com5 = Device(5, 7779).ToJsonString();
-  EXPECT_EQ(Init(com4.c_str()), nullptr);
-  void* context3 = Init(Document.c_str());
-  void* context5 = Init(com5.c_str());
+  EXPECT_EQ(FInit(com4.c_str()), nullptr);
+  void* context3 = FInit(FDocument.c_str());
+  void* context5 = FInit(com5.c_str());
   ASSERT_NE(context3, nullptr);
   ASSERT_NE(context5, nullptr);
-  EXPECT_EQ(Run(context3), 3);
-  EXPECT_EQ(Run(context5), 5);
-  Deinit(context3);
-  Deinit(context5);
+  EXPECT_EQ(FRun(context3), 3);
+  EXPECT_EQ(FRun(context5), 5);
+  FDeinit(context3);
+  FDeinit(context5);
 }
 
 // A run that ignores its stop, and an init that never answers: the threads
 // are left behind on purpose, as a stuck library leaves them.
 TEST_F(TSimulator, HangModesIgnoreTheStop) {
-  Sim.Control("run = hang\nrun_early = 1\nrun_code = -2\n[COM4]\ninit = hang\n");
-  void* context = Init(Document.c_str());
+  FSim.Control("run = hang\nrun_early = 1\nrun_code = -2\n[COM4]\ninit = hang\n");
+  void* context = FInit(FDocument.c_str());
   ASSERT_NE(context, nullptr);
-  EXPECT_EQ(Run(context), -2);  // the early run still returns
+  EXPECT_EQ(FRun(context), -2);  // the early run still returns
   auto running = std::make_shared<std::atomic<bool>>(true);
   std::thread([this, context, running] {
-    Run(context);
+    FRun(context);
     running->store(false);
   }).detach();
   const std::string com4 = Device(4, 7778).ToJsonString();
   auto initing = std::make_shared<std::atomic<bool>>(true);
   std::thread([this, com4, initing] {
-    Init(com4.c_str());
+    FInit(com4.c_str());
     initing->store(false);
   }).detach();
   std::this_thread::sleep_for(100ms);
-  Stop(context);
+  FStop(context);
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(running->load());
   EXPECT_TRUE(initing->load());
   int hangs = 0;
-  for (const auto& c : Sim.Calls()) hangs += c.Note == "hang";
+  for (const auto& c : FSim.Calls()) hangs += c.Note == "hang";
   EXPECT_EQ(hangs, 2);
 }
 

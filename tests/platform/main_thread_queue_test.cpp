@@ -13,9 +13,9 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(TMainThreadQueue, TheTestRunnerThreadIsTheMainThread) {
-  EXPECT_TRUE(MainThreadQueue::IsMainThread());
+  EXPECT_TRUE(main_thread_queue::IsMainThread());
   bool other = true;
-  std::thread([&] { other = MainThreadQueue::IsMainThread(); }).join();
+  std::thread([&] { other = main_thread_queue::IsMainThread(); }).join();
   EXPECT_FALSE(other);
 }
 
@@ -23,11 +23,11 @@ TEST(TMainThreadQueue, SynchronizeRunsOnTheMainThreadAndWaitsForIt) {
   std::atomic<bool> ranOnMain{false};
   std::atomic<bool> returned{false};
   std::thread worker([&] {
-    MainThreadQueue::Synchronize([&] { ranOnMain = MainThreadQueue::IsMainThread(); });
+    main_thread_queue::Synchronize([&] { ranOnMain = main_thread_queue::IsMainThread(); });
     returned = true;
-    MainThreadQueue::Wake();
+    main_thread_queue::Wake();
   });
-  EXPECT_TRUE(MainThreadQueue::WaitUntil([&] { return returned.load(); }, 10000));
+  EXPECT_TRUE(main_thread_queue::WaitUntil([&] { return returned.load(); }, 10000));
   worker.join();
   EXPECT_TRUE(ranOnMain);
 }
@@ -37,12 +37,12 @@ TEST(TMainThreadQueue, NothingRunsUntilTheMainThreadServesTheQueue) {
   std::atomic<bool> queued{false};
   std::thread worker([&] {
     queued = true;
-    MainThreadQueue::Synchronize([&] { ++runs; });
+    main_thread_queue::Synchronize([&] { ++runs; });
   });
   while (!queued) std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(runs, 0);
-  EXPECT_TRUE(MainThreadQueue::WaitUntil([&] { return runs.load() == 1; }, 10000));
+  EXPECT_TRUE(main_thread_queue::WaitUntil([&] { return runs.load() == 1; }, 10000));
   worker.join();
   EXPECT_EQ(runs, 1);
 }
@@ -50,13 +50,13 @@ TEST(TMainThreadQueue, NothingRunsUntilTheMainThreadServesTheQueue) {
 TEST(TMainThreadQueue, ErrorsOfANotificationAreDropped) {
   std::atomic<bool> returned{false};
   std::thread worker([&] {
-    MainThreadQueue::Synchronize([] { throw std::runtime_error("lost"); });
+    main_thread_queue::Synchronize([] { throw std::runtime_error("lost"); });
     returned = true;
   });
-  EXPECT_TRUE(MainThreadQueue::WaitUntil([&] { return returned.load(); }, 10000));
+  EXPECT_TRUE(main_thread_queue::WaitUntil([&] { return returned.load(); }, 10000));
   worker.join();
   bool ranOnMain = false;
-  MainThreadQueue::Synchronize([&] {
+  main_thread_queue::Synchronize([&] {
     ranOnMain = true;
     throw std::runtime_error("on main");
   });
@@ -65,7 +65,7 @@ TEST(TMainThreadQueue, ErrorsOfANotificationAreDropped) {
 
 TEST(TMainThreadQueue, WaitUntilGivesUpAfterItsTimeout) {
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_FALSE(MainThreadQueue::WaitUntil([] { return false; }, 120));
+  EXPECT_FALSE(main_thread_queue::WaitUntil([] { return false; }, 120));
   EXPECT_GE(std::chrono::steady_clock::now() - t0, 120ms);
 }
 

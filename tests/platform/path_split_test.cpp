@@ -5,20 +5,20 @@
 
 namespace {
 
-using platform::PathSeparators;
+using platform::TPathSeparators;
 
-constexpr PathSeparators kDrive = PathSeparators::BackslashOrColon;
-constexpr PathSeparators kSlash = PathSeparators::BackslashOrSlash;
-constexpr PathSeparators kAll = PathSeparators::BackslashSlashOrColon;
+constexpr TPathSeparators kDrive = TPathSeparators::BackslashOrColon;
+constexpr TPathSeparators kSlash = TPathSeparators::BackslashOrSlash;
+constexpr TPathSeparators kAll = TPathSeparators::BackslashSlashOrColon;
 
-struct SplitCase {
+struct TSplitCase {
   const char16_t* Path;
-  PathSeparators Separators;
+  TPathSeparators Separators;
   const char16_t* Folder;  // FolderWithSeparator
   const char16_t* Name;    // FileNamePart
 };
 
-const SplitCase kSplits[] = {
+const TSplitCase kSplits[] = {
     {u"", kDrive, u"", u""},
     {u"", kSlash, u"", u""},
     {u"a.log", kDrive, u"", u"a.log"},
@@ -51,13 +51,13 @@ const SplitCase kSplits[] = {
      u"\"C:\\Program Files\\tovrik\\tovriksvc.exe\" /log a/", u"b"},
 };
 
-std::string Label(const SplitCase& c) {
-  const char* set = c.Separators == kDrive ? "\\:" : c.Separators == kSlash ? "\\/" : "\\/:";
-  return Utf16ToUtf8(c.Path) + " split at " + set;
+std::string Label(const TSplitCase& AC) {
+  const char* set = AC.Separators == kDrive ? "\\:" : AC.Separators == kSlash ? "\\/" : "\\/:";
+  return Utf16ToUtf8(AC.Path) + " split at " + set;
 }
 
 TEST(PathSplit, FolderWithSeparatorAndFileName) {
-  for (const SplitCase& c : kSplits) {
+  for (const TSplitCase& c : kSplits) {
     EXPECT_EQ(platform::FolderWithSeparator(c.Path, c.Separators), c.Folder) << Label(c);
     EXPECT_EQ(platform::FileNamePart(c.Path, c.Separators), c.Name) << Label(c);
     // The two parts are the path cut in two.
@@ -90,6 +90,30 @@ TEST(PathSplit, LogSettingsKeepARootsBackslash) {
     const platform::TPathParts p = platform::SplitPath(c.Path);
     EXPECT_EQ(p.Folder, c.Folder) << Utf16ToUtf8(c.Path);
     EXPECT_EQ(p.Name, c.Name) << Utf16ToUtf8(c.Path);
+  }
+}
+
+// A file beside an executable: one "\" between folder and name, the two cuts
+// apart only where the last separator is a ":".
+TEST(PathSplit, FileInFolderOfPutsOneBackslashBeforeTheName) {
+  using platform::TFolderCut;
+  struct {
+    const char16_t* Path;
+    const char16_t* DropColon;
+    const char16_t* KeepColon;
+  } cases[] = {
+      {u"C:\\Tovrik\\tovriksvc.exe", u"C:\\Tovrik\\f.ini", u"C:\\Tovrik\\f.ini"},
+      {u"C:\\tovriksvc.exe", u"C:\\f.ini", u"C:\\f.ini"},
+      {u"tovriksvc.exe", u"\\f.ini", u"\\f.ini"},
+      {u"", u"\\f.ini", u"\\f.ini"},
+      {u"\\\\server\\share\\x.exe", u"\\\\server\\share\\f.ini", u"\\\\server\\share\\f.ini"},
+      {u"D:tovriksvc.exe", u"D\\f.ini", u"D:\\f.ini"},
+      {u"\"C:\\A B\\x.exe\" -x D:\\logs\\y", u"\"C:\\A B\\x.exe\" -x D:\\logs\\f.ini",
+       u"\"C:\\A B\\x.exe\" -x D:\\logs\\f.ini"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::FileInFolderOf(c.Path, u"f.ini", TFolderCut::DropColon), c.DropColon) << Utf16ToUtf8(c.Path);
+    EXPECT_EQ(platform::FileInFolderOf(c.Path, u"f.ini", TFolderCut::KeepColon), c.KeepColon) << Utf16ToUtf8(c.Path);
   }
 }
 

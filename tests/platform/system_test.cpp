@@ -28,7 +28,7 @@ TEST(PlatformResources, VersionCaptionComesBackFromTheStringTable) {
 }
 
 TEST(PlatformClock, OneReadingGivesAValidLocalTime) {
-  const platform::LocalTime t = platform::ReadLocalClock();
+  const platform::TLocalTime t = platform::ReadLocalClock();
   EXPECT_GE(t.Year, 2020);
   EXPECT_TRUE(t.Month >= 1 && t.Month <= 12);
   EXPECT_TRUE(t.Day >= 1 && t.Day <= 31);
@@ -48,7 +48,7 @@ TEST(PlatformProcess, ThreadIdsDifferBetweenThreads) {
 }
 
 TEST(PlatformSystem, OsVersionHasANameAndAMajorVersion) {
-  const platform::OsVersion os = platform::ReadOsVersion();
+  const platform::TOsVersion os = platform::ReadOsVersion();
   EXPECT_FALSE(os.Name.empty());
   EXPECT_GT(os.Major, 0u);
   uint16_t machine = 0;

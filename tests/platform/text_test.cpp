@@ -30,8 +30,8 @@ TEST(Text, AnsiRoundTripOfAscii) {
 // look-alike, whatever code page is active.
 TEST(Text, NoLookAlikesInACodePage) {
   const struct {
-    unsigned codePage;
-    std::string expected;
+    unsigned CodePage;
+    std::string Expected;
   } cases[] = {
       {1252, "a?b?c?d"},
       {1251, "a?b?c?d"},
@@ -42,8 +42,8 @@ TEST(Text, NoLookAlikesInACodePage) {
        "d"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.codePage);
-    EXPECT_EQ(platform::ToCodePage(u"a\uFF02b\uFF3Cc\u03B1d", c.codePage), c.expected);
+    SCOPED_TRACE(c.CodePage);
+    EXPECT_EQ(platform::ToCodePage(u"a\uFF02b\uFF3Cc\u03B1d", c.CodePage), c.Expected);
   }
   // What the code page has is converted.
   EXPECT_EQ(platform::ToCodePage(u"Ж\u00E9", 1251), "\xC6?");

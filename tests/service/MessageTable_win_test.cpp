@@ -17,12 +17,12 @@ std::wstring ServiceExecutable() {
 }
 
 // Returns the formatted text, or "<none>" when the table lacks the ID.
-std::wstring Format(HMODULE m, DWORD id, WORD lang, const wchar_t* arg) {
+std::wstring Format(HMODULE AM, DWORD AId, WORD ALang, const wchar_t* AArg) {
   wchar_t* buf = nullptr;
-  DWORD_PTR args[1] = {reinterpret_cast<DWORD_PTR>(arg)};
+  DWORD_PTR args[1] = {reinterpret_cast<DWORD_PTR>(AArg)};
   const DWORD n =
-      FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY, m,
-                     id, lang, reinterpret_cast<wchar_t*>(&buf), 0, reinterpret_cast<va_list*>(args));
+      FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_ARGUMENT_ARRAY, AM,
+                     AId, ALang, reinterpret_cast<wchar_t*>(&buf), 0, reinterpret_cast<va_list*>(args));
   if (n == 0) return L"<none>";
   std::wstring text(buf, n);
   LocalFree(buf);
@@ -32,10 +32,10 @@ std::wstring Format(HMODULE m, DWORD id, WORD lang, const wchar_t* arg) {
 // The table stores the Russian texts as CP1251 bytes, which FormatMessageW
 // decodes in the active ANSI code page, as Windows does. Where that is not
 // 1251, the bytes are recovered and decoded as 1251 to check what is stored.
-std::wstring AsStoredIn1251(const std::wstring& text) {
-  if (GetACP() == 1251) return text;
-  std::string bytes(text.size() * 2 + 1, '\0');
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(),
+std::wstring AsStoredIn1251(const std::wstring& AText) {
+  if (GetACP() == 1251) return AText;
+  std::string bytes(AText.size() * 2 + 1, '\0');
+  const int n = WideCharToMultiByte(CP_ACP, 0, AText.c_str(), static_cast<int>(AText.size()), bytes.data(),
                                     static_cast<int>(bytes.size()), nullptr, nullptr);
   std::wstring out(n, L'\0');
   MultiByteToWideChar(1251, 0, bytes.data(), n, out.data(), n);

@@ -15,9 +15,9 @@
 struct TJournal {
   std::mutex Lock;  // guards Lines: workers may be destroyed on other threads
   std::vector<String> Lines;
-  void Add(const String& s) {
+  void Add(const String& AS) {
     std::lock_guard<std::mutex> g(Lock);
-    Lines.push_back(s);
+    Lines.push_back(AS);
   }
 };
 
@@ -40,8 +40,8 @@ class TFakeEventLog : public TEventLogWriter {
 // and notes in the journal when it has seen the command end.
 class TFakeCommand : public TLaunchedCommand {
  public:
-  TFakeCommand(TJournal& J, String AName, int32_t ARunsMs, bool ANeverEnds)
-      : FJournal(J),
+  TFakeCommand(TJournal& AJ, String AName, int32_t ARunsMs, bool ANeverEnds)
+      : FJournal(AJ),
         FName(std::move(AName)),
         FEnd(std::chrono::steady_clock::now() + std::chrono::milliseconds(ARunsMs)),
         FNeverEnds(ANeverEnds) {}
@@ -66,7 +66,7 @@ class TFakeCommand : public TLaunchedCommand {
 // Records "add-IN 7001" and the like, and every parameter string as given.
 class TFakeCommands : public TCommandLauncher {
  public:
-  explicit TFakeCommands(TJournal& J) : FJournal(J) {}
+  explicit TFakeCommands(TJournal& AJ) : FJournal(AJ) {}
   std::vector<String> Parameters;
   int32_t RunsMs = 0;     // how long each awaitable command runs
   bool NeverEnd = false;  // awaitable commands that never end
@@ -95,8 +95,8 @@ class TFakeCommands : public TCommandLauncher {
 // its Stop gives up, and the module must then never destroy it.
 class TFakeWorker : public TLinkWorker {
  public:
-  TFakeWorker(TJournal& J, const std::set<int32_t>& AFailing, const std::set<int32_t>& AHung)
-      : FJournal(J), FFailing(AFailing), FHung(AHung) {}
+  TFakeWorker(TJournal& AJ, const std::set<int32_t>& AFailing, const std::set<int32_t>& AHung)
+      : FJournal(AJ), FFailing(AFailing), FHung(AHung) {}
   ~TFakeWorker() override { FJournal.Add(u"destroy " + FPort); }
   void Start(const TPPPDevice& ADevice) override {
     FPort = IntToString(ADevice.TCPPort);
@@ -123,7 +123,7 @@ class TFakeWorker : public TLinkWorker {
 
 class TFakeWorkers : public TWorkerFactory {
  public:
-  explicit TFakeWorkers(TJournal& J) : FJournal(J) {}
+  explicit TFakeWorkers(TJournal& AJ) : FJournal(AJ) {}
   std::set<int32_t> Failing;  // TCP ports whose worker's Start raises
   std::set<int32_t> Hung;     // TCP ports whose worker's Stop gives up
   std::unique_ptr<TLinkWorker> CreateWorker() override {

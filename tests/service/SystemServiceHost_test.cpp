@@ -24,9 +24,9 @@ using namespace linktest;
 
 namespace {
 
-std::string Register(int Com, int Port) {
-  const std::string c = std::to_string(Com), p = std::to_string(Port);
-  return "[COM" + c + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(Port + 1) + "\nSocksPort=1080\nIP=10.1." +
+std::string Register(int ACom, int APort) {
+  const std::string c = std::to_string(ACom), p = std::to_string(APort);
+  return "[COM" + c + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(APort + 1) + "\nSocksPort=1080\nIP=10.1." +
          c + ".1\nIPKKT=10.1." + c + ".2\nDNS=8.8.8.8\n";
 }
 
@@ -34,7 +34,7 @@ std::string Register(int Com, int Port) {
 // other start error: one error entry, and the workers started before it run
 // on until the module is destroyed, which stops them.
 TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
-  ASSERT_TRUE(MainThreadQueue::IsMainThread());
+  ASSERT_TRUE(main_thread_queue::IsMainThread());
   const TLinkPauses saved = GetLinkPauses();
   SetLinkPauses({100, 10, 50, 50});
   TSimLibrary sim;
@@ -104,7 +104,7 @@ TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
 // names COM3, the second link is stopped and released, the first context is
 // not released, and every register's deletes are launched and awaited.
 TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
-  ASSERT_TRUE(MainThreadQueue::IsMainThread());
+  ASSERT_TRUE(main_thread_queue::IsMainThread());
   const TLinkPauses saved = GetLinkPauses();
   SetLinkPauses({100, 10, 50, 50, 1000, 100});
   TSimLibrary sim;

@@ -17,80 +17,80 @@ namespace fs = std::filesystem;
 namespace {
 
 // A register section with ports and addresses derived from its TCP port.
-std::string Register(int com, int port) {
-  const std::string p = std::to_string(port);
-  return "[COM" + std::to_string(com) + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(port + 100) +
-         "\nSocksPort=" + std::to_string(port + 200) + "\nIP=10.1." + std::to_string(com) + ".1\nIPKKT=10.1." +
-         std::to_string(com) + ".2\nDNS=8.8.8.8\n";
+std::string Register(int ACom, int APort) {
+  const std::string p = std::to_string(APort);
+  return "[COM" + std::to_string(ACom) + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(APort + 100) +
+         "\nSocksPort=" + std::to_string(APort + 200) + "\nIP=10.1." + std::to_string(ACom) + ".1\nIPKKT=10.1." +
+         std::to_string(ACom) + ".2\nDNS=8.8.8.8\n";
 }
 
-class ServiceModuleTest : public ::testing::Test {
+class TServiceModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Dir = Scratch.Path();
+    FDir = FScratch.Path();
     // The module splits paths at "\" like Windows does; the folder below is
     // real on every platform, so the settings file can be written there.
-    Files.Executable = Dir.u16string() + u"\\tovriksvc.exe";
-    Module = std::make_unique<Ttovrikservice>(EventLog, Commands, Workers, Files);
-    Module->SetProgressHandler([this] { Journal.Add(u"progress"); });
+    FFiles.Executable = FDir.u16string() + u"\\tovriksvc.exe";
+    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles);
+    FModule->SetProgressHandler([this] { FJournal.Add(u"progress"); });
   }
   void TearDown() override {
-    Module.reset();
+    FModule.reset();
     FreeGlobalLog();  // closes the log file before its folder goes
     // Outside Windows the "\" paths below name files beside Dir, not in it.
     std::error_code ec;
     fs::remove_all(fs::path(ConfigFile()), ec);
-    fs::remove(fs::path(Dir.u16string() + u"\\tovrikservice.log"), ec);
+    fs::remove(fs::path(FDir.u16string() + u"\\tovrikservice.log"), ec);
   }
-  String ConfigFile() const { return Dir.u16string() + u"\\tovriksvc.ini"; }
-  void WriteSettings(const std::string& text) {
+  String ConfigFile() const { return FDir.u16string() + u"\\tovriksvc.ini"; }
+  void WriteSettings(const std::string& AText) {
     std::ofstream f(fs::path(ConfigFile()), std::ios::binary | std::ios::trunc);
-    f << text;
+    f << AText;
   }
   std::vector<String> Lines() {
-    std::lock_guard<std::mutex> g(Journal.Lock);
-    return Journal.Lines;
+    std::lock_guard<std::mutex> g(FJournal.Lock);
+    return FJournal.Lines;
   }
   bool Start() {
     bool started = true;
-    Module->ServiceStart(started);
+    FModule->ServiceStart(started);
     return started;
   }
   bool Stop() {
     bool stopped = true;
-    Module->ServiceStop(stopped);
+    FModule->ServiceStop(stopped);
     return stopped;
   }
 
-  TScratchFolder Scratch;
-  fs::path Dir;
-  TJournal Journal;
-  TFakeEventLog EventLog;
-  TFakeCommands Commands{Journal};
-  TFakeWorkers Workers{Journal};
-  TFakeFiles Files;
-  std::unique_ptr<Ttovrikservice> Module;
+  TScratchFolder FScratch;
+  fs::path FDir;
+  TJournal FJournal;
+  TFakeEventLog FEventLog;
+  TFakeCommands FCommands{FJournal};
+  TFakeWorkers FWorkers{FJournal};
+  TFakeFiles FFiles;
+  std::unique_ptr<Ttovrikservice> FModule;
 };
 
 const std::string kThreeRegisters = "[settings]\nLog=0\n" + Register(3, 7001) + Register(4, 7002) + Register(5, 7003);
 
-TEST_F(ServiceModuleTest, ConfigFileLiesBesideTheExecutable) { EXPECT_EQ(Module->GetConfigFileName(), ConfigFile()); }
+TEST_F(TServiceModuleTest, ConfigFileLiesBesideTheExecutable) { EXPECT_EQ(FModule->GetConfigFileName(), ConfigFile()); }
 
-TEST_F(ServiceModuleTest, StartAndStopRunRulesAndWorkersInOrder) {
+TEST_F(TServiceModuleTest, StartAndStopRunRulesAndWorkersInOrder) {
   WriteSettings(kThreeRegisters);
-  Module->ServiceCreate();
+  FModule->ServiceCreate();
   ASSERT_TRUE(Start());
   EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"add-IN 7001", u"add-OUT 7001", u"start 7001", u"progress",
                                           u"add-IN 7002", u"add-OUT 7002", u"start 7002", u"progress", u"add-IN 7003",
                                           u"add-OUT 7003", u"start 7003"}));
-  EXPECT_EQ(Module->WorkerCount(), 3u);
-  ASSERT_EQ(EventLog.Events.size(), 1u);
-  EXPECT_EQ(EventLog.Events[0].Message, u"Служба запущена");
-  EXPECT_EQ(EventLog.Events[0].EventType, event_type::kInformation);
-  EXPECT_EQ(EventLog.Events[0].Category, 0);
-  EXPECT_EQ(EventLog.Events[0].EventID, 1u);
+  EXPECT_EQ(FModule->WorkerCount(), 3u);
+  ASSERT_EQ(FEventLog.Events.size(), 1u);
+  EXPECT_EQ(FEventLog.Events[0].Message, u"Служба запущена");
+  EXPECT_EQ(FEventLog.Events[0].EventType, event_type::kInformation);
+  EXPECT_EQ(FEventLog.Events[0].Category, 0);
+  EXPECT_EQ(FEventLog.Events[0].EventID, 1u);
 
-  Journal.Lines.clear();
+  FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
   EXPECT_EQ(Lines(),
             (std::vector<String>{u"destroy 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003",
@@ -99,16 +99,16 @@ TEST_F(ServiceModuleTest, StartAndStopRunRulesAndWorkersInOrder) {
                                  // The stop ends once its deletes have.
                                  u"ended delete-IN 7001", u"ended delete-OUT 7001", u"ended delete-IN 7002",
                                  u"ended delete-OUT 7002", u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
-  EXPECT_EQ(Module->WorkerCount(), 0u);
-  EXPECT_EQ(EventLog.Events.size(), 1u);
+  EXPECT_EQ(FModule->WorkerCount(), 0u);
+  EXPECT_EQ(FEventLog.Events.size(), 1u);
 }
 
-TEST_F(ServiceModuleTest, FirewallCommandsAreTheNetshParameterStrings) {
+TEST_F(TServiceModuleTest, FirewallCommandsAreTheNetshParameterStrings) {
   WriteSettings("[settings]\n" + Register(3, 7777));
-  Module->ServiceCreate();
+  FModule->ServiceCreate();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Commands.Parameters,
+  EXPECT_EQ(FCommands.Parameters,
             (std::vector<String>{
                 // Each add deletes a rule of its name left by a run that ended without its stop.
                 u"/C netsh advfirewall firewall delete rule name=tovrikservice_7777_IN & "
@@ -121,70 +121,70 @@ TEST_F(ServiceModuleTest, FirewallCommandsAreTheNetshParameterStrings) {
                 u"/C netsh advfirewall firewall delete rule name=tovrikservice_7777_OUT"}));
 }
 
-TEST_F(ServiceModuleTest, NoFirewallRuleSettingStartsNoCommand) {
+TEST_F(TServiceModuleTest, NoFirewallRuleSettingStartsNoCommand) {
   WriteSettings("[settings]\nAddFirewallRule=0\n" + Register(3, 7001) + Register(4, 7002));
-  Module->ServiceCreate();
+  FModule->ServiceCreate();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Stop());
-  EXPECT_TRUE(Commands.Parameters.empty());
+  EXPECT_TRUE(FCommands.Parameters.empty());
   EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"start 7001", u"progress", u"start 7002", u"destroy 7001",
                                           u"progress", u"destroy 7002", u"progress"}));
 }
 
-TEST_F(ServiceModuleTest, StopUsesTheRegistersOfTheLastStart) {
+TEST_F(TServiceModuleTest, StopUsesTheRegistersOfTheLastStart) {
   WriteSettings("[settings]\n" + Register(3, 7001));
-  Module->ServiceCreate();
+  FModule->ServiceCreate();
   ASSERT_TRUE(Start());
   WriteSettings("[settings]\nAddFirewallRule=0\n" + Register(4, 7009));
-  Journal.Lines.clear();
+  FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
   EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"delete-IN 7001", u"delete-OUT 7001",
                                           u"ended delete-IN 7001", u"ended delete-OUT 7001"}));
 }
 
-TEST_F(ServiceModuleTest, EmptyRegisterListStillStarts) {
+TEST_F(TServiceModuleTest, EmptyRegisterListStillStarts) {
   WriteSettings("[settings]\nLog=0\n");
-  Module->ServiceCreate();
+  FModule->ServiceCreate();
   EXPECT_TRUE(Start());
   EXPECT_TRUE(Lines().empty());
-  ASSERT_EQ(EventLog.Events.size(), 1u);
-  EXPECT_EQ(EventLog.Events[0].Message, u"Служба запущена");
+  ASSERT_EQ(FEventLog.Events.size(), 1u);
+  EXPECT_EQ(FEventLog.Events[0].Message, u"Служба запущена");
 }
 
-TEST_F(ServiceModuleTest, MissingSettingsFileIsNoError) {
-  Module->ServiceCreate();
+TEST_F(TServiceModuleTest, MissingSettingsFileIsNoError) {
+  FModule->ServiceCreate();
   EXPECT_TRUE(Start());
-  ASSERT_EQ(EventLog.Events.size(), 1u);
-  EXPECT_EQ(EventLog.Events[0].Message, u"Служба запущена");
+  ASSERT_EQ(FEventLog.Events.size(), 1u);
+  EXPECT_EQ(FEventLog.Events[0].Message, u"Служба запущена");
 }
 
-TEST_F(ServiceModuleTest, FailingWorkerLeavesEarlierLinksAndAllRulesInPlace) {
+TEST_F(TServiceModuleTest, FailingWorkerLeavesEarlierLinksAndAllRulesInPlace) {
   WriteSettings(kThreeRegisters);
-  Workers.Failing = {7002};
-  Module->ServiceCreate();
+  FWorkers.Failing = {7002};
+  FModule->ServiceCreate();
   EXPECT_FALSE(Start());
   EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"add-IN 7001", u"add-OUT 7001", u"start 7001", u"progress",
                                           u"add-IN 7002", u"add-OUT 7002", u"start 7002"}));
-  ASSERT_EQ(EventLog.Events.size(), 1u);
-  EXPECT_EQ(EventLog.Events[0].Message, u"Ошибка при запуске службы: varnok api not loaded");
-  EXPECT_EQ(EventLog.Events[0].EventType, event_type::kError);
-  EXPECT_EQ(EventLog.Events[0].EventID, 1u);
+  ASSERT_EQ(FEventLog.Events.size(), 1u);
+  EXPECT_EQ(FEventLog.Events[0].Message, u"Ошибка при запуске службы: varnok api not loaded");
+  EXPECT_EQ(FEventLog.Events[0].EventType, event_type::kError);
+  EXPECT_EQ(FEventLog.Events[0].EventID, 1u);
   // The failed worker stays in the list; everything goes only at process end.
-  EXPECT_EQ(Module->WorkerCount(), 2u);
-  Journal.Lines.clear();
-  Module->ServiceDestroy();
+  EXPECT_EQ(FModule->WorkerCount(), 2u);
+  FJournal.Lines.clear();
+  FModule->ServiceDestroy();
   EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"destroy 7002"}));
 }
 
 // A register whose library does not return from its run: its worker is
 // reported in the event log with its port and left alive; the other workers
 // stop, and every register's deletes are launched and awaited.
-TEST_F(ServiceModuleTest, AWorkerThatDoesNotStopIsAbandonedAndTheStopGoesOn) {
+TEST_F(TServiceModuleTest, AWorkerThatDoesNotStopIsAbandonedAndTheStopGoesOn) {
   WriteSettings(kThreeRegisters);
-  Workers.Hung = {7001};
-  Module->ServiceCreate();
+  FWorkers.Hung = {7001};
+  FModule->ServiceCreate();
   ASSERT_TRUE(Start());
-  Journal.Lines.clear();
+  FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
   EXPECT_EQ(Lines(),
             (std::vector<String>{u"abandoned 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003",
@@ -192,34 +192,34 @@ TEST_F(ServiceModuleTest, AWorkerThatDoesNotStopIsAbandonedAndTheStopGoesOn) {
                                  u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003", u"ended delete-IN 7001",
                                  u"ended delete-OUT 7001", u"ended delete-IN 7002", u"ended delete-OUT 7002",
                                  u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
-  EXPECT_EQ(Module->WorkerCount(), 0u);
-  ASSERT_EQ(EventLog.Events.size(), 2u);
-  EXPECT_EQ(EventLog.Events[1].Message, u"Связь с кассой на COM3 не остановилась за 30 с и оставлена");
-  EXPECT_EQ(EventLog.Events[1].EventType, event_type::kError);
-  EXPECT_EQ(EventLog.Events[1].Category, 0);
-  EXPECT_EQ(EventLog.Events[1].EventID, 1u);
+  EXPECT_EQ(FModule->WorkerCount(), 0u);
+  ASSERT_EQ(FEventLog.Events.size(), 2u);
+  EXPECT_EQ(FEventLog.Events[1].Message, u"Связь с кассой на COM3 не остановилась за 30 с и оставлена");
+  EXPECT_EQ(FEventLog.Events[1].EventType, event_type::kError);
+  EXPECT_EQ(FEventLog.Events[1].Category, 0);
+  EXPECT_EQ(FEventLog.Events[1].EventID, 1u);
   // Its thread may still use it: not even the module's end destroys it.
-  Module->ServiceDestroy();
-  Module.reset();
+  FModule->ServiceDestroy();
+  FModule.reset();
   for (const String& line : Lines()) EXPECT_NE(line, u"destroy 7001");
 }
 
 // At process end (a shutdown skips the stop) the workers are stopped by the
 // module's end: one that does not stop is reported and left, the rest go.
-TEST_F(ServiceModuleTest, AWorkerThatDoesNotStopAtTheModulesEndIsLeftAlive) {
+TEST_F(TServiceModuleTest, AWorkerThatDoesNotStopAtTheModulesEndIsLeftAlive) {
   WriteSettings(kThreeRegisters);
-  Workers.Hung = {7002};
-  Module->ServiceCreate();
+  FWorkers.Hung = {7002};
+  FModule->ServiceCreate();
   ASSERT_TRUE(Start());
-  Journal.Lines.clear();
-  Module->ServiceDestroy();
+  FJournal.Lines.clear();
+  FModule->ServiceDestroy();
   EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"abandoned 7002", u"destroy 7003"}));
-  ASSERT_EQ(EventLog.Events.size(), 2u);
-  EXPECT_EQ(EventLog.Events[1].Message, u"Связь с кассой на COM4 не остановилась за 30 с и оставлена");
-  EXPECT_EQ(EventLog.Events[1].EventType, event_type::kError);
+  ASSERT_EQ(FEventLog.Events.size(), 2u);
+  EXPECT_EQ(FEventLog.Events[1].Message, u"Связь с кассой на COM4 не остановилась за 30 с и оставлена");
+  EXPECT_EQ(FEventLog.Events[1].EventType, event_type::kError);
 }
 
-struct FirewallWaitCase {
+struct TFirewallWaitCase {
   const char* Name;
   int32_t RunsMs;    // how long each delete runs
   bool NeverEnd;     // deletes that never end
@@ -230,20 +230,20 @@ struct FirewallWaitCase {
 
 // The stop reports stopped only once its deletes have ended, or once its
 // limit for them has passed, raising its checkpoint while it waits.
-TEST_F(ServiceModuleTest, StopWaitsForItsFirewallDeletesWithinALimit) {
-  const FirewallWaitCase cases[] = {
+TEST_F(TServiceModuleTest, StopWaitsForItsFirewallDeletesWithinALimit) {
+  const TFirewallWaitCase cases[] = {
       {"slow deletes", 1500, false, 15000, 1400, 4000, 4},
       {"deletes that never end", 0, true, 1200, 1100, 3500, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7002));
-    Commands.RunsMs = c.RunsMs;
-    Commands.NeverEnd = c.NeverEnd;
-    Module->SetFirewallWaitLimit(c.LimitMs);
-    Module->ServiceCreate();
+    FCommands.RunsMs = c.RunsMs;
+    FCommands.NeverEnd = c.NeverEnd;
+    FModule->SetFirewallWaitLimit(c.LimitMs);
+    FModule->ServiceCreate();
     ASSERT_TRUE(Start());
-    Journal.Lines.clear();
+    FJournal.Lines.clear();
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_TRUE(Stop());
     const auto took = std::chrono::steady_clock::now() - t0;
@@ -254,43 +254,43 @@ TEST_F(ServiceModuleTest, StopWaitsForItsFirewallDeletesWithinALimit) {
               c.Ended);
     // Two between the workers, and at least one more while the deletes ran.
     EXPECT_GE(std::count(lines.begin(), lines.end(), String(u"progress")), 3);
-    Module->ServiceDestroy();
+    FModule->ServiceDestroy();
   }
 }
 
-TEST_F(ServiceModuleTest, UnreadableSettingsFileFailsTheStart) {
+TEST_F(TServiceModuleTest, UnreadableSettingsFileFailsTheStart) {
   WriteSettings("[settings]\n" + Register(3, 7001));
-  Module->ServiceCreate();
-  ASSERT_EQ(Module->Params()->Devices().size(), 1u);
+  FModule->ServiceCreate();
+  ASSERT_EQ(FModule->Params()->Devices().size(), 1u);
   // A folder in place of the file: it exists but cannot be read.
   fs::remove(fs::path(ConfigFile()));
   fs::create_directory(fs::path(ConfigFile()));
   EXPECT_FALSE(Start());
   EXPECT_TRUE(Lines().empty());
-  ASSERT_EQ(EventLog.Events.size(), 1u);
+  ASSERT_EQ(FEventLog.Events.size(), 1u);
   const String prefix = u"Ошибка при запуске службы: ";
-  EXPECT_EQ(EventLog.Events[0].Message.substr(0, prefix.size()), prefix);
-  EXPECT_GT(EventLog.Events[0].Message.size(), prefix.size());
-  EXPECT_EQ(EventLog.Events[0].EventType, event_type::kError);
+  EXPECT_EQ(FEventLog.Events[0].Message.substr(0, prefix.size()), prefix);
+  EXPECT_GT(FEventLog.Events[0].Message.size(), prefix.size());
+  EXPECT_EQ(FEventLog.Events[0].EventType, event_type::kError);
 }
 
-TEST_F(ServiceModuleTest, UnreadableSettingsFileAtCreateIsIgnored) {
+TEST_F(TServiceModuleTest, UnreadableSettingsFileAtCreateIsIgnored) {
   fs::create_directory(fs::path(ConfigFile()));
-  Module->ServiceCreate();
-  ASSERT_NE(Module->Params(), nullptr);
-  EXPECT_TRUE(Module->Params()->Devices().empty());
-  EXPECT_TRUE(EventLog.Events.empty());
+  FModule->ServiceCreate();
+  ASSERT_NE(FModule->Params(), nullptr);
+  EXPECT_TRUE(FModule->Params()->Devices().empty());
+  EXPECT_TRUE(FEventLog.Events.empty());
 }
 
-struct LogFileCase {
+struct TLogFileCase {
   const char* Line;             // the LogFile line, or "" for none
   const char16_t* Value;        // LogFile as given (nullptr: beside the executable)
   const char16_t* Folder;       // expected folder created, nullptr for none
   const char16_t* InExeFolder;  // expected name below the executable's folder
 };
 
-TEST_F(ServiceModuleTest, LogFileFolderRules) {
-  const LogFileCase cases[] = {
+TEST_F(TServiceModuleTest, LogFileFolderRules) {
+  const TLogFileCase cases[] = {
       {"", nullptr, nullptr, u"tovrikservice.log"},
       {"LogFile=svc.log\n", nullptr, nullptr, u"svc.log"},
       {"LogFile=C:\\logs\\a\\b\\svc.log\n", u"C:\\logs\\a\\b\\svc.log", u"C:\\logs\\a\\b", nullptr},
@@ -302,48 +302,48 @@ TEST_F(ServiceModuleTest, LogFileFolderRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
     WriteSettings(std::string("[settings]\nLog=0\n") + c.Line);
-    Files.CreatedFolders.clear();
-    Module->ServiceCreate();
-    const String expected = c.Value ? String(c.Value) : Dir.u16string() + u"\\" + c.InExeFolder;
+    FFiles.CreatedFolders.clear();
+    FModule->ServiceCreate();
+    const String expected = c.Value ? String(c.Value) : FDir.u16string() + u"\\" + c.InExeFolder;
     EXPECT_EQ(GlobalLog().FileName(), expected);
     if (c.Folder)
-      EXPECT_EQ(Files.CreatedFolders, std::vector<String>{c.Folder});
+      EXPECT_EQ(FFiles.CreatedFolders, std::vector<String>{c.Folder});
     else
-      EXPECT_TRUE(Files.CreatedFolders.empty());
+      EXPECT_TRUE(FFiles.CreatedFolders.empty());
     EXPECT_FALSE(GlobalLog().Enabled());
-    Module->ServiceDestroy();
+    FModule->ServiceDestroy();
   }
 }
 
 // The log is bounded unless the settings say otherwise: a register whose
 // library keeps failing must not fill the disk.
-TEST_F(ServiceModuleTest, LogLimitsComeFromTheSettings) {
-  struct Case {
+TEST_F(TServiceModuleTest, LogLimitsComeFromTheSettings) {
+  struct TCase {
     const char* Lines;
     int32_t Size, Files;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"", 10, 5}, {"LogMaxSizeMB=2\nLogMaxFiles=3\n", 2, 3}, {"LogMaxSizeMB=0\nLogMaxFiles=-1\n", 0, 5}};
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     SCOPED_TRACE(c.Lines);
     WriteSettings(std::string("[settings]\nLog=0\n") + c.Lines);
-    Module->ServiceCreate();
+    FModule->ServiceCreate();
     EXPECT_EQ(GlobalLog().MaxFileSize(), c.Size);
     EXPECT_EQ(GlobalLog().MaxFileCount(), c.Files);
-    Module->ServiceDestroy();
+    FModule->ServiceDestroy();
     FreeGlobalLog();
   }
 }
 
-TEST_F(ServiceModuleTest, LogShowsCreateBannerAndVersion) {
+TEST_F(TServiceModuleTest, LogShowsCreateBannerAndVersion) {
   WriteSettings("[settings]\nLog=1\n");
-  Module->ServiceCreate();
+  FModule->ServiceCreate();
   EXPECT_TRUE(GlobalLog().Enabled());
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Stop());
-  Module->ServiceDestroy();
+  FModule->ServiceDestroy();
   FreeGlobalLog();
-  std::ifstream f(fs::path(Dir.u16string() + u"\\tovrikservice.log"), std::ios::binary);
+  std::ifstream f(fs::path(FDir.u16string() + u"\\tovrikservice.log"), std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   const std::string banner(61, '=');
   const std::string version = "version " + Utf16ToUtf8(VersionToString(ReadExecutableVersion()));

@@ -5,21 +5,21 @@
 
 namespace {
 
-using platform::ServiceQueryResult;
-using platform::ServiceQueryStatus;
+using platform::TServiceQueryResult;
+using platform::TServiceQueryStatus;
 
 // Answers every query with one result and remembers the name asked for.
 class FakeManager : public TServiceControlManager {
  public:
-  explicit FakeManager(ServiceQueryResult answer) : answer_(std::move(answer)) {}
-  ServiceQueryResult QueryBinaryPath(const String& AServiceName) const override {
+  explicit FakeManager(TServiceQueryResult answer) : answer_(std::move(answer)) {}
+  TServiceQueryResult QueryBinaryPath(const String& AServiceName) const override {
     asked = AServiceName;
     return answer_;
   }
   mutable String asked;
 
  private:
-  ServiceQueryResult answer_;
+  TServiceQueryResult answer_;
 };
 
 TEST(ServiceManager, Dequote) {
@@ -49,26 +49,26 @@ TEST(ServiceManager, Dequote) {
 
 TEST(ServiceManager, ConfigFileNameFromRecordedPath) {
   struct Case {
-    ServiceQueryStatus status;
+    TServiceQueryStatus status;
     const char16_t* recorded;
     const char16_t* binary;
     const char16_t* file;
   };
   const Case cases[] = {
-      {ServiceQueryStatus::Found, u"C:\\Tovrik\\tovriksvc.exe", u"C:\\Tovrik\\tovriksvc.exe",
+      {TServiceQueryStatus::Found, u"C:\\Tovrik\\tovriksvc.exe", u"C:\\Tovrik\\tovriksvc.exe",
        u"C:\\Tovrik\\tovriksvc.ini"},
-      {ServiceQueryStatus::Found, u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\"",
+      {TServiceQueryStatus::Found, u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\"",
        u"C:\\Program Files\\Tovrik\\tovriksvc.exe", u"C:\\Program Files\\Tovrik\\tovriksvc.ini"},
       // Quotes that do not enclose the whole text stay; the folder ends in the arguments.
-      {ServiceQueryStatus::Found, u"\"C:\\A B\\tovriksvc.exe\" -x D:\\logs\\y",
+      {TServiceQueryStatus::Found, u"\"C:\\A B\\tovriksvc.exe\" -x D:\\logs\\y",
        u"\"C:\\A B\\tovriksvc.exe\" -x D:\\logs\\y", u"\"C:\\A B\\tovriksvc.exe\" -x D:\\logs\\tovriksvc.ini"},
-      {ServiceQueryStatus::Found, u"tovriksvc.exe", u"tovriksvc.exe", u"\\tovriksvc.ini"},
-      {ServiceQueryStatus::Found, u"D:tovriksvc.exe", u"D:tovriksvc.exe", u"D:\\tovriksvc.ini"},
-      {ServiceQueryStatus::Found, u"\"\"", u"", u""},
-      {ServiceQueryStatus::Found, u"", u"", u""},
-      {ServiceQueryStatus::NotInstalled, u"", u"", u""},
-      {ServiceQueryStatus::AccessDenied, u"C:\\x.exe", u"", u""},
-      {ServiceQueryStatus::Unavailable, u"C:\\x.exe", u"", u""},
+      {TServiceQueryStatus::Found, u"tovriksvc.exe", u"tovriksvc.exe", u"\\tovriksvc.ini"},
+      {TServiceQueryStatus::Found, u"D:tovriksvc.exe", u"D:tovriksvc.exe", u"D:\\tovriksvc.ini"},
+      {TServiceQueryStatus::Found, u"\"\"", u"", u""},
+      {TServiceQueryStatus::Found, u"", u"", u""},
+      {TServiceQueryStatus::NotInstalled, u"", u"", u""},
+      {TServiceQueryStatus::AccessDenied, u"C:\\x.exe", u"", u""},
+      {TServiceQueryStatus::Unavailable, u"C:\\x.exe", u"", u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.recorded));
@@ -82,14 +82,14 @@ TEST(ServiceManager, ConfigFileNameFromRecordedPath) {
 
 // The system's manager knows no such service (POSIX has none at all).
 TEST(ServiceManager, ServiceNotInstalled) {
-  const ServiceQueryResult r = SystemServiceControlManager().QueryBinaryPath(u"tovrik_no_such_service_x");
-  EXPECT_NE(r.Status, ServiceQueryStatus::Found);
+  const TServiceQueryResult r = SystemServiceControlManager().QueryBinaryPath(u"tovrik_no_such_service_x");
+  EXPECT_NE(r.Status, TServiceQueryStatus::Found);
   EXPECT_TRUE(r.BinaryPath.empty());
   EXPECT_EQ(GetServiceBinaryPath(u"tovrik_no_such_service_x"), u"");
 #ifdef _WIN32
-  EXPECT_EQ(r.Status, ServiceQueryStatus::NotInstalled);
+  EXPECT_EQ(r.Status, TServiceQueryStatus::NotInstalled);
 #else
-  EXPECT_EQ(r.Status, ServiceQueryStatus::Unavailable);
+  EXPECT_EQ(r.Status, TServiceQueryStatus::Unavailable);
   EXPECT_EQ(TPPPServiceSettings().GetPPPServiceConfigFileName(), u"");
 #endif
 }

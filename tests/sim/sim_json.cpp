@@ -6,17 +6,17 @@ namespace {
 
 class TParser {
  public:
-  explicit TParser(const std::string& Text) : FText(Text) {}
+  explicit TParser(const std::string& AText) : FText(AText) {}
 
-  bool ParseDocument(TJsonValue& Value, std::string& Error) {
-    const bool ok = ParseValue(Value, 0) && (SkipBlanks(), FPos == FText.size() || Fail("text after the value"));
-    if (!ok) Error = FError + " at offset " + std::to_string(FPos);
+  bool ParseDocument(TJsonValue& AValue, std::string& AError) {
+    const bool ok = ParseValue(AValue, 0) && (SkipBlanks(), FPos == FText.size() || Fail("text after the value"));
+    if (!ok) AError = FError + " at offset " + std::to_string(FPos);
     return ok;
   }
 
  private:
-  bool Fail(const char* What) {
-    if (FError.empty()) FError = What;
+  bool Fail(const char* AWhat) {
+    if (FError.empty()) FError = AWhat;
     return false;
   }
   void SkipBlanks() {
@@ -24,48 +24,48 @@ class TParser {
            (FText[FPos] == ' ' || FText[FPos] == '\t' || FText[FPos] == '\n' || FText[FPos] == '\r'))
       ++FPos;
   }
-  bool Take(char c) {
+  bool Take(char AC) {
     SkipBlanks();
-    if (FPos < FText.size() && FText[FPos] == c) {
+    if (FPos < FText.size() && FText[FPos] == AC) {
       ++FPos;
       return true;
     }
     return false;
   }
-  bool Literal(const char* Word) {
-    const std::string w(Word);
+  bool Literal(const char* AWord) {
+    const std::string w(AWord);
     if (FText.compare(FPos, w.size(), w) != 0) return Fail("unknown literal");
     FPos += w.size();
     return true;
   }
 
-  bool ParseValue(TJsonValue& V, int Depth) {
-    if (Depth > 64) return Fail("nesting too deep");
+  bool ParseValue(TJsonValue& AV, int ADepth) {
+    if (ADepth > 64) return Fail("nesting too deep");
     SkipBlanks();
     if (FPos >= FText.size()) return Fail("value expected");
     const char c = FText[FPos];
-    if (c == '{') return ParseObject(V, Depth);
-    if (c == '[') return ParseArray(V, Depth);
+    if (c == '{') return ParseObject(AV, ADepth);
+    if (c == '[') return ParseArray(AV, ADepth);
     if (c == '"') {
-      V.Type = TJsonValue::Kind::String;
-      return ParseString(V.Text);
+      AV.Type = TJsonValue::TKind::String;
+      return ParseString(AV.Text);
     }
     if (c == 't') {
-      V.Type = TJsonValue::Kind::Bool;
-      V.Bool = true;
+      AV.Type = TJsonValue::TKind::Bool;
+      AV.Bool = true;
       return Literal("true");
     }
     if (c == 'f') {
-      V.Type = TJsonValue::Kind::Bool;
+      AV.Type = TJsonValue::TKind::Bool;
       return Literal("false");
     }
     if (c == 'n') return Literal("null");
-    if (c == '-' || (c >= '0' && c <= '9')) return ParseNumber(V);
+    if (c == '-' || (c >= '0' && c <= '9')) return ParseNumber(AV);
     return Fail("value expected");
   }
 
-  bool ParseObject(TJsonValue& V, int Depth) {
-    V.Type = TJsonValue::Kind::Object;
+  bool ParseObject(TJsonValue& AV, int ADepth) {
+    AV.Type = TJsonValue::TKind::Object;
     ++FPos;
     if (Take('}')) return true;
     do {
@@ -74,65 +74,65 @@ class TParser {
       if (FPos >= FText.size() || FText[FPos] != '"') return Fail("member name expected");
       if (!ParseString(member.first)) return false;
       if (!Take(':')) return Fail("':' expected");
-      if (!ParseValue(member.second, Depth + 1)) return false;
-      V.Members.push_back(std::move(member));
+      if (!ParseValue(member.second, ADepth + 1)) return false;
+      AV.Members.push_back(std::move(member));
     } while (Take(','));
     return Take('}') || Fail("'}' expected");
   }
 
-  bool ParseArray(TJsonValue& V, int Depth) {
-    V.Type = TJsonValue::Kind::Array;
+  bool ParseArray(TJsonValue& AV, int ADepth) {
+    AV.Type = TJsonValue::TKind::Array;
     ++FPos;
     if (Take(']')) return true;
     do {
-      V.Items.emplace_back();
-      if (!ParseValue(V.Items.back(), Depth + 1)) return false;
+      AV.Items.emplace_back();
+      if (!ParseValue(AV.Items.back(), ADepth + 1)) return false;
     } while (Take(','));
     return Take(']') || Fail("']' expected");
   }
 
-  static int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  static int HexDigit(char AC) {
+    if (AC >= '0' && AC <= '9') return AC - '0';
+    if (AC >= 'a' && AC <= 'f') return AC - 'a' + 10;
+    if (AC >= 'A' && AC <= 'F') return AC - 'A' + 10;
     return -1;
   }
 
-  bool ParseString(std::string& Out) {
+  bool ParseString(std::string& AOut) {
     ++FPos;  // the opening quotation mark
     while (FPos < FText.size()) {
       const char c = FText[FPos++];
       if (c == '"') return true;
       if (c != '\\') {
-        Out += c;
+        AOut += c;
         continue;
       }
       if (FPos >= FText.size()) break;
       const char e = FText[FPos++];
       switch (e) {
         case '"':
-          Out += '"';
+          AOut += '"';
           break;
         case '\\':
-          Out += '\\';
+          AOut += '\\';
           break;
         case '/':
-          Out += '/';
+          AOut += '/';
           break;
         case 'b':
-          Out += '\b';
+          AOut += '\b';
           break;
         case 'f':
-          Out += '\f';
+          AOut += '\f';
           break;
         case 'n':
-          Out += '\n';
+          AOut += '\n';
           break;
         case 'r':
-          Out += '\r';
+          AOut += '\r';
           break;
         case 't':
-          Out += '\t';
+          AOut += '\t';
           break;
         case 'u': {
           if (FPos + 4 > FText.size()) return Fail("bad \\u escape");
@@ -142,7 +142,7 @@ class TParser {
             if (d < 0) return Fail("bad \\u escape");
             code = code * 16 + static_cast<unsigned>(d);
           }
-          Out += code < 128 ? static_cast<char>(code) : '?';
+          AOut += code < 128 ? static_cast<char>(code) : '?';
           break;
         }
         default:
@@ -152,8 +152,8 @@ class TParser {
     return Fail("unterminated string");
   }
 
-  bool ParseNumber(TJsonValue& V) {
-    V.Type = TJsonValue::Kind::Number;
+  bool ParseNumber(TJsonValue& AV) {
+    AV.Type = TJsonValue::TKind::Number;
     const size_t start = FPos;
     if (FText[FPos] == '-') ++FPos;
     auto digits = [&] {
@@ -174,7 +174,7 @@ class TParser {
       if (FPos < FText.size() && (FText[FPos] == '+' || FText[FPos] == '-')) ++FPos;
       if (digits() == 0) return Fail("digit expected");
     }
-    V.Text = FText.substr(start, FPos - start);
+    AV.Text = FText.substr(start, FPos - start);
     return true;
   }
 
@@ -183,28 +183,28 @@ class TParser {
   std::string FError;
 };
 
-bool IsInteger(const TJsonValue* V) {
-  return V != nullptr && V->Type == TJsonValue::Kind::Number && V->Text.find_first_of(".eE") == std::string::npos;
+bool IsInteger(const TJsonValue* AV) {
+  return AV != nullptr && AV->Type == TJsonValue::TKind::Number && AV->Text.find_first_of(".eE") == std::string::npos;
 }
 
 }  // namespace
 
-const TJsonValue* TJsonValue::Find(const std::string& Key) const {
+const TJsonValue* TJsonValue::Find(const std::string& AKey) const {
   for (const auto& m : Members)
-    if (m.first == Key) return &m.second;
+    if (m.first == AKey) return &m.second;
   return nullptr;
 }
 
-bool ParseJson(const std::string& Text, TJsonValue& Value, std::string& Error) {
-  Value = TJsonValue();
-  return TParser(Text).ParseDocument(Value, Error);
+bool ParseJson(const std::string& AText, TJsonValue& AValue, std::string& AError) {
+  AValue = TJsonValue();
+  return TParser(AText).ParseDocument(AValue, AError);
 }
 
-std::string CheckLinkConfiguration(const TJsonValue& Value) {
-  using K = TJsonValue::Kind;
-  if (Value.Type != K::Object) return "the document is not an object";
-  const TJsonValue* signals = Value.Find("handle_signals");
-  if (signals == nullptr || signals->Type != K::Bool) return "handle_signals: boolean expected";
+std::string CheckLinkConfiguration(const TJsonValue& AValue) {
+  using TKind = TJsonValue::TKind;
+  if (AValue.Type != TKind::Object) return "the document is not an object";
+  const TJsonValue* signals = AValue.Find("handle_signals");
+  if (signals == nullptr || signals->Type != TKind::Bool) return "handle_signals: boolean expected";
   struct TMember {
     const char* Object;
     const char* Name;
@@ -216,10 +216,10 @@ std::string CheckLinkConfiguration(const TJsonValue& Value) {
       {"ppp", "our_ip", false},         {"ppp", "peer_ip", false},    {"ppp", "peer_dns", false},
   };
   for (const TMember& m : kMembers) {
-    const TJsonValue* object = Value.Find(m.Object);
-    if (object == nullptr || object->Type != K::Object) return std::string(m.Object) + ": object expected";
+    const TJsonValue* object = AValue.Find(m.Object);
+    if (object == nullptr || object->Type != TKind::Object) return std::string(m.Object) + ": object expected";
     const TJsonValue* member = object->Find(m.Name);
-    const bool ok = m.Integer ? IsInteger(member) : (member != nullptr && member->Type == K::String);
+    const bool ok = m.Integer ? IsInteger(member) : (member != nullptr && member->Type == TKind::String);
     if (!ok) return std::string(m.Object) + "." + m.Name + (m.Integer ? ": integer expected" : ": string expected");
   }
   return {};

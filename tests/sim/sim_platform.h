@@ -12,9 +12,9 @@ uint64_t ThreadId();
 // Identifier of the process.
 uint64_t ProcessId();
 // Whole file as bytes; false when it cannot be read.
-bool ReadWholeFile(const std::string& Path, std::string& Content);
-// Appends Line to the file, created when missing, opened so that other
+bool ReadWholeFile(const std::string& APath, std::string& AContent);
+// Appends ALine to the file, created when missing, opened so that other
 // processes and readers may have it open at the same time.
-void AppendToFile(const std::string& Path, const std::string& Line);
+void AppendToFile(const std::string& APath, const std::string& ALine);
 
 }  // namespace sim

@@ -22,21 +22,21 @@ uint64_t ThreadId() { return static_cast<uint64_t>(syscall(SYS_gettid)); }
 
 uint64_t ProcessId() { return static_cast<uint64_t>(getpid()); }
 
-bool ReadWholeFile(const std::string& Path, std::string& Content) {
-  std::ifstream in(Path, std::ios::binary);
+bool ReadWholeFile(const std::string& APath, std::string& AContent) {
+  std::ifstream in(APath, std::ios::binary);
   if (!in) return false;
   std::ostringstream out;
   out << in.rdbuf();
-  Content = out.str();
+  AContent = out.str();
   return true;
 }
 
-void AppendToFile(const std::string& Path, const std::string& Line) {
-  const int fd = open(Path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+void AppendToFile(const std::string& APath, const std::string& ALine) {
+  const int fd = open(APath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
   size_t done = 0;
-  while (done < Line.size()) {
-    const ssize_t n = write(fd, Line.data() + done, Line.size() - done);
+  while (done < ALine.size()) {
+    const ssize_t n = write(fd, ALine.data() + done, ALine.size() - done);
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }

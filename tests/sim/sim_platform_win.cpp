@@ -8,26 +8,26 @@ namespace sim {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+std::wstring Wide(const std::string& AUtf8) {
+  if (AUtf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, AUtf8.data(), static_cast<int>(AUtf8.size()), nullptr, 0);
   std::wstring out(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0], n);
+  MultiByteToWideChar(CP_UTF8, 0, AUtf8.data(), static_cast<int>(AUtf8.size()), &out[0], n);
   return out;
 }
 
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
+std::string Utf8(const std::wstring& AWide) {
+  if (AWide.empty()) return {};
   const int n =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+      WideCharToMultiByte(CP_UTF8, 0, AWide.data(), static_cast<int>(AWide.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, AWide.data(), static_cast<int>(AWide.size()), &out[0], n, nullptr, nullptr);
   return out;
 }
 
-HANDLE OpenShared(const std::string& Path, DWORD Access, DWORD Disposition) {
-  return CreateFileW(Wide(Path).c_str(), Access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     Disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE OpenShared(const std::string& APath, DWORD AAccess, DWORD ADisposition) {
+  return CreateFileW(Wide(APath).c_str(), AAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     ADisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 }  // namespace
@@ -49,27 +49,27 @@ uint64_t ThreadId() { return GetCurrentThreadId(); }
 
 uint64_t ProcessId() { return GetCurrentProcessId(); }
 
-bool ReadWholeFile(const std::string& Path, std::string& Content) {
-  HANDLE file = OpenShared(Path, GENERIC_READ, OPEN_EXISTING);
+bool ReadWholeFile(const std::string& APath, std::string& AContent) {
+  HANDLE file = OpenShared(APath, GENERIC_READ, OPEN_EXISTING);
   if (file == INVALID_HANDLE_VALUE) return false;
-  Content.clear();
+  AContent.clear();
   char buffer[4096];
   DWORD n = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) Content.append(buffer, n);
+  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) AContent.append(buffer, n);
   CloseHandle(file);
   return true;
 }
 
-void AppendToFile(const std::string& Path, const std::string& Line) {
-  HANDLE file = OpenShared(Path, FILE_APPEND_DATA, OPEN_ALWAYS);
+void AppendToFile(const std::string& APath, const std::string& ALine) {
+  HANDLE file = OpenShared(APath, FILE_APPEND_DATA, OPEN_ALWAYS);
   // A reader without write sharing may hold the file for a moment.
   for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 50; ++attempt) {
     Sleep(10);
-    file = OpenShared(Path, FILE_APPEND_DATA, OPEN_ALWAYS);
+    file = OpenShared(APath, FILE_APPEND_DATA, OPEN_ALWAYS);
   }
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
-  WriteFile(file, Line.data(), static_cast<DWORD>(Line.size()), &written, nullptr);
+  WriteFile(file, ALine.data(), static_cast<DWORD>(ALine.size()), &written, nullptr);
   CloseHandle(file);
 }
 

@@ -89,20 +89,20 @@ std::map<const void*, std::unique_ptr<TContext>> gContexts;
 std::map<const void*, std::unique_ptr<TContext>> gReleasedEarly;
 int gLastNumber = 0;
 
-std::string Trim(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t\r\n");
+std::string Trim(const std::string& AS) {
+  const size_t first = AS.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return {};
-  const size_t last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
+  const size_t last = AS.find_last_not_of(" \t\r\n");
+  return AS.substr(first, last - first + 1);
 }
 
-long ToNumber(const std::string& s, long Default) {
+long ToNumber(const std::string& AS, long ADefault) {
   try {
     size_t used = 0;
-    const long n = std::stol(s, &used, 10);
-    return used == s.size() ? n : Default;
+    const long n = std::stol(AS, &used, 10);
+    return used == AS.size() ? n : ADefault;
   } catch (...) {
-    return Default;
+    return ADefault;
   }
 }
 
@@ -151,35 +151,35 @@ TControl ReadControl(const std::string& APath = std::string()) {
   return c;
 }
 
-bool IsAbsolute(const std::string& Path) {
-  return (!Path.empty() && (Path[0] == '/' || Path[0] == '\\')) || (Path.size() > 1 && Path[1] == ':');
+bool IsAbsolute(const std::string& APath) {
+  return (!APath.empty() && (APath[0] == '/' || APath[0] == '\\')) || (APath.size() > 1 && APath[1] == ':');
 }
 
 // The trace file named by the control file in force for this call.
-void Trace(const TControl& Control, const std::string& Line) {
-  if (Control.Trace.empty() || Control.Trace == "-") return;
-  const std::string path = IsAbsolute(Control.Trace) ? Control.Trace : sim::ModuleFolder() + Control.Trace;
-  sim::AppendToFile(path, Line + "\n");
+void Trace(const TControl& AControl, const std::string& ALine) {
+  if (AControl.Trace.empty() || AControl.Trace == "-") return;
+  const std::string path = IsAbsolute(AControl.Trace) ? AControl.Trace : sim::ModuleFolder() + AControl.Trace;
+  sim::AppendToFile(path, ALine + "\n");
 }
 
-const auto gLoaded = std::chrono::steady_clock::now();
+const auto kGLoaded = std::chrono::steady_clock::now();
 
-std::string Header(const char* Entry, const std::string& Context) {
+std::string Header(const char* AEntry, const std::string& AContext) {
   const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - gLoaded).count();
-  return std::string(Entry) + " t=" + std::to_string(ms) + " pid=" + std::to_string(sim::ProcessId()) +
-         " tid=" + std::to_string(sim::ThreadId()) + " ctx=" + Context;
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kGLoaded).count();
+  return std::string(AEntry) + " t=" + std::to_string(ms) + " pid=" + std::to_string(sim::ProcessId()) +
+         " tid=" + std::to_string(sim::ThreadId()) + " ctx=" + AContext;
 }
 
-std::string ContextName(const void* Context) {
-  if (Context == nullptr) return "null";
-  const auto it = gContexts.find(Context);
+std::string ContextName(const void* AContext) {
+  if (AContext == nullptr) return "null";
+  const auto it = gContexts.find(AContext);
   return it == gContexts.end() ? "unknown" : std::to_string(it->second->Number);
 }
 
-std::string OneLine(const std::string& Text) {
+std::string OneLine(const std::string& AText) {
   std::string out;
-  for (char c : Text) {
+  for (char c : AText) {
     if (c == '\n')
       out += "\\n";
     else if (c == '\r')
@@ -191,16 +191,16 @@ std::string OneLine(const std::string& Text) {
 }
 
 // Never returns: a library stuck in a call. The trace says so when it begins.
-[[noreturn]] void Hang(const TControl& Control, const std::string& Line) {
-  Trace(Control, Line + " note=hang");
+[[noreturn]] void Hang(const TControl& AControl, const std::string& ALine) {
+  Trace(AControl, ALine + " note=hang");
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-[[maybe_unused]] void* Init(const char* Document) {
-  const std::string document = Document != nullptr ? Document : "";
+[[maybe_unused]] void* Init(const char* ADocument) {
+  const std::string document = ADocument != nullptr ? ADocument : "";
   sim::TJsonValue value;
   std::string error;
-  if (Document == nullptr)
+  if (ADocument == nullptr)
     error = "no document";
   else if (!sim::ParseJson(document, value, error)) {
   } else
@@ -224,7 +224,7 @@ std::string OneLine(const std::string& Text) {
     auto context = std::make_unique<TContext>();
     context->Number = ++gLastNumber;
     context->Control = control;
-    context->Document = Document;
+    context->Document = ADocument;
     context->DocumentCopy = document;
     handle = context.get();
     result = std::to_string(context->Number);
@@ -235,11 +235,11 @@ std::string OneLine(const std::string& Text) {
   return handle;
 }
 
-[[maybe_unused]] int32_t Run(void* Handle) {
+[[maybe_unused]] int32_t Run(void* AHandle) {
   std::unique_lock<std::mutex> lock(gLock);
-  const auto it = gContexts.find(Handle);
+  const auto it = gContexts.find(AHandle);
   if (it == gContexts.end()) {
-    Trace(ReadControl(), Header("varnok_api_run", ContextName(Handle)) + " result=-1");
+    Trace(ReadControl(), Header("varnok_api_run", ContextName(AHandle)) + " result=-1");
     return -1;
   }
   TContext& c = *it->second;
@@ -267,12 +267,12 @@ std::string OneLine(const std::string& Text) {
   return result;
 }
 
-[[maybe_unused]] int32_t Stop(void* Handle) {
+[[maybe_unused]] int32_t Stop(void* AHandle) {
   std::lock_guard<std::mutex> lock(gLock);
-  const auto it = gContexts.find(Handle);
+  const auto it = gContexts.find(AHandle);
   if (it == gContexts.end()) {
     // A null context is what a stop during a slow init sends: harmless.
-    Trace(ReadControl(), Header("varnok_api_stop", ContextName(Handle)) + " result=0");
+    Trace(ReadControl(), Header("varnok_api_stop", ContextName(AHandle)) + " result=0");
     return 0;
   }
   TContext& c = *it->second;
@@ -283,11 +283,11 @@ std::string OneLine(const std::string& Text) {
   return 0;
 }
 
-[[maybe_unused]] int32_t Deinit(void* Handle) {
+[[maybe_unused]] int32_t Deinit(void* AHandle) {
   std::lock_guard<std::mutex> lock(gLock);
-  const auto it = gContexts.find(Handle);
+  const auto it = gContexts.find(AHandle);
   if (it == gContexts.end()) {
-    Trace(ReadControl(), Header("varnok_api_deinit", ContextName(Handle)) + " result=-1");
+    Trace(ReadControl(), Header("varnok_api_deinit", ContextName(AHandle)) + " result=-1");
     return -1;
   }
   std::unique_ptr<TContext> context = std::move(it->second);
@@ -298,7 +298,7 @@ std::string OneLine(const std::string& Text) {
   if (active) {
     context->StopRequested = true;
     context->Changed.notify_all();
-    gReleasedEarly[Handle] = std::move(context);
+    gReleasedEarly[AHandle] = std::move(context);
   }
   return 0;
 }

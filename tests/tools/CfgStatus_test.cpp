@@ -189,32 +189,32 @@ TEST(ServiceLogPath, AsTheServiceNamesItsLog) {
 }
 
 // Restart twice after a minute, then nothing for a day; failed starts count.
-const platform::ServiceRecovery kDayRecovery{86400,
-                                             {{platform::RecoveryActionType::Restart, 60000},
-                                              {platform::RecoveryActionType::Restart, 60000},
-                                              {platform::RecoveryActionType::None, 0}},
-                                             true};
+const platform::TServiceRecovery kDayRecovery{86400,
+                                              {{platform::TRecoveryActionType::Restart, 60000},
+                                               {platform::TRecoveryActionType::Restart, 60000},
+                                               {platform::TRecoveryActionType::None, 0}},
+                                              true};
 
 // A service manager, settings file and log of the test's choosing.
 class TFakeSources : public TStatusSources {
  public:
-  platform::ServiceStateResult state{platform::ServiceQueryStatus::Found, platform::ServiceRunState::Running, 4711};
-  platform::ServiceQueryResult binary{platform::ServiceQueryStatus::Found,
-                                      u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\""};
+  platform::TServiceStateResult state{platform::TServiceQueryStatus::Found, platform::TServiceRunState::Running, 4711};
+  platform::TServiceQueryResult binary{platform::TServiceQueryStatus::Found,
+                                       u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\""};
   String settingsFile;  // the file actually read
   std::string log;
   bool logExists = true;
   std::string rotated;  // the newest rotated log, "<log>.1.log"
   bool rotatedExists = false;
-  platform::EventLogReadResult event;
-  platform::ServiceRecoveryResult recovery{platform::ServiceQueryStatus::Found, kDayRecovery};
-  platform::LocalTime now{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
+  platform::TEventLogReadResult event;
+  platform::TServiceRecoveryResult recovery{platform::TServiceQueryStatus::Found, kDayRecovery};
+  platform::TLocalTime now{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
   TScratchFolder* folder = nullptr;                   // where the settings file lies
   mutable std::vector<String> asked;
 
-  platform::ServiceStateResult State() const override { return state; }
-  platform::ServiceQueryResult BinaryPath() const override { return binary; }
-  platform::ServiceRecoveryResult Recovery() const override { return recovery; }
+  platform::TServiceStateResult State() const override { return state; }
+  platform::TServiceQueryResult BinaryPath() const override { return binary; }
+  platform::TServiceRecoveryResult Recovery() const override { return recovery; }
   void ReadSettings(const String& Path, TPPPServiceSettings& Settings, TSettingsReadObserver* Observer) const override {
     asked.push_back(Path);
     Settings.ReadFromFile(settingsFile, Observer);
@@ -225,8 +225,8 @@ class TFakeSources : public TStatusSources {
     if (isRotated ? !rotatedExists : !logExists) return nullptr;
     return std::make_unique<TStringLogBytes>(isRotated ? rotated : log);
   }
-  platform::EventLogReadResult LastStartEvent() const override { return event; }
-  platform::LocalTime Now() const override { return now; }
+  platform::TEventLogReadResult LastStartEvent() const override { return event; }
+  platform::TLocalTime Now() const override { return now; }
 };
 
 const char kTwoRegisters[] =
@@ -265,12 +265,12 @@ TEST_F(CfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
     bool up;
   } cases[] = {
       {"all up", [](TFakeSources&, TScratchFolder&) {}, true},
-      {"stopped", [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::ServiceRunState::Stopped; }, false},
-      {"paused", [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::ServiceRunState::Paused; }, false},
+      {"stopped", [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::TServiceRunState::Stopped; }, false},
+      {"paused", [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::TServiceRunState::Paused; }, false},
       {"start pending",
-       [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::ServiceRunState::StartPending; }, false},
+       [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::TServiceRunState::StartPending; }, false},
       {"not installed",
-       [](TFakeSources& s, TScratchFolder&) { s.state.Status = platform::ServiceQueryStatus::NotInstalled; }, false},
+       [](TFakeSources& s, TScratchFolder&) { s.state.Status = platform::TServiceQueryStatus::NotInstalled; }, false},
       {"one refused",
        [](TFakeSources& s, TScratchFolder&) {
          s.log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).bytes;
@@ -315,7 +315,7 @@ TEST_F(CfgStatus, VerdictSaysWhy) {
     const char16_t* verdict;
   } cases[] = {
       {"all up", [](TFakeSources&) {}, u"Итог: служба работает, все устройства запущены\n"},
-      {"stopped", [](TFakeSources& s) { s.state.State = platform::ServiceRunState::Stopped; },
+      {"stopped", [](TFakeSources& s) { s.state.State = platform::TServiceRunState::Stopped; },
        u"Итог: служба не работает\n"},
       {"no log file", [](TFakeSources& s) { s.logExists = false; }, u"Итог: исход запуска устройств неизвестен\n"},
       {"relative log folder",
@@ -346,7 +346,7 @@ TEST_F(CfgStatus, VerdictSaysWhy) {
 
 TEST_F(CfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
   sources.log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).bytes;
-  sources.event.Status = platform::EventLogReadStatus::Found;
+  sources.event.Status = platform::TEventLogReadStatus::Found;
   sources.event.Entry = {4, 1, u"16.12.2026 08:00:02", u"Служба запущена"};
   RecordingOutput out;
   EXPECT_EQ(RunStatus(false, out, sources), 1);
@@ -404,7 +404,7 @@ TEST_F(CfgStatus, JsonHoldsTheSame) {
 TEST_F(CfgStatus, JsonOfEveryKindOfEntry) {
   dir.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=1\r\nLogFile=C:\\l\"og\\t.log") +
                                  "[COM5]\r\nTCPPort=7781\r\n");
-  sources.state = {platform::ServiceQueryStatus::Found, platform::ServiceRunState::Stopped, 0};
+  sources.state = {platform::TServiceQueryStatus::Found, platform::TServiceRunState::Stopped, 0};
   sources.log = TLog()
                     .Start()
                     .Line(1, u"LoadLibrary error: C:\\t\\varnok.dll", "[ERROR] ")
@@ -418,10 +418,10 @@ TEST_F(CfgStatus, JsonOfEveryKindOfEntry) {
                     .Stop()
                     .Line(1, u"TPPPServiceV2 Stopping PPPService on COM3")
                     .bytes;
-  sources.event.Status = platform::EventLogReadStatus::Found;
+  sources.event.Status = platform::TEventLogReadStatus::Found;
   sources.event.Entry = {1, 1, u"16.12.2026 08:00:02", u"Ошибка при запуске службы: \"x\"\t\x1b"};
   sources.recovery.Recovery = {
-      60, {{platform::RecoveryActionType::RunCommand, 0}, {platform::RecoveryActionType::Reboot, 120000}}, false};
+      60, {{platform::TRecoveryActionType::RunCommand, 0}, {platform::TRecoveryActionType::Reboot, 120000}}, false};
   RecordingOutput out;
   EXPECT_EQ(RunStatus(true, out, sources), 1);
   EXPECT_EQ(
@@ -461,26 +461,26 @@ TEST_F(CfgStatus, JsonOfEveryKindOfEntry) {
 // The service manager's answer and the event log's entry type, as the text
 // and the JSON name them.
 TEST_F(CfgStatus, StatesAndEventTypesInWords) {
-  using platform::ServiceQueryStatus;
-  using platform::ServiceRunState;
+  using platform::TServiceQueryStatus;
+  using platform::TServiceRunState;
   const struct {
-    ServiceQueryStatus status;
-    ServiceRunState state;
+    TServiceQueryStatus status;
+    TServiceRunState state;
     const char16_t* text;
     const char16_t* json;
   } states[] = {
-      {ServiceQueryStatus::NotInstalled, ServiceRunState::Running, u"не установлена", u"not installed"},
-      {ServiceQueryStatus::AccessDenied, ServiceRunState::Running,
+      {TServiceQueryStatus::NotInstalled, TServiceRunState::Running, u"не установлена", u"not installed"},
+      {TServiceQueryStatus::AccessDenied, TServiceRunState::Running,
        u"нет прав на запрос её состояния у диспетчера служб", u"unknown"},
-      {ServiceQueryStatus::Unavailable, ServiceRunState::Running, u"диспетчер служб недоступен", u"unknown"},
-      {ServiceQueryStatus::Found, ServiceRunState::Stopped, u"остановлена", u"stopped"},
-      {ServiceQueryStatus::Found, ServiceRunState::StartPending, u"запускается", u"start pending"},
-      {ServiceQueryStatus::Found, ServiceRunState::StopPending, u"останавливается", u"stop pending"},
-      {ServiceQueryStatus::Found, ServiceRunState::Running, u"работает", u"running"},
-      {ServiceQueryStatus::Found, ServiceRunState::ContinuePending, u"продолжает работу после паузы",
+      {TServiceQueryStatus::Unavailable, TServiceRunState::Running, u"диспетчер служб недоступен", u"unknown"},
+      {TServiceQueryStatus::Found, TServiceRunState::Stopped, u"остановлена", u"stopped"},
+      {TServiceQueryStatus::Found, TServiceRunState::StartPending, u"запускается", u"start pending"},
+      {TServiceQueryStatus::Found, TServiceRunState::StopPending, u"останавливается", u"stop pending"},
+      {TServiceQueryStatus::Found, TServiceRunState::Running, u"работает", u"running"},
+      {TServiceQueryStatus::Found, TServiceRunState::ContinuePending, u"продолжает работу после паузы",
        u"continue pending"},
-      {ServiceQueryStatus::Found, ServiceRunState::PausePending, u"приостанавливается", u"pause pending"},
-      {ServiceQueryStatus::Found, ServiceRunState::Paused, u"приостановлена", u"paused"},
+      {TServiceQueryStatus::Found, TServiceRunState::PausePending, u"приостанавливается", u"pause pending"},
+      {TServiceQueryStatus::Found, TServiceRunState::Paused, u"приостановлена", u"paused"},
   };
   for (const auto& c : states) {
     sources.state = {c.status, c.state, 0};
@@ -501,8 +501,8 @@ TEST_F(CfgStatus, StatesAndEventTypesInWords) {
       {4, u"сведения", u"information"},
       {8, u"тип 8", u"8"},
   };
-  sources.state = {ServiceQueryStatus::Found, ServiceRunState::Running, 0};
-  sources.event.Status = platform::EventLogReadStatus::Found;
+  sources.state = {TServiceQueryStatus::Found, TServiceRunState::Running, 0};
+  sources.event.Status = platform::TEventLogReadStatus::Found;
   for (const auto& c : types) {
     sources.event.Entry = {c.type, 1, u"16.12.2026 08:00:02", u"t"};
     RecordingOutput out, json;
@@ -531,7 +531,7 @@ namespace {
 TEST_F(CfgStatus, RunErrorsOlderThanFiveMinutesAreForgiven) {
   const struct {
     const char* name;
-    platform::LocalTime now;
+    platform::TLocalTime now;
     bool up;
     const char16_t* says;
   } cases[] = {
@@ -602,7 +602,7 @@ TEST_F(CfgStatus, StartPendingSaysStarting) {
   };
   for (const auto& c : cases) {
     SetUp();
-    sources.state.State = platform::ServiceRunState::StartPending;
+    sources.state.State = platform::TServiceRunState::StartPending;
     sources.log = c.log;
     RecordingOutput out;
     EXPECT_EQ(RunStatus(false, out, sources), 1) << c.name;
@@ -635,11 +635,11 @@ TEST_F(CfgStatus, BannerInTheRotatedLog) {
 
 // What the service manager keeps for a failure, as status words it.
 TEST(CfgStatusRecovery, TextOfTheRecoveryActions) {
-  using platform::RecoveryActionType;
-  const platform::ServiceQueryStatus found = platform::ServiceQueryStatus::Found;
+  using platform::TRecoveryActionType;
+  const platform::TServiceQueryStatus found = platform::TServiceQueryStatus::Found;
   const struct {
     const char* name;
-    platform::ServiceRecoveryResult recovery;
+    platform::TServiceRecoveryResult recovery;
     String text;
   } cases[] = {
       {"restart twice, then nothing",
@@ -648,13 +648,13 @@ TEST(CfgStatusRecovery, TextOfTheRecoveryActions) {
        u"сбоев начинается заново через 86400 с без сбоев; сбоем считается и неудачный запуск"},
       {"none set", {found, {0, {}, false}}, u"не заданы, служба после сбоя не перезапускается"},
       {"one action for every failure, crashes only",
-       {found, {3600, {{RecoveryActionType::Restart, 1500}}, false}},
+       {found, {3600, {{TRecoveryActionType::Restart, 1500}}, false}},
        u"перезапуск через 1500 мс; счёт сбоев начинается заново через 3600 с без сбоев"},
       {"other actions",
-       {found, {60, {{RecoveryActionType::RunCommand, 0}, {RecoveryActionType::Reboot, 120000}}, false}},
+       {found, {60, {{TRecoveryActionType::RunCommand, 0}, {TRecoveryActionType::Reboot, 120000}}, false}},
        u"при 1-м сбое: запуск команды через 0 с, при следующих: перезагрузка компьютера через 120 с; счёт сбоев "
        u"начинается заново через 60 с без сбоев"},
-      {"not told", {platform::ServiceQueryStatus::Unavailable, {}}, u"диспетчер служб их не сообщает"},
+      {"not told", {platform::TServiceQueryStatus::Unavailable, {}}, u"диспетчер служб их не сообщает"},
   };
   for (const auto& c : cases) EXPECT_EQ(RecoveryText(c.recovery), c.text) << c.name;
 }

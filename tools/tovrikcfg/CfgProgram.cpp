@@ -38,12 +38,12 @@ void Refuse(const String& Message) {
 class TAnswerRecorder : public TServiceControlManager {
  public:
   explicit TAnswerRecorder(const TServiceControlManager& Next) : FNext(Next) {}
-  platform::ServiceQueryResult QueryBinaryPath(const String& AServiceName) const override {
-    platform::ServiceQueryResult r = FNext.QueryBinaryPath(AServiceName);
+  platform::TServiceQueryResult QueryBinaryPath(const String& AServiceName) const override {
+    platform::TServiceQueryResult r = FNext.QueryBinaryPath(AServiceName);
     Status = r.Status;
     return r;
   }
-  mutable platform::ServiceQueryStatus Status = platform::ServiceQueryStatus::Unavailable;
+  mutable platform::TServiceQueryStatus Status = platform::TServiceQueryStatus::Unavailable;
 
  private:
   const TServiceControlManager& FNext;
@@ -55,10 +55,10 @@ String InstalledServiceFile(const TServiceControlManager& Manager) {
   if (!file.empty()) return file;
   const String service = service_identity::kServiceName;
   switch (recorder.Status) {
-    case platform::ServiceQueryStatus::AccessDenied:
+    case platform::TServiceQueryStatus::AccessDenied:
       throw ERefusal(u"Нет прав на запрос сведений о службе " + service +
                      u" у диспетчера служб; укажите файл настроек: --file ПУТЬ");
-    case platform::ServiceQueryStatus::NotInstalled:
+    case platform::TServiceQueryStatus::NotInstalled:
       throw ERefusal(u"Установленная служба " + service + u" не найдена; укажите файл настроек: --file ПУТЬ");
     default:
       throw ERefusal(u"Диспетчер служб недоступен, установленная служба " + service +

@@ -17,17 +17,17 @@ using service_identity::kServiceName;
 class TSystemSources : public TStatusSources {
  public:
   explicit TSystemSources(const TServiceControlManager& Manager) : FManager(Manager) {}
-  platform::ServiceStateResult State() const override { return platform::QueryServiceState(kServiceName); }
-  platform::ServiceQueryResult BinaryPath() const override { return FManager.QueryBinaryPath(kServiceName); }
-  platform::ServiceRecoveryResult Recovery() const override { return platform::QueryServiceRecovery(kServiceName); }
+  platform::TServiceStateResult State() const override { return platform::QueryServiceState(kServiceName); }
+  platform::TServiceQueryResult BinaryPath() const override { return FManager.QueryBinaryPath(kServiceName); }
+  platform::TServiceRecoveryResult Recovery() const override { return platform::QueryServiceRecovery(kServiceName); }
   void ReadSettings(const String& Path, TPPPServiceSettings& Settings, TSettingsReadObserver* Observer) const override {
     Settings.ReadFromFile(Path, Observer);
   }
   std::unique_ptr<TLogBytes> OpenLog(const String& Path) const override { return OpenLogFile(Path); }
-  platform::EventLogReadResult LastStartEvent() const override {
+  platform::TEventLogReadResult LastStartEvent() const override {
     return platform::ReadNewestEvent(kServiceName, service_identity::kTextEventId);
   }
-  platform::LocalTime Now() const override { return platform::ReadLocalClock(); }
+  platform::TLocalTime Now() const override { return platform::ReadLocalClock(); }
 
  private:
   const TServiceControlManager& FManager;
@@ -38,25 +38,22 @@ class TSystemSources : public TStatusSources {
 String ServiceLogPath(const String& Executable, const String& LogFile) {
   const platform::TPathParts parts = platform::SplitPath(LogFile);
   if (!parts.Folder.empty()) return LogFile;
-  String folder = platform::SplitPath(Executable).Folder;
-  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-  return folder + parts.Name;
+  return platform::FileInFolderOf(Executable, parts.Name, platform::TFolderCut::DropColon);
 }
 
 TStatusFacts GatherStatus(const TStatusSources& Sources) {
   TStatusFacts S;
   S.Service = Sources.State();
   S.Now = Sources.Now();
-  if (S.Service.Status == platform::ServiceQueryStatus::NotInstalled) return S;
+  if (S.Service.Status == platform::TServiceQueryStatus::NotInstalled) return S;
   S.Event = Sources.LastStartEvent();
   S.Recovery = Sources.Recovery();
-  const platform::ServiceQueryResult binary = Sources.BinaryPath();
-  if (binary.Status != platform::ServiceQueryStatus::Found) return S;
+  const platform::TServiceQueryResult binary = Sources.BinaryPath();
+  if (binary.Status != platform::TServiceQueryStatus::Found) return S;
   S.Executable = Dequote(binary.BinaryPath, u"\"");
   // The service reads the file beside its executable.
-  String folder = platform::SplitPath(S.Executable).Folder;
-  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-  S.SettingsFile = folder + service_identity::kSettingsFileName;
+  S.SettingsFile =
+      platform::FileInFolderOf(S.Executable, service_identity::kSettingsFileName, platform::TFolderCut::DropColon);
   TPPPServiceSettings settings;
   TReadRecord record;
   try {

@@ -16,17 +16,17 @@ class TSettingsReadObserver;
 class TStatusSources {
  public:
   virtual ~TStatusSources() = default;
-  virtual platform::ServiceStateResult State() const = 0;
-  virtual platform::ServiceQueryResult BinaryPath() const = 0;
-  virtual platform::ServiceRecoveryResult Recovery() const = 0;
+  virtual platform::TServiceStateResult State() const = 0;
+  virtual platform::TServiceQueryResult BinaryPath() const = 0;
+  virtual platform::TServiceRecoveryResult Recovery() const = 0;
   // Raise with the system's reason when the file exists but cannot be read.
   virtual void ReadSettings(const String& Path, TPPPServiceSettings& Settings,
                             TSettingsReadObserver* Observer) const = 0;
   // Null when there is no such file; raises as ReadSettings.
   virtual std::unique_ptr<TLogBytes> OpenLog(const String& Path) const = 0;
-  virtual platform::EventLogReadResult LastStartEvent() const = 0;
+  virtual platform::TEventLogReadResult LastStartEvent() const = 0;
   // The local clock, which the log's time stamps follow.
-  virtual platform::LocalTime Now() const = 0;
+  virtual platform::TLocalTime Now() const = 0;
 };
 
 // The log file the service writes for a LogFile value: a bare name lies in

@@ -30,7 +30,7 @@ bool LogTimeMilliseconds(const String& Stamp, int64_t& Milliseconds) {
   for (size_t i = 0; i < Stamp.size(); ++i)
     if (kForm[i] == u'.' || kForm[i] == u' ' || kForm[i] == u':')
       if (Stamp[i] != kForm[i]) return false;
-  platform::LocalTime t;
+  platform::TLocalTime t;
   if (!Digits(Stamp, 0, 2, t.Day) || !Digits(Stamp, 3, 2, t.Month) || !Digits(Stamp, 6, 4, t.Year) ||
       !Digits(Stamp, 11, 2, t.Hour) || !Digits(Stamp, 14, 2, t.Minute) || !Digits(Stamp, 17, 2, t.Second) ||
       !Digits(Stamp, 20, 3, t.Millisecond))
@@ -41,7 +41,7 @@ bool LogTimeMilliseconds(const String& Stamp, int64_t& Milliseconds) {
   return true;
 }
 
-int64_t LocalTimeMilliseconds(const platform::LocalTime& T) {
+int64_t LocalTimeMilliseconds(const platform::TLocalTime& T) {
   const int64_t days = DaysFromCivil(T.Year, static_cast<unsigned>(T.Month), static_cast<unsigned>(T.Day));
   return ((days * 24 + T.Hour) * 60 + T.Minute) * 60000 + T.Second * 1000 + T.Millisecond;
 }

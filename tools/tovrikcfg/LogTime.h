@@ -9,4 +9,4 @@
 
 // False when the text is not such a stamp.
 bool LogTimeMilliseconds(const String& Stamp, int64_t& Milliseconds);
-int64_t LocalTimeMilliseconds(const platform::LocalTime& Time);
+int64_t LocalTimeMilliseconds(const platform::TLocalTime& Time);

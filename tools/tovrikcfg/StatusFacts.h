@@ -18,8 +18,8 @@ struct TSkippedSection {
 };
 
 struct TStatusFacts {
-  platform::ServiceStateResult Service;
-  platform::ServiceRecoveryResult Recovery;
+  platform::TServiceStateResult Service;
+  platform::TServiceRecoveryResult Recovery;
   String Executable;  // empty when the service manager did not tell
   String SettingsFile;
   String SettingsError;  // the settings file could not be read
@@ -30,6 +30,6 @@ struct TStatusFacts {
   bool LogRead = false;  // the log file was found and read
   String LogError;
   TLastStart LastStart;
-  platform::EventLogReadResult Event;
-  platform::LocalTime Now;
+  platform::TEventLogReadResult Event;
+  platform::TLocalTime Now;
 };

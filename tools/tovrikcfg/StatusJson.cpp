@@ -25,8 +25,8 @@ String OutcomeName(const TStatusRow& ARow) {
   return String();
 }
 
-void WriteRecovery(TJsonWriter& AJson, const platform::ServiceRecoveryResult& ARecovery) {
-  if (ARecovery.Status != platform::ServiceQueryStatus::Found) {
+void WriteRecovery(TJsonWriter& AJson, const platform::TServiceRecoveryResult& ARecovery) {
+  if (ARecovery.Status != platform::TServiceQueryStatus::Found) {
     AJson.Null();
     return;
   }
@@ -35,7 +35,7 @@ void WriteRecovery(TJsonWriter& AJson, const platform::ServiceRecoveryResult& AR
       .Number(ARecovery.Recovery.ResetPeriodSeconds)
       .Key(u"Actions")
       .BeginArray();
-  for (const platform::RecoveryAction& a : ARecovery.Recovery.Actions)
+  for (const platform::TRecoveryAction& a : ARecovery.Recovery.Actions)
     AJson.BeginObject().Key(u"Type").Text(RecoveryActionWords(a).Json).Key(u"DelayMs").Number(a.DelayMs).EndObject();
   AJson.EndArray().Key(u"OnNonCrashFailures").Bool(ARecovery.Recovery.OnNonCrashFailures).EndObject();
 }
@@ -74,17 +74,17 @@ void WriteLastStart(TJsonWriter& AJson, const TStatusFacts& AFacts) {
   AJson.EndObject();
 }
 
-void WriteEvent(TJsonWriter& AJson, const platform::EventLogReadResult& AEvent) {
+void WriteEvent(TJsonWriter& AJson, const platform::TEventLogReadResult& AEvent) {
   AJson.BeginObject().Key(u"Status");
   switch (AEvent.Status) {
-    case platform::EventLogReadStatus::Found:
+    case platform::TEventLogReadStatus::Found:
       AJson.Text(u"found").Key(u"Type").Text(EventTypeWords(AEvent.Entry.EventType).Json);
       AJson.Key(u"Time").Text(AEvent.Entry.Time).Key(u"Text").Text(AEvent.Entry.Text);
       break;
-    case platform::EventLogReadStatus::NotFound:
+    case platform::TEventLogReadStatus::NotFound:
       AJson.Text(u"not found");
       break;
-    case platform::EventLogReadStatus::Unavailable:
+    case platform::TEventLogReadStatus::Unavailable:
       AJson.Text(u"unavailable").Key(u"Error").TextOrNull(AEvent.Error);
       break;
   }

@@ -75,14 +75,14 @@ String LogText(const TStatusFacts& AFacts) {
   return out;
 }
 
-String EventText(const platform::EventLogReadResult& AEvent) {
+String EventText(const platform::TEventLogReadResult& AEvent) {
   switch (AEvent.Status) {
-    case platform::EventLogReadStatus::Found:
+    case platform::TEventLogReadStatus::Found:
       return u"Журнал событий, последний запуск: " + AEvent.Entry.Time + u", " +
              EventTypeWords(AEvent.Entry.EventType).Text + u": " + AEvent.Entry.Text + u"\n";
-    case platform::EventLogReadStatus::NotFound:
+    case platform::TEventLogReadStatus::NotFound:
       return u"Журнал событий: записей службы о запуске нет\n";
-    case platform::EventLogReadStatus::Unavailable:
+    case platform::TEventLogReadStatus::Unavailable:
       break;
   }
   return u"Журнал событий недоступен" + (AEvent.Error.empty() ? String() : u": " + AEvent.Error) + u"\n";
@@ -91,7 +91,7 @@ String EventText(const platform::EventLogReadResult& AEvent) {
 String Verdict(const TStatusFacts& AFacts) {
   if (AllUp(AFacts)) return u"Итог: служба работает, все устройства запущены\n";
   if (ServiceStarting(AFacts)) return u"Итог: служба запускается\n";
-  if (!ServiceKnown(AFacts) || AFacts.Service.State != platform::ServiceRunState::Running ||
+  if (!ServiceKnown(AFacts) || AFacts.Service.State != platform::TServiceRunState::Running ||
       AFacts.LastStart.StopBanner)
     return u"Итог: служба не работает\n";
   if (!AFacts.SettingsError.empty() || AFacts.Executable.empty()) return u"Итог: файл настроек службы не прочитан\n";
@@ -108,9 +108,9 @@ String Verdict(const TStatusFacts& AFacts) {
 
 }  // namespace
 
-String RecoveryText(const platform::ServiceRecoveryResult& ARecovery) {
-  if (ARecovery.Status != platform::ServiceQueryStatus::Found) return u"диспетчер служб их не сообщает";
-  const std::vector<platform::RecoveryAction>& a = ARecovery.Recovery.Actions;
+String RecoveryText(const platform::TServiceRecoveryResult& ARecovery) {
+  if (ARecovery.Status != platform::TServiceQueryStatus::Found) return u"диспетчер служб их не сообщает";
+  const std::vector<platform::TRecoveryAction>& a = ARecovery.Recovery.Actions;
   if (a.empty()) return u"не заданы, служба после сбоя не перезапускается";
   String out;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -132,7 +132,7 @@ String StatusText(const TStatusFacts& AFacts) {
   if (ServiceKnown(AFacts) && AFacts.Service.ProcessId != 0)
     out += u", процесс " + IntToString(AFacts.Service.ProcessId);
   out += u"\n";
-  if (AFacts.Service.Status == platform::ServiceQueryStatus::NotInstalled) return out + Verdict(AFacts);
+  if (AFacts.Service.Status == platform::TServiceQueryStatus::NotInstalled) return out + Verdict(AFacts);
   if (AFacts.Executable.empty()) {
     out += u"Исполняемый файл службы узнать не удалось\n";
   } else {
@@ -140,7 +140,7 @@ String StatusText(const TStatusFacts& AFacts) {
     out += u"Файл настроек: " + AFacts.SettingsFile + u"\n";
   }
   // Without a service manager there is nothing to ask about recovery actions either.
-  if (AFacts.Service.Status != platform::ServiceQueryStatus::Unavailable)
+  if (AFacts.Service.Status != platform::TServiceQueryStatus::Unavailable)
     out += u"Действия при сбое: " + RecoveryText(AFacts.Recovery) + u"\n";
   if (!AFacts.SettingsError.empty()) out += u"Не удалось прочитать файл настроек: " + AFacts.SettingsError + u"\n";
   if (!AFacts.Executable.empty() && AFacts.SettingsError.empty()) out += LogText(AFacts);

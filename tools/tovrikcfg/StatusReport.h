@@ -6,4 +6,4 @@
 
 String StatusText(const TStatusFacts& AFacts);
 // What the service manager does when the service fails, in one line's words.
-String RecoveryText(const platform::ServiceRecoveryResult& ARecovery);
+String RecoveryText(const platform::TServiceRecoveryResult& ARecovery);

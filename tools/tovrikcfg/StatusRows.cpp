@@ -2,10 +2,10 @@
 
 #include "LogTime.h"
 
-bool ServiceKnown(const TStatusFacts& AFacts) { return AFacts.Service.Status == platform::ServiceQueryStatus::Found; }
+bool ServiceKnown(const TStatusFacts& AFacts) { return AFacts.Service.Status == platform::TServiceQueryStatus::Found; }
 
 bool ServiceStarting(const TStatusFacts& AFacts) {
-  return ServiceKnown(AFacts) && AFacts.Service.State == platform::ServiceRunState::StartPending;
+  return ServiceKnown(AFacts) && AFacts.Service.State == platform::TServiceRunState::StartPending;
 }
 
 bool BannerNotYetWritten(const TStatusFacts& AFacts) {
@@ -45,7 +45,7 @@ std::vector<TStatusRow> StatusRows(const TStatusFacts& AFacts) {
 }
 
 // A stamp that cannot be read, or one ahead of the clock, is taken as recent.
-bool RunErrorsForgiven(const TRegisterStart& AStart, const platform::LocalTime& ANow) {
+bool RunErrorsForgiven(const TRegisterStart& AStart, const platform::TLocalTime& ANow) {
   int64_t last = 0;
   return LogTimeMilliseconds(AStart.LastRunErrorTime, last) &&
          LocalTimeMilliseconds(ANow) - last > kRunErrorForgivenAfterMs;
@@ -58,7 +58,7 @@ bool RowUp(const TStatusRow& ARow, const TStatusFacts& AFacts) {
 }
 
 bool AllUp(const TStatusFacts& AFacts) {
-  if (!ServiceKnown(AFacts) || AFacts.Service.State != platform::ServiceRunState::Running) return false;
+  if (!ServiceKnown(AFacts) || AFacts.Service.State != platform::TServiceRunState::Running) return false;
   if (!AFacts.SettingsError.empty() || !AFacts.Log || !AFacts.LogRead || !AFacts.LastStart.Found ||
       AFacts.LastStart.StopBanner)
     return false;

@@ -29,7 +29,7 @@ bool BannerNotYetWritten(const TStatusFacts& AFacts);
 // The settings' registers in their order, then those only the last start had.
 std::vector<TStatusRow> StatusRows(const TStatusFacts& AFacts);
 // The last run error is older than kRunErrorForgivenAfterMs by the local clock.
-bool RunErrorsForgiven(const TRegisterStart& AStart, const platform::LocalTime& ANow);
+bool RunErrorsForgiven(const TRegisterStart& AStart, const platform::TLocalTime& ANow);
 bool RowUp(const TStatusRow& ARow, const TStatusFacts& AFacts);
 
 // The service runs, its last start brought up every register of its settings,

@@ -4,33 +4,33 @@
 
 namespace {
 
-using platform::RecoveryActionType;
-using platform::ServiceQueryStatus;
-using platform::ServiceRunState;
+using platform::TRecoveryActionType;
+using platform::TServiceQueryStatus;
+using platform::TServiceRunState;
 
 // The service manager did not tell the state: why.
 const struct {
-  ServiceQueryStatus Status;
+  TServiceQueryStatus Status;
   const char16_t* Text;
   const char16_t* Json;
 } kUnansweredStates[] = {
-    {ServiceQueryStatus::NotInstalled, u"не установлена", u"not installed"},
-    {ServiceQueryStatus::AccessDenied, u"нет прав на запрос её состояния у диспетчера служб", u"unknown"},
-    {ServiceQueryStatus::Unavailable, u"диспетчер служб недоступен", u"unknown"},
+    {TServiceQueryStatus::NotInstalled, u"не установлена", u"not installed"},
+    {TServiceQueryStatus::AccessDenied, u"нет прав на запрос её состояния у диспетчера служб", u"unknown"},
+    {TServiceQueryStatus::Unavailable, u"диспетчер служб недоступен", u"unknown"},
 };
 
 const struct {
-  ServiceRunState State;
+  TServiceRunState State;
   const char16_t* Text;
   const char16_t* Json;
 } kRunStates[] = {
-    {ServiceRunState::Stopped, u"остановлена", u"stopped"},
-    {ServiceRunState::StartPending, u"запускается", u"start pending"},
-    {ServiceRunState::StopPending, u"останавливается", u"stop pending"},
-    {ServiceRunState::Running, u"работает", u"running"},
-    {ServiceRunState::ContinuePending, u"продолжает работу после паузы", u"continue pending"},
-    {ServiceRunState::PausePending, u"приостанавливается", u"pause pending"},
-    {ServiceRunState::Paused, u"приостановлена", u"paused"},
+    {TServiceRunState::Stopped, u"остановлена", u"stopped"},
+    {TServiceRunState::StartPending, u"запускается", u"start pending"},
+    {TServiceRunState::StopPending, u"останавливается", u"stop pending"},
+    {TServiceRunState::Running, u"работает", u"running"},
+    {TServiceRunState::ContinuePending, u"продолжает работу после паузы", u"continue pending"},
+    {TServiceRunState::PausePending, u"приостанавливается", u"pause pending"},
+    {TServiceRunState::Paused, u"приостановлена", u"paused"},
 };
 
 const struct {
@@ -44,13 +44,13 @@ const struct {
 };
 
 const struct {
-  RecoveryActionType Type;
+  TRecoveryActionType Type;
   const char16_t* Text;  // the delay follows
   const char16_t* Json;
 } kRecoveryActions[] = {
-    {RecoveryActionType::Restart, u"перезапуск через ", u"restart"},
-    {RecoveryActionType::Reboot, u"перезагрузка компьютера через ", u"reboot"},
-    {RecoveryActionType::RunCommand, u"запуск команды через ", u"run command"},
+    {TRecoveryActionType::Restart, u"перезапуск через ", u"restart"},
+    {TRecoveryActionType::Reboot, u"перезагрузка компьютера через ", u"reboot"},
+    {TRecoveryActionType::RunCommand, u"запуск команды через ", u"run command"},
 };
 
 String DelayText(uint32_t AMs) {
@@ -60,8 +60,8 @@ String DelayText(uint32_t AMs) {
 
 }  // namespace
 
-TStatusWords ServiceStateWords(const platform::ServiceStateResult& AState) {
-  if (AState.Status != ServiceQueryStatus::Found) {
+TStatusWords ServiceStateWords(const platform::TServiceStateResult& AState) {
+  if (AState.Status != TServiceQueryStatus::Found) {
     for (const auto& s : kUnansweredStates)
       if (s.Status == AState.Status) return {s.Text, s.Json};
     return {String(), u"unknown"};
@@ -77,7 +77,7 @@ TStatusWords EventTypeWords(uint16_t AEventType) {
   return {u"тип " + IntToString(AEventType), IntToString(AEventType)};
 }
 
-TStatusWords RecoveryActionWords(const platform::RecoveryAction& AAction) {
+TStatusWords RecoveryActionWords(const platform::TRecoveryAction& AAction) {
   for (const auto& a : kRecoveryActions)
     if (a.Type == AAction.Type) return {a.Text + DelayText(AAction.DelayMs), a.Json};
   return {u"ничего", u"none"};

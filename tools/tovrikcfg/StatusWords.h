@@ -14,7 +14,7 @@ struct TStatusWords {
   String Json;  // for --json
 };
 
-TStatusWords ServiceStateWords(const platform::ServiceStateResult& AState);
+TStatusWords ServiceStateWords(const platform::TServiceStateResult& AState);
 TStatusWords EventTypeWords(uint16_t AEventType);
 // Text: the action with its delay; Json: the action alone.
-TStatusWords RecoveryActionWords(const platform::RecoveryAction& AAction);
+TStatusWords RecoveryActionWords(const platform::TRecoveryAction& AAction);

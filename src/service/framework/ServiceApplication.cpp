@@ -14,5 +14,5 @@ void TServiceApplication::DestroyModule() {
   FModule->ServiceDestroy();
   FModule.reset();
   // End notifications of link threads stopped just now still want the main thread.
-  MainThreadQueue::ProcessPending();
+  main_thread_queue::ProcessPending();
 }

@@ -26,22 +26,22 @@ namespace {
 using platform::Wide;
 
 // The static entry points below reach the one running module through these.
-TServiceModule* g_module = nullptr;  // set before the dispatcher starts, cleared after it returns
-std::mutex g_threadLock;             // guards g_serviceThread: dispatcher thread vs. service main
-TServiceThread* g_serviceThread = nullptr;
+TServiceModule* gModule = nullptr;  // set before the dispatcher starts, cleared after it returns
+std::mutex gThreadLock;             // guards g_serviceThread: dispatcher thread vs. service main
+TServiceThread* gServiceThread = nullptr;
 
 class TWin32StatusSink : public TServiceStatusSink {
  public:
   SERVICE_STATUS_HANDLE Handle = nullptr;
-  void SetStatus(const TServiceStatus& s) override {
+  void SetStatus(const TServiceStatus& AS) override {
     SERVICE_STATUS st{};
     st.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
-    st.dwCurrentState = s.CurrentState;
-    st.dwControlsAccepted = s.ControlsAccepted;
-    st.dwWin32ExitCode = s.Win32ExitCode;
-    st.dwServiceSpecificExitCode = s.ServiceSpecificExitCode;
-    st.dwCheckPoint = s.CheckPoint;
-    st.dwWaitHint = s.WaitHint;
+    st.dwCurrentState = AS.CurrentState;
+    st.dwControlsAccepted = AS.ControlsAccepted;
+    st.dwWin32ExitCode = AS.Win32ExitCode;
+    st.dwServiceSpecificExitCode = AS.ServiceSpecificExitCode;
+    st.dwCheckPoint = AS.CheckPoint;
+    st.dwWaitHint = AS.WaitHint;
     if (!SetServiceStatus(Handle, &st)) throw Exception(platform::SystemErrorMessage(GetLastError()));
   }
 };
@@ -50,8 +50,8 @@ class TWin32StatusSink : public TServiceStatusSink {
 // system callback.
 void WINAPI ServiceController(DWORD ACode) {
   try {
-    std::lock_guard<std::mutex> lock(g_threadLock);
-    if (g_serviceThread) g_serviceThread->PostControl(ACode);
+    std::lock_guard<std::mutex> lock(gThreadLock);
+    if (gServiceThread) gServiceThread->PostControl(ACode);
   } catch (...) {
     // The code is lost; the service manager asks again or times out.
   }
@@ -61,12 +61,12 @@ void WINAPI ServiceController(DWORD ACode) {
 class TPublishedServiceThread {
  public:
   explicit TPublishedServiceThread(TServiceThread& AThread) {
-    std::lock_guard<std::mutex> lock(g_threadLock);
-    g_serviceThread = &AThread;
+    std::lock_guard<std::mutex> lock(gThreadLock);
+    gServiceThread = &AThread;
   }
   ~TPublishedServiceThread() {
-    std::lock_guard<std::mutex> lock(g_threadLock);
-    g_serviceThread = nullptr;
+    std::lock_guard<std::mutex> lock(gThreadLock);
+    gServiceThread = nullptr;
   }
   TPublishedServiceThread(const TPublishedServiceThread&) = delete;
   TPublishedServiceThread& operator=(const TPublishedServiceThread&) = delete;
@@ -76,7 +76,7 @@ class TPublishedServiceThread {
 template <typename TWhat>
 void LogServiceMainError(const TWhat& AWhat) {
   try {
-    g_module->LogMessage(u"Service failed on " + AWhat(), event_type::kError, 0, 0);
+    gModule->LogMessage(u"Service failed on " + AWhat(), event_type::kError, 0, 0);
   } catch (...) {
     // The event log is the last place to report to.
   }
@@ -85,12 +85,12 @@ void LogServiceMainError(const TWhat& AWhat) {
 // A system callback: every error is caught here. Run reports stopped whatever
 // happens once the control handler is registered.
 void WINAPI ServiceMain(DWORD, LPWSTR*) {
-  if (!g_module) return;
+  if (!gModule) return;
   try {
     TWin32StatusSink sink;
-    TServiceThread serviceThread(*g_module, sink);
+    TServiceThread serviceThread(*gModule, sink);
     TPublishedServiceThread published(serviceThread);
-    sink.Handle = RegisterServiceCtrlHandlerW(Wide(g_module->Name()), ServiceController);
+    sink.Handle = RegisterServiceCtrlHandlerW(Wide(gModule->Name()), ServiceController);
     if (sink.Handle) {
       serviceThread.Run();
     } else {
@@ -98,15 +98,15 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
       LogServiceMainError(
           [error] { return u"registering the control handler: " + platform::SystemErrorMessage(error); });
     }
-  } catch (const std::exception& E) {
-    LogServiceMainError([&E] { return u"the service main procedure: " + ExceptionMessage(E); });
+  } catch (const std::exception& e) {
+    LogServiceMainError([&e] { return u"the service main procedure: " + ExceptionMessage(e); });
   } catch (...) {
     LogServiceMainError([] { return String(u"the service main procedure"); });
   }
 }
 
-SC_HANDLE Sc(TServiceManagerCalls::THandle h) { return reinterpret_cast<SC_HANDLE>(h); }
-TServiceManagerCalls::THandle ToHandle(SC_HANDLE h) { return reinterpret_cast<TServiceManagerCalls::THandle>(h); }
+SC_HANDLE Sc(TServiceManagerCalls::THandle AH) { return reinterpret_cast<SC_HANDLE>(AH); }
+TServiceManagerCalls::THandle ToHandle(SC_HANDLE AH) { return reinterpret_cast<TServiceManagerCalls::THandle>(AH); }
 
 // A stop is given up when the service has shown no progress for this long (or
 // its wait hint, when longer): a link whose library does not return is let go
@@ -118,15 +118,15 @@ constexpr DWORD kProcessEndMs = 10000;
 // service ran before an update stopped it.
 constexpr wchar_t kResumeMark[] = L"ResumeAfterUpdate";
 
-SC_ACTION_TYPE ActionType(platform::RecoveryActionType AType) {
+SC_ACTION_TYPE ActionType(platform::TRecoveryActionType AType) {
   switch (AType) {
-    case platform::RecoveryActionType::Restart:
+    case platform::TRecoveryActionType::Restart:
       return SC_ACTION_RESTART;
-    case platform::RecoveryActionType::Reboot:
+    case platform::TRecoveryActionType::Reboot:
       return SC_ACTION_REBOOT;
-    case platform::RecoveryActionType::RunCommand:
+    case platform::TRecoveryActionType::RunCommand:
       return SC_ACTION_RUN_COMMAND;
-    case platform::RecoveryActionType::None:
+    case platform::TRecoveryActionType::None:
       break;
   }
   return SC_ACTION_NONE;
@@ -141,9 +141,9 @@ class TWin32ServiceManager : public TServiceManagerCalls {
                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_NORMAL,
                                    Wide(ABinaryPath), nullptr, nullptr, nullptr, nullptr, L""));
   }
-  bool SetRecovery(THandle AService, const platform::ServiceRecovery& ARecovery) override {
+  bool SetRecovery(THandle AService, const platform::TServiceRecovery& ARecovery) override {
     std::vector<SC_ACTION> actions;
-    for (const platform::RecoveryAction& a : ARecovery.Actions) actions.push_back({ActionType(a.Type), a.DelayMs});
+    for (const platform::TRecoveryAction& a : ARecovery.Actions) actions.push_back({ActionType(a.Type), a.DelayMs});
     SERVICE_FAILURE_ACTIONSW failure{};
     failure.dwResetPeriod = ARecovery.ResetPeriodSeconds;
     failure.cActions = static_cast<DWORD>(actions.size());
@@ -286,7 +286,7 @@ int TServiceApplication::Uninstall(bool ASilent) {
 }
 
 int TServiceApplication::RunService() {
-  g_module = FModule.get();
+  gModule = FModule.get();
   std::atomic<bool> done{false};
   std::atomic<DWORD> error{0};
   // The name is copied here: nothing that can raise runs on the dispatcher thread.
@@ -297,13 +297,13 @@ int TServiceApplication::RunService() {
     done = true;
   });
   // The main thread waits here and meanwhile runs the link threads' end notifications.
-  MainThreadQueue::WaitUntil([&] { return done.load(); });
+  main_thread_queue::WaitUntil([&] { return done.load(); });
   dispatcher.join();
-  g_module = nullptr;
+  gModule = nullptr;
   if (error != 0) {
     // Not started by the service manager: say so under the executable's own name.
     platform::TEventSource source(
-        platform::FileNamePart(GetExecutableName(), platform::PathSeparators::BackslashSlashOrColon));
+        platform::FileNamePart(GetExecutableName(), platform::TPathSeparators::BackslashSlashOrColon));
     source.Report(platform::SystemErrorMessage(error), event_type::kError, 0, 0);
     return 1;
   }

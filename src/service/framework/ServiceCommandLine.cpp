@@ -1,12 +1,12 @@
 #include "service/framework/ServiceCommandLine.h"
 
 namespace {
-char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+char16_t UpperAscii(char16_t AC) { return (AC >= u'a' && AC <= u'z') ? static_cast<char16_t>(AC - 32) : AC; }
 
-bool SameText(const String& a, size_t aFrom, const String& b) {
-  if (a.size() - aFrom != b.size()) return false;
-  for (size_t i = 0; i < b.size(); ++i)
-    if (UpperAscii(a[aFrom + i]) != UpperAscii(b[i])) return false;
+bool SameText(const String& AA, size_t AAFrom, const String& AB) {
+  if (AA.size() - AAFrom != AB.size()) return false;
+  for (size_t i = 0; i < AB.size(); ++i)
+    if (UpperAscii(AA[AAFrom + i]) != UpperAscii(AB[i])) return false;
   return true;
 }
 }  // namespace

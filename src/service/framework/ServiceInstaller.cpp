@@ -41,9 +41,9 @@ TOutcome DoInstall(TServiceModule& AModule, TServiceManagerCalls& ACalls, const 
   }
   try {
     AModule.ServiceAfterInstall();
-  } catch (const std::exception& E) {
+  } catch (const std::exception& e) {
     ACalls.DeleteOwnService(svc.H);
-    return {true, failure + Quoted(ExceptionMessage(E))};
+    return {true, failure + Quoted(ExceptionMessage(e))};
   }
   return {false, u"Service installed successfully"};
 }
@@ -59,8 +59,8 @@ TOutcome DoUninstall(TServiceModule& AModule, TServiceManagerCalls& ACalls) {
     return {true, failure + Quoted(ACalls.LastErrorMessage())};
   try {
     AModule.ServiceAfterUninstall();
-  } catch (const std::exception& E) {
-    return {true, failure + Quoted(ExceptionMessage(E))};
+  } catch (const std::exception& e) {
+    return {true, failure + Quoted(ExceptionMessage(e))};
   }
   return {false, u"Service uninstalled successfully"};
 }

@@ -20,7 +20,7 @@ class TServiceManagerCalls {
   virtual THandle CreateOwnService(THandle AManager, const String& AName, const String& ADisplayName,
                                    const String& ABinaryPath) = 0;
   // What the service manager does when the service fails; false when refused.
-  virtual bool SetRecovery(THandle AService, const platform::ServiceRecovery& ARecovery) = 0;
+  virtual bool SetRecovery(THandle AService, const platform::TServiceRecovery& ARecovery) = 0;
   virtual THandle OpenOwnService(THandle AManager, const String& AName) = 0;
   // Stops the service unless it is stopped already and returns once it has
   // stopped; false when the stop is refused or the service stops making progress.

@@ -20,14 +20,14 @@ class TServiceModule {
   const String& Name() const { return FName; }
   const String& DisplayName() const { return FDisplayName; }
   // Set on the service at installation; none unless the service says.
-  const platform::ServiceRecovery& Recovery() const { return FRecovery; }
-  void SetRecovery(platform::ServiceRecovery ARecovery) { FRecovery = std::move(ARecovery); }
+  const platform::TServiceRecovery& Recovery() const { return FRecovery; }
+  void SetRecovery(platform::TServiceRecovery ARecovery) { FRecovery = std::move(ARecovery); }
 
-  // Events; Started and Stopped come in as true.
+  // Events; AStarted and AStopped come in as true.
   virtual void ServiceCreate() {}
   virtual void ServiceDestroy() {}
-  virtual void ServiceStart(bool& Started) {}
-  virtual void ServiceStop(bool& Stopped) {}
+  virtual void ServiceStart(bool& AStarted) {}
+  virtual void ServiceStop(bool& AStopped) {}
   virtual void ServiceAfterInstall() {}
   virtual void ServiceAfterUninstall() {}
 
@@ -46,7 +46,7 @@ class TServiceModule {
  private:
   String FName;
   String FDisplayName;
-  platform::ServiceRecovery FRecovery;
+  platform::TServiceRecovery FRecovery;
   TEventLogWriter& FEventLog;
   std::function<void()> FProgress;
 };

@@ -4,26 +4,26 @@
 #include <cstdint>
 
 namespace service_state {
-constexpr uint32_t Stopped = 1;
-constexpr uint32_t StartPending = 2;
-constexpr uint32_t StopPending = 3;
-constexpr uint32_t Running = 4;
-constexpr uint32_t ContinuePending = 5;
-constexpr uint32_t PausePending = 6;
-constexpr uint32_t Paused = 7;
-inline bool IsPending(uint32_t s) {
-  return s == StartPending || s == StopPending || s == ContinuePending || s == PausePending;
+constexpr uint32_t kStopped = 1;
+constexpr uint32_t kStartPending = 2;
+constexpr uint32_t kStopPending = 3;
+constexpr uint32_t kRunning = 4;
+constexpr uint32_t kContinuePending = 5;
+constexpr uint32_t kPausePending = 6;
+constexpr uint32_t kPaused = 7;
+inline bool IsPending(uint32_t AS) {
+  return AS == kStartPending || AS == kStopPending || AS == kContinuePending || AS == kPausePending;
 }
 }  // namespace service_state
 
 namespace service_control {
-constexpr uint32_t Stop = 1;
-constexpr uint32_t Pause = 2;
-constexpr uint32_t Continue = 3;
-constexpr uint32_t Interrogate = 4;
-constexpr uint32_t Shutdown = 5;
+constexpr uint32_t kStop = 1;
+constexpr uint32_t kPause = 2;
+constexpr uint32_t kContinue = 3;
+constexpr uint32_t kInterrogate = 4;
+constexpr uint32_t kShutdown = 5;
 // Stop, pause and continue, shutdown.
-constexpr uint32_t AcceptAll = 7;
+constexpr uint32_t kAcceptAll = 7;
 }  // namespace service_control
 
 constexpr uint32_t kServiceWaitHint = 5000;
@@ -36,7 +36,7 @@ constexpr uint32_t kErrorServiceSpecificError = 1066;
 constexpr uint32_t kStartFailedExitCode = 1;
 
 struct TServiceStatus {
-  uint32_t CurrentState = service_state::Stopped;
+  uint32_t CurrentState = service_state::kStopped;
   uint32_t ControlsAccepted = 0;
   uint32_t CheckPoint = 0;
   uint32_t WaitHint = kServiceWaitHint;

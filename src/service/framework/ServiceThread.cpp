@@ -35,14 +35,14 @@ void TServiceThread::ReportStatus(uint32_t AState) {
     else
       FStatus.CheckPoint = 1;
     FStatus.CurrentState = AState;
-    FStatus.ControlsAccepted = AState == service_state::StartPending ? 0 : service_control::AcceptAll;
+    FStatus.ControlsAccepted = AState == service_state::kStartPending ? 0 : service_control::kAcceptAll;
     FStatus.WaitHint = kServiceWaitHint;
     s = FStatus;
   }
   try {
     FSink.SetStatus(s);
-  } catch (const std::exception& E) {
-    LogError(u"status report", ExceptionMessage(E));
+  } catch (const std::exception& e) {
+    LogError(u"status report", ExceptionMessage(e));
   } catch (...) {
     LogError(u"status report", kUnknownError);
   }
@@ -73,12 +73,12 @@ void TServiceThread::LogError(const char16_t* AOperation, const String& AMessage
 }
 
 void TServiceThread::Run() noexcept {
-  ReportStatus(service_state::StartPending);
+  ReportStatus(service_state::kStartPending);
   try {
     std::thread worker = LaunchThread([this] { Execute(); });
     worker.join();
-  } catch (const std::exception& E) {
-    LogError(u"service thread", ExceptionMessage(E));
+  } catch (const std::exception& e) {
+    LogError(u"service thread", ExceptionMessage(e));
   } catch (...) {
     LogError(u"service thread", kUnknownError);
   }
@@ -91,16 +91,16 @@ void TServiceThread::Run() noexcept {
     FStatus.Win32ExitCode = kErrorServiceSpecificError;
     FStatus.ServiceSpecificExitCode = kStartFailedExitCode;
   }
-  ReportStatus(service_state::Stopped);
+  ReportStatus(service_state::kStopped);
 }
 
 void TServiceThread::Execute() noexcept {
-  ReportStatus(service_state::StartPending);
+  ReportStatus(service_state::kStartPending);
   bool started = true;
   try {
     FModule.ServiceStart(started);
-  } catch (const std::exception& E) {
-    LogError(u"start", ExceptionMessage(E));
+  } catch (const std::exception& e) {
+    LogError(u"start", ExceptionMessage(e));
     started = false;
   } catch (...) {
     LogError(u"start", kUnknownError);
@@ -108,14 +108,14 @@ void TServiceThread::Execute() noexcept {
   }
   if (!started) return;
   FRan = true;
-  ReportStatus(service_state::Running);
+  ReportStatus(service_state::kRunning);
   try {
     while (!HandleControl(WaitControl())) {
     }
-  } catch (const std::exception& E) {
+  } catch (const std::exception& e) {
     // Only the wait in the queue is outside HandleControl's guard; should it
     // fail, the service ends as on shutdown.
-    LogError(u"control queue", ExceptionMessage(E));
+    LogError(u"control queue", ExceptionMessage(e));
   } catch (...) {
     LogError(u"control queue", kUnknownError);
   }
@@ -127,9 +127,9 @@ void TServiceThread::Execute() noexcept {
       rest.swap(FQueue);
     }
     for (uint32_t code : rest)
-      if (code == service_control::Interrogate) FSink.SetStatus(Status());
-  } catch (const std::exception& E) {
-    LogError(u"interrogate", ExceptionMessage(E));
+      if (code == service_control::kInterrogate) FSink.SetStatus(Status());
+  } catch (const std::exception& e) {
+    LogError(u"interrogate", ExceptionMessage(e));
   } catch (...) {
     LogError(u"interrogate", kUnknownError);
   }
@@ -141,9 +141,9 @@ bool TServiceThread::HandleControl(uint32_t ACode) {
   bool done = false;
   try {
     switch (ACode) {
-      case service_control::Stop: {
+      case service_control::kStop: {
         operation = u"stop";
-        ReportStatus(service_state::StopPending);
+        ReportStatus(service_state::kStopPending);
         bool stopped = true;
         FModule.ServiceStop(stopped);
         if (!stopped) {
@@ -152,33 +152,33 @@ bool TServiceThread::HandleControl(uint32_t ACode) {
         }
         return true;
       }
-      case service_control::Pause:
+      case service_control::kPause:
         operation = u"pause";
-        ReportStatus(service_state::PausePending);
-        ReportStatus(service_state::Paused);
+        ReportStatus(service_state::kPausePending);
+        ReportStatus(service_state::kPaused);
         break;
-      case service_control::Continue:
+      case service_control::kContinue:
         operation = u"continue";
-        ReportStatus(service_state::ContinuePending);
-        ReportStatus(service_state::Running);
+        ReportStatus(service_state::kContinuePending);
+        ReportStatus(service_state::kRunning);
         break;
-      case service_control::Interrogate:
+      case service_control::kInterrogate:
         operation = u"interrogate";
         FSink.SetStatus(Status());
         break;
-      case service_control::Shutdown:
+      case service_control::kShutdown:
         // No stop handler: the links end with the process.
-        ReportStatus(service_state::StopPending);
+        ReportStatus(service_state::kStopPending);
         done = true;
         break;
       default:
         break;
     }
-  } catch (const std::exception& E) {
-    if (ACode != service_control::Shutdown) ReportStatus(before);
-    LogError(operation, ExceptionMessage(E));
+  } catch (const std::exception& e) {
+    if (ACode != service_control::kShutdown) ReportStatus(before);
+    LogError(operation, ExceptionMessage(e));
   } catch (...) {
-    if (ACode != service_control::Shutdown) ReportStatus(before);
+    if (ACode != service_control::kShutdown) ReportStatus(before);
     LogError(operation, kUnknownError);
   }
   return done;

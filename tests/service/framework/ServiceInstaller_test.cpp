@@ -15,7 +15,7 @@ namespace {
 // leaves its error text for LastErrorMessage.
 class TRecordingServiceManager : public TServiceManagerCalls {
  public:
-  explicit TRecordingServiceManager(TJournal& J) : FJournal(J) {}
+  explicit TRecordingServiceManager(TJournal& AJ) : FJournal(AJ) {}
   std::map<String, String> Failing;  // "open manager", "create", "open", "delete" → the system's text
 
   THandle OpenManager() override { return Give(u"open manager", u"open manager"); }
@@ -23,10 +23,10 @@ class TRecordingServiceManager : public TServiceManagerCalls {
                            const String& ABinaryPath) override {
     return Give(u"create", u"create " + AName + u" (" + ADisplayName + u") " + ABinaryPath + u" on " + N(AManager));
   }
-  bool SetRecovery(THandle AService, const platform::ServiceRecovery& ARecovery) override {
+  bool SetRecovery(THandle AService, const platform::TServiceRecovery& ARecovery) override {
     String entry = u"recovery " + N(AService) + u": reset " + IntToString(ARecovery.ResetPeriodSeconds);
-    for (const platform::RecoveryAction& a : ARecovery.Actions)
-      entry += (a.Type == platform::RecoveryActionType::Restart ? u", restart " : u", none ") + IntToString(a.DelayMs);
+    for (const platform::TRecoveryAction& a : ARecovery.Actions)
+      entry += (a.Type == platform::TRecoveryActionType::Restart ? u", restart " : u", none ") + IntToString(a.DelayMs);
     if (ARecovery.OnNonCrashFailures) entry += u", also without a crash";
     FJournal.Add(entry);
     return !Fails(u"recovery");
@@ -66,7 +66,7 @@ class TRecordingServiceManager : public TServiceManagerCalls {
   bool Mark = false;  // the resume mark as the system would keep it
 
  private:
-  static String N(THandle H) { return IntToString(static_cast<int32_t>(H)); }
+  static String N(THandle AH) { return IntToString(static_cast<int32_t>(AH)); }
   bool Fails(const String& ACall) {
     const auto it = Failing.find(ACall);
     if (it == Failing.end()) return false;
@@ -86,7 +86,7 @@ class TRecordingServiceManager : public TServiceManagerCalls {
 
 class TRecordingMessages : public TMessageDisplay {
  public:
-  explicit TRecordingMessages(TJournal& J) : FJournal(J) {}
+  explicit TRecordingMessages(TJournal& AJ) : FJournal(AJ) {}
   void Show(const String& AText, bool AError) override { FJournal.Add((AError ? u"error: " : u"info: ") + AText); }
 
  private:
@@ -95,12 +95,12 @@ class TRecordingMessages : public TMessageDisplay {
 
 class TInstallModule : public TServiceModule {
  public:
-  TInstallModule(TEventLogWriter& E, TJournal& J)
-      : TServiceModule(u"tovrikservice", u"Velmora:  Tovrik service", E), FJournal(J) {
+  TInstallModule(TEventLogWriter& AE, TJournal& AJ)
+      : TServiceModule(u"tovrikservice", u"Velmora:  Tovrik service", AE), FJournal(AJ) {
     SetRecovery({86400,
-                 {{platform::RecoveryActionType::Restart, 60000},
-                  {platform::RecoveryActionType::Restart, 60000},
-                  {platform::RecoveryActionType::None, 0}},
+                 {{platform::TRecoveryActionType::Restart, 60000},
+                  {platform::TRecoveryActionType::Restart, 60000},
+                  {platform::TRecoveryActionType::None, 0}},
                  true});
   }
   String AfterError;  // raised by the after-install and after-uninstall steps when set
@@ -127,19 +127,19 @@ struct TCase {
   std::vector<String> Journal;
 };
 
-void Check(bool AInstall, const TCase& C, const String& AExecutable = u"C:\\svc\\tovriksvc.exe") {
-  SCOPED_TRACE(C.Name);
+void Check(bool AInstall, const TCase& AC, const String& AExecutable = u"C:\\svc\\tovriksvc.exe") {
+  SCOPED_TRACE(AC.Name);
   TJournal journal;
   TFakeEventLog eventLog;
   TInstallModule module(eventLog, journal);
-  module.AfterError = C.AfterError;
+  module.AfterError = AC.AfterError;
   TRecordingServiceManager calls(journal);
-  calls.Failing = C.Failing;
+  calls.Failing = AC.Failing;
   TRecordingMessages messages(journal);
-  const int exitCode = AInstall ? InstallService(module, calls, messages, AExecutable, C.Silent)
-                                : UninstallService(module, calls, messages, C.Silent);
-  EXPECT_EQ(exitCode, C.ExitCode);
-  EXPECT_EQ(journal.Lines, C.Journal);
+  const int exitCode = AInstall ? InstallService(module, calls, messages, AExecutable, AC.Silent)
+                                : UninstallService(module, calls, messages, AC.Silent);
+  EXPECT_EQ(exitCode, AC.ExitCode);
+  EXPECT_EQ(journal.Lines, AC.Journal);
 }
 
 const String kCreate = u"create tovrikservice (Velmora:  Tovrik service) C:\\svc\\tovriksvc.exe on 1 -> ";

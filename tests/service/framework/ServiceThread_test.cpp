@@ -19,13 +19,13 @@ namespace ctl = service_control;
 
 class TRecordingSink : public TServiceStatusSink {
  public:
-  void SetStatus(const TServiceStatus& s) override {
+  void SetStatus(const TServiceStatus& AS) override {
     std::lock_guard<std::mutex> g(Lock);
     if (FailNext) {
       FailNext = false;
       throw Exception(u"access denied");
     }
-    Reports.push_back(s);
+    Reports.push_back(AS);
   }
   std::vector<TServiceStatus> Snapshot() {
     std::lock_guard<std::mutex> g(Lock);
@@ -38,7 +38,7 @@ class TRecordingSink : public TServiceStatusSink {
 
 class TScriptedModule : public TServiceModule {
  public:
-  explicit TScriptedModule(TEventLogWriter& E) : TServiceModule(u"tovrikservice", u"x", E) {}
+  explicit TScriptedModule(TEventLogWriter& AE) : TServiceModule(u"tovrikservice", u"x", AE) {}
   int StartSteps = 0;
   bool StartResult = true;
   bool StartThrows = false;
@@ -48,39 +48,39 @@ class TScriptedModule : public TServiceModule {
   std::atomic<int> Starts{0};
   // Runs at the end of the stop handler.
   std::function<void()> AfterStop;
-  void ServiceStart(bool& Started) override {
+  void ServiceStart(bool& AStarted) override {
     ++Starts;
     if (StartThrows) throw Exception(u"boom");
     for (int i = 0; i < StartSteps; ++i) ReportProgress();
-    Started = StartResult;
+    AStarted = StartResult;
   }
-  void ServiceStop(bool& Stopped) override {
+  void ServiceStop(bool& AStopped) override {
     ++Stops;
     if (StopThrows) {
       StopThrows = false;
       throw Exception(u"stop broke");
     }
     ReportProgress();
-    Stopped = StopResult;
+    AStopped = StopResult;
     if (AfterStop) AfterStop();
   }
 };
 
-struct Seen {
+struct TSeen {
   uint32_t State, Accepted, CheckPoint;
-  bool operator==(const Seen& o) const {
-    return State == o.State && Accepted == o.Accepted && CheckPoint == o.CheckPoint;
+  bool operator==(const TSeen& AO) const {
+    return State == AO.State && Accepted == AO.Accepted && CheckPoint == AO.CheckPoint;
   }
 };
-std::ostream& operator<<(std::ostream& os, const Seen& s) {
-  return os << "{" << s.State << "," << s.Accepted << "," << s.CheckPoint << "}";
+std::ostream& operator<<(std::ostream& AOs, const TSeen& AS) {
+  return AOs << "{" << AS.State << "," << AS.Accepted << "," << AS.CheckPoint << "}";
 }
 
-class ServiceThreadTest : public ::testing::Test {
+class TServiceThreadTest : public ::testing::Test {
  protected:
-  std::vector<Seen> Statuses() {
-    std::vector<Seen> r;
-    for (const auto& s : Sink.Snapshot()) {
+  std::vector<TSeen> Statuses() {
+    std::vector<TSeen> r;
+    for (const auto& s : FSink.Snapshot()) {
       EXPECT_EQ(s.WaitHint, 5000u);
       r.push_back({s.CurrentState, s.ControlsAccepted, s.CheckPoint});
     }
@@ -88,171 +88,172 @@ class ServiceThreadTest : public ::testing::Test {
   }
   // Runs the service thread to its end; fails instead of hanging.
   void RunToEnd() {
-    auto done = std::async(std::launch::async, [this] { Thread.Execute(); });
+    auto done = std::async(std::launch::async, [this] { FThread.Execute(); });
     if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
       ADD_FAILURE() << "service thread did not end";
-      Thread.PostControl(ctl::Shutdown);
+      FThread.PostControl(ctl::kShutdown);
     }
     done.get();
   }
   // The same for the service main procedure's part, which must never raise.
   void RunMainToEnd() {
-    auto done = std::async(std::launch::async, [this] { Thread.Run(); });
+    auto done = std::async(std::launch::async, [this] { FThread.Run(); });
     if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
       ADD_FAILURE() << "service main procedure did not end";
-      Thread.PostControl(ctl::Shutdown);
+      FThread.PostControl(ctl::kShutdown);
     }
     EXPECT_NO_THROW(done.get());
   }
 
-  TFakeEventLog EventLog;
-  TScriptedModule Module{EventLog};
-  TRecordingSink Sink;
-  TServiceThread Thread{Module, Sink};
+  TFakeEventLog FEventLog;
+  TScriptedModule FModule{FEventLog};
+  TRecordingSink FSink;
+  TServiceThread FThread{FModule, FSink};
 };
 
-TEST_F(ServiceThreadTest, StartReportsProgressThenStopEndsTheThread) {
-  Module.StartSteps = 3;
-  Thread.PostControl(ctl::Stop);
+TEST_F(TServiceThreadTest, StartReportsProgressThenStopEndsTheThread) {
+  FModule.StartSteps = 3;
+  FThread.PostControl(ctl::kStop);
   RunToEnd();
-  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
-                                           {StartPending, 0, 2},
-                                           {StartPending, 0, 3},
-                                           {StartPending, 0, 4},
-                                           {Running, 7, 0},
-                                           {StopPending, 7, 1},
-                                           {StopPending, 7, 2}}));
-  EXPECT_EQ(Module.Stops, 1);
-  EXPECT_TRUE(EventLog.Events.empty());
+  EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1},
+                                            {kStartPending, 0, 2},
+                                            {kStartPending, 0, 3},
+                                            {kStartPending, 0, 4},
+                                            {kRunning, 7, 0},
+                                            {kStopPending, 7, 1},
+                                            {kStopPending, 7, 2}}));
+  EXPECT_EQ(FModule.Stops, 1);
+  EXPECT_TRUE(FEventLog.Events.empty());
 }
 
-TEST_F(ServiceThreadTest, FailedStartEndsWithoutRunning) {
-  Module.StartResult = false;
+TEST_F(TServiceThreadTest, FailedStartEndsWithoutRunning) {
+  FModule.StartResult = false;
   RunToEnd();
-  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1}}));
+  EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1}}));
 }
 
-TEST_F(ServiceThreadTest, StartHandlerErrorIsLoggedWithEventIdZero) {
-  Module.StartThrows = true;
+TEST_F(TServiceThreadTest, StartHandlerErrorIsLoggedWithEventIdZero) {
+  FModule.StartThrows = true;
   RunToEnd();
-  ASSERT_EQ(EventLog.Events.size(), 1u);
-  EXPECT_EQ(EventLog.Events[0].EventID, 0u);
-  EXPECT_EQ(EventLog.Events[0].EventType, 1);
-  EXPECT_NE(EventLog.Events[0].Message.find(u"boom"), String::npos);
+  ASSERT_EQ(FEventLog.Events.size(), 1u);
+  EXPECT_EQ(FEventLog.Events[0].EventID, 0u);
+  EXPECT_EQ(FEventLog.Events[0].EventType, 1);
+  EXPECT_NE(FEventLog.Events[0].Message.find(u"boom"), String::npos);
 }
 
-TEST_F(ServiceThreadTest, StopWhilePausedIsHandled) {
-  auto done = std::async(std::launch::async, [this] { Thread.Execute(); });
-  Thread.PostControl(ctl::Pause);
+TEST_F(TServiceThreadTest, StopWhilePausedIsHandled) {
+  auto done = std::async(std::launch::async, [this] { FThread.Execute(); });
+  FThread.PostControl(ctl::kPause);
   // Wait until the thread sits paused in its queue, then stop it.
-  for (int i = 0; i < 500 && Thread.Status().CurrentState != Paused; ++i)
+  for (int i = 0; i < 500 && FThread.Status().CurrentState != kPaused; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  ASSERT_EQ(Thread.Status().CurrentState, Paused);
-  Thread.PostControl(ctl::Stop);
+  ASSERT_EQ(FThread.Status().CurrentState, kPaused);
+  FThread.PostControl(ctl::kStop);
   ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
-                                           {Running, 7, 0},
-                                           {PausePending, 7, 1},
-                                           {Paused, 7, 0},
-                                           {StopPending, 7, 1},
-                                           {StopPending, 7, 2}}));
-  EXPECT_EQ(Module.Stops, 1);
+  EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1},
+                                            {kRunning, 7, 0},
+                                            {kPausePending, 7, 1},
+                                            {kPaused, 7, 0},
+                                            {kStopPending, 7, 1},
+                                            {kStopPending, 7, 2}}));
+  EXPECT_EQ(FModule.Stops, 1);
 }
 
-TEST_F(ServiceThreadTest, PauseContinueInterrogateAndOtherCodes) {
-  for (uint32_t code : {ctl::Pause, ctl::Interrogate, ctl::Continue, 128u, ctl::Stop}) Thread.PostControl(code);
+TEST_F(TServiceThreadTest, PauseContinueInterrogateAndOtherCodes) {
+  for (uint32_t code : {ctl::kPause, ctl::kInterrogate, ctl::kContinue, 128u, ctl::kStop}) FThread.PostControl(code);
   RunToEnd();
-  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
-                                           {Running, 7, 0},
-                                           {PausePending, 7, 1},
-                                           {Paused, 7, 0},
-                                           {Paused, 7, 0},
-                                           {ContinuePending, 7, 1},
-                                           {Running, 7, 0},
-                                           {StopPending, 7, 1},
-                                           {StopPending, 7, 2}}));
+  EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1},
+                                            {kRunning, 7, 0},
+                                            {kPausePending, 7, 1},
+                                            {kPaused, 7, 0},
+                                            {kPaused, 7, 0},
+                                            {kContinuePending, 7, 1},
+                                            {kRunning, 7, 0},
+                                            {kStopPending, 7, 1},
+                                            {kStopPending, 7, 2}}));
 }
 
-TEST_F(ServiceThreadTest, FailingStopRestoresRunningAndShutdownSkipsTheStopHandler) {
-  Module.StopThrows = true;
-  Thread.PostControl(ctl::Stop);
-  Thread.PostControl(ctl::Shutdown);
+TEST_F(TServiceThreadTest, FailingStopRestoresRunningAndShutdownSkipsTheStopHandler) {
+  FModule.StopThrows = true;
+  FThread.PostControl(ctl::kStop);
+  FThread.PostControl(ctl::kShutdown);
   RunToEnd();
-  EXPECT_EQ(Statuses(),
-            (std::vector<Seen>{
-                {StartPending, 0, 1}, {Running, 7, 0}, {StopPending, 7, 1}, {Running, 7, 0}, {StopPending, 7, 1}}));
-  EXPECT_EQ(Module.Stops, 1);
-  ASSERT_EQ(EventLog.Events.size(), 1u);
-  EXPECT_EQ(EventLog.Events[0].EventID, 0u);
-  EXPECT_EQ(EventLog.Events[0].EventType, 1);
-  EXPECT_NE(EventLog.Events[0].Message.find(u"stop broke"), String::npos);
+  EXPECT_EQ(
+      Statuses(),
+      (std::vector<TSeen>{
+          {kStartPending, 0, 1}, {kRunning, 7, 0}, {kStopPending, 7, 1}, {kRunning, 7, 0}, {kStopPending, 7, 1}}));
+  EXPECT_EQ(FModule.Stops, 1);
+  ASSERT_EQ(FEventLog.Events.size(), 1u);
+  EXPECT_EQ(FEventLog.Events[0].EventID, 0u);
+  EXPECT_EQ(FEventLog.Events[0].EventType, 1);
+  EXPECT_NE(FEventLog.Events[0].Message.find(u"stop broke"), String::npos);
 }
 
-TEST_F(ServiceThreadTest, StopHandlerSayingNotStoppedKeepsRunning) {
-  Module.StopResult = false;
-  Thread.PostControl(ctl::Stop);
-  Thread.PostControl(ctl::Shutdown);
+TEST_F(TServiceThreadTest, StopHandlerSayingNotStoppedKeepsRunning) {
+  FModule.StopResult = false;
+  FThread.PostControl(ctl::kStop);
+  FThread.PostControl(ctl::kShutdown);
   RunToEnd();
   const auto s = Statuses();
   ASSERT_GE(s.size(), 3u);
-  EXPECT_EQ(s[s.size() - 2], (Seen{Running, 7, 0}));
-  EXPECT_EQ(s.back(), (Seen{StopPending, 7, 1}));
+  EXPECT_EQ(s[s.size() - 2], (TSeen{kRunning, 7, 0}));
+  EXPECT_EQ(s.back(), (TSeen{kStopPending, 7, 1}));
 }
 
-TEST_F(ServiceThreadTest, FailingStatusReportIsLogged) {
-  Sink.FailNext = true;
-  Thread.PostControl(ctl::Stop);
+TEST_F(TServiceThreadTest, FailingStatusReportIsLogged) {
+  FSink.FailNext = true;
+  FThread.PostControl(ctl::kStop);
   RunToEnd();
-  ASSERT_EQ(EventLog.Events.size(), 1u);
-  EXPECT_EQ(EventLog.Events[0].EventID, 0u);
-  EXPECT_NE(EventLog.Events[0].Message.find(u"access denied"), String::npos);
-  EXPECT_EQ(Module.Stops, 1);
+  ASSERT_EQ(FEventLog.Events.size(), 1u);
+  EXPECT_EQ(FEventLog.Events[0].EventID, 0u);
+  EXPECT_NE(FEventLog.Events[0].Message.find(u"access denied"), String::npos);
+  EXPECT_EQ(FModule.Stops, 1);
 }
 
 // A query queued behind the stop is answered after the stop handler; a status
 // report failing there is written to the event log (event ID 0) instead of
 // ending the process, and stopped is still reported.
-TEST_F(ServiceThreadTest, FailingAnswerToAQueryBehindTheStopIsLoggedAndStoppedIsReported) {
-  Module.AfterStop = [this] {
-    std::lock_guard<std::mutex> g(Sink.Lock);
-    Sink.FailNext = true;
+TEST_F(TServiceThreadTest, FailingAnswerToAQueryBehindTheStopIsLoggedAndStoppedIsReported) {
+  FModule.AfterStop = [this] {
+    std::lock_guard<std::mutex> g(FSink.Lock);
+    FSink.FailNext = true;
   };
-  Thread.PostControl(ctl::Stop);
-  Thread.PostControl(ctl::Interrogate);
+  FThread.PostControl(ctl::kStop);
+  FThread.PostControl(ctl::kInterrogate);
   RunMainToEnd();
-  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1},
-                                           {StartPending, 0, 2},
-                                           {Running, 7, 0},
-                                           {StopPending, 7, 1},
-                                           {StopPending, 7, 2},
-                                           {Stopped, 7, 0}}));
-  ASSERT_EQ(EventLog.Events.size(), 1u);
-  EXPECT_EQ(EventLog.Events[0].EventID, 0u);
-  EXPECT_EQ(EventLog.Events[0].EventType, 1);
-  EXPECT_NE(EventLog.Events[0].Message.find(u"interrogate"), String::npos);
-  EXPECT_NE(EventLog.Events[0].Message.find(u"access denied"), String::npos);
-  EXPECT_EQ(Module.Stops, 1);
+  EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1},
+                                            {kStartPending, 0, 2},
+                                            {kRunning, 7, 0},
+                                            {kStopPending, 7, 1},
+                                            {kStopPending, 7, 2},
+                                            {kStopped, 7, 0}}));
+  ASSERT_EQ(FEventLog.Events.size(), 1u);
+  EXPECT_EQ(FEventLog.Events[0].EventID, 0u);
+  EXPECT_EQ(FEventLog.Events[0].EventType, 1);
+  EXPECT_NE(FEventLog.Events[0].Message.find(u"interrogate"), String::npos);
+  EXPECT_NE(FEventLog.Events[0].Message.find(u"access denied"), String::npos);
+  EXPECT_EQ(FModule.Stops, 1);
 }
 
 // The service thread cannot be created: the error goes to the event log and
 // the service reports stopped, without the start handler ever running.
-TEST_F(ServiceThreadTest, ServiceThreadThatCannotBeCreatedEndsInStopped) {
+TEST_F(TServiceThreadTest, ServiceThreadThatCannotBeCreatedEndsInStopped) {
   TThreadLaunchFaults faults({1});
   RunMainToEnd();
-  EXPECT_EQ(Statuses(), (std::vector<Seen>{{StartPending, 0, 1}, {Stopped, 7, 0}}));
-  EXPECT_EQ(Module.Starts, 0);
-  ASSERT_EQ(EventLog.Events.size(), 1u);
-  EXPECT_EQ(EventLog.Events[0].EventID, 0u);
-  EXPECT_EQ(EventLog.Events[0].EventType, 1);
+  EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1}, {kStopped, 7, 0}}));
+  EXPECT_EQ(FModule.Starts, 0);
+  ASSERT_EQ(FEventLog.Events.size(), 1u);
+  EXPECT_EQ(FEventLog.Events[0].EventID, 0u);
+  EXPECT_EQ(FEventLog.Events[0].EventType, 1);
   const String reason =
       ExceptionMessage(std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)));
-  EXPECT_NE(EventLog.Events[0].Message.find(reason), String::npos) << Utf16ToUtf8(EventLog.Events[0].Message);
+  EXPECT_NE(FEventLog.Events[0].Message.find(reason), String::npos) << Utf16ToUtf8(FEventLog.Events[0].Message);
 }
 
 // The stopped report tells the service manager whether the service ran: a
 // start that failed, raised or never got its thread ends with the
 // service-specific exit code, so sc query shows the failure.
-TEST_F(ServiceThreadTest, StoppedCarriesAnExitCodeOnlyWhenTheServiceNeverRan) {
+TEST_F(TServiceThreadTest, StoppedCarriesAnExitCodeOnlyWhenTheServiceNeverRan) {
   struct TExitCase {
     const char* Name;
     bool StartResult;
@@ -278,13 +279,13 @@ TEST_F(ServiceThreadTest, StoppedCarriesAnExitCodeOnlyWhenTheServiceNeverRan) {
       TServiceThread thread(module, sink);
       std::unique_ptr<TThreadLaunchFaults> faults;
       if (c.ThreadFails) faults = std::make_unique<TThreadLaunchFaults>(std::set<int>{1});
-      thread.PostControl(ctl::Stop);
+      thread.PostControl(ctl::kStop);
       auto done = std::async(std::launch::async, [&thread] { thread.Run(); });
       ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     }
     const auto reports = sink.Snapshot();
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.back().CurrentState, Stopped);
+    EXPECT_EQ(reports.back().CurrentState, kStopped);
     EXPECT_EQ(reports.back().Win32ExitCode, c.Win32ExitCode);
     EXPECT_EQ(reports.back().ServiceSpecificExitCode, c.ServiceSpecificExitCode);
     for (size_t i = 0; i + 1 < reports.size(); ++i) EXPECT_EQ(reports[i].Win32ExitCode, 0u) << "report " << i;
