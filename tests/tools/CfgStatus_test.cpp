@@ -209,7 +209,7 @@ class TFakeSources : public TStatusSources {
   platform::TEventLogReadResult event;
   platform::TServiceRecoveryResult recovery{platform::TServiceQueryStatus::Found, kDayRecovery};
   platform::TLocalTime now{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
-  TScratchFolder* folder = nullptr;                   // where the settings file lies
+  TScratchFolder* folder = nullptr;                    // where the settings file lies
   mutable std::vector<String> asked;
 
   platform::TServiceStateResult State() const override { return state; }
