@@ -52,7 +52,7 @@ run_ctest() {  # preset [extra ctest args...]
 echo "== format: clang-format --dry-run --Werror"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror || status=1
 echo "== names: scripts/check-names.sh"
-scripts/check-names.sh -j "$jobs" src/platform src/link src/service \
+scripts/check-names.sh -j "$jobs" src/platform src/identity src/link src/service \
   tests/platform tests/link tests/service tests/sim tests/e2e || status=1
 
 run_ctest linux
