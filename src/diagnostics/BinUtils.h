@@ -5,4 +5,4 @@
 
 // Each byte as two uppercase hexadecimal digits, one blank between two bytes:
 // 7E FF 03. Empty input gives empty text.
-std::string BytesToHex(const std::string& Data);
+std::string BytesToHex(const std::string& AData);

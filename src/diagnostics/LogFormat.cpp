@@ -75,11 +75,11 @@ String QuoteString(const String& AText) {
 
 String VariantToLogText(const TVariant& AValue) {
   switch (AValue.VType()) {
-    case varNull:
+    case VarNull:
       return u"NULL";
-    case varOleStr:
-    case varStrArg:
-    case varString:
+    case VarOleStr:
+    case VarStrArg:
+    case VarString:
       return QuoteString(AValue.ToText());
     default:
       return AValue.ToText();

@@ -1,39 +1,39 @@
 #include "diagnostics/LogParams.h"
 
-TParam TParam::ShortString(std::string Value) {
+TParam TParam::ShortString(std::string AValue) {
   TParam p(TParamKind::ShortString);
   // A short string holds 255 characters at most.
-  if (Value.size() > 255) Value.resize(255);
-  p.FBytes = std::move(Value);
+  if (AValue.size() > 255) AValue.resize(255);
+  p.FBytes = std::move(AValue);
   return p;
 }
 
-TParam TParam::Currency(int64_t Scaled) {
+TParam TParam::Currency(int64_t AScaled) {
   TParam p(TParamKind::Currency);
-  p.FInt = Scaled;
+  p.FInt = AScaled;
   return p;
 }
 
-TParam TParam::Object(const void* Address) {
+TParam TParam::Object(const void* AAddress) {
   TParam p(TParamKind::Object);
-  p.FPointer = Address;
+  p.FPointer = AAddress;
   return p;
 }
 
-TParam TParam::Class(const void* Address) {
+TParam TParam::Class(const void* AAddress) {
   TParam p(TParamKind::Class);
-  p.FPointer = Address;
+  p.FPointer = AAddress;
   return p;
 }
 
-TParam TParam::Interface(const void* Address) {
+TParam TParam::Interface(const void* AAddress) {
   TParam p(TParamKind::Interface);
-  p.FPointer = Address;
+  p.FPointer = AAddress;
   return p;
 }
 
-TParam TParam::WideString(String Value) {
+TParam TParam::WideString(String AValue) {
   TParam p(TParamKind::WideString);
-  p.FText = std::move(Value);
+  p.FText = std::move(AValue);
   return p;
 }

@@ -34,38 +34,38 @@ enum class TParamKind : uint8_t {
 
 class TParam {
  public:
-  TParam(bool Value) : FKind(TParamKind::Boolean), FInt(Value) {}
-  TParam(char Value) : FKind(TParamKind::Char), FBytes(1, Value) {}
-  TParam(char16_t Value) : FKind(TParamKind::WideChar), FInt(Value) {}
+  TParam(bool AValue) : FKind(TParamKind::Boolean), FInt(AValue) {}
+  TParam(char AValue) : FKind(TParamKind::Char), FBytes(1, AValue) {}
+  TParam(char16_t AValue) : FKind(TParamKind::WideChar), FInt(AValue) {}
   // Integers up to 32 bits signed are Integer cells, wider ones Int64 cells.
   template <typename I, typename std::enable_if<std::is_integral<I>::value && !std::is_same<I, bool>::value &&
                                                     !std::is_same<I, char>::value && !std::is_same<I, char16_t>::value,
                                                 int>::type = 0>
-  TParam(I Value)
-      : FKind(FitsInteger<I>() ? TParamKind::Integer : TParamKind::Int64), FInt(static_cast<int64_t>(Value)) {}
-  TParam(double Value) : FKind(TParamKind::Extended), FReal(static_cast<long double>(Value)) {}
-  TParam(long double Value) : FKind(TParamKind::Extended), FReal(Value) {}
-  TParam(const char* Value) : FKind(TParamKind::PChar), FPointer(Value) {}
-  TParam(char* Value) : TParam(static_cast<const char*>(Value)) {}
-  TParam(std::string Value) : FKind(TParamKind::AnsiString), FBytes(std::move(Value)) {}
-  TParam(const char16_t* Value) : FKind(TParamKind::PWideChar), FPointer(Value) {}
-  TParam(char16_t* Value) : TParam(static_cast<const char16_t*>(Value)) {}
+  TParam(I AValue)
+      : FKind(FitsInteger<I>() ? TParamKind::Integer : TParamKind::Int64), FInt(static_cast<int64_t>(AValue)) {}
+  TParam(double AValue) : FKind(TParamKind::Extended), FReal(static_cast<long double>(AValue)) {}
+  TParam(long double AValue) : FKind(TParamKind::Extended), FReal(AValue) {}
+  TParam(const char* AValue) : FKind(TParamKind::PChar), FPointer(AValue) {}
+  TParam(char* AValue) : TParam(static_cast<const char*>(AValue)) {}
+  TParam(std::string AValue) : FKind(TParamKind::AnsiString), FBytes(std::move(AValue)) {}
+  TParam(const char16_t* AValue) : FKind(TParamKind::PWideChar), FPointer(AValue) {}
+  TParam(char16_t* AValue) : TParam(static_cast<const char16_t*>(AValue)) {}
   // The Windows wide string is the same zero-terminated 16-bit kind, not an address.
-  TParam(const wchar_t* Value) : FKind(TParamKind::PWideChar), FPointer(Value) {}
-  TParam(wchar_t* Value) : TParam(static_cast<const wchar_t*>(Value)) {}
-  TParam(String Value) : FKind(TParamKind::UnicodeString), FText(std::move(Value)) {}
-  TParam(TVariant Value) : FKind(TParamKind::Variant), FVariant(std::move(Value)) {}
+  TParam(const wchar_t* AValue) : FKind(TParamKind::PWideChar), FPointer(AValue) {}
+  TParam(wchar_t* AValue) : TParam(static_cast<const wchar_t*>(AValue)) {}
+  TParam(String AValue) : FKind(TParamKind::UnicodeString), FText(std::move(AValue)) {}
+  TParam(TVariant AValue) : FKind(TParamKind::Variant), FVariant(std::move(AValue)) {}
   template <typename T>
-  TParam(T* Value) : FKind(TParamKind::Pointer), FPointer(Value) {}
+  TParam(T* AValue) : FKind(TParamKind::Pointer), FPointer(AValue) {}
   TParam(std::nullptr_t) : FKind(TParamKind::Pointer) {}
 
   // Kinds that a plain C++ value does not tell apart.
-  static TParam ShortString(std::string Value);
-  static TParam Currency(int64_t Scaled);
-  static TParam Object(const void* Address);
-  static TParam Class(const void* Address);
-  static TParam Interface(const void* Address);
-  static TParam WideString(String Value);
+  static TParam ShortString(std::string AValue);
+  static TParam Currency(int64_t AScaled);
+  static TParam Object(const void* AAddress);
+  static TParam Class(const void* AAddress);
+  static TParam Interface(const void* AAddress);
+  static TParam WideString(String AValue);
 
   TParamKind Kind() const { return FKind; }
   int64_t AsInteger() const { return FInt; }
@@ -76,7 +76,7 @@ class TParam {
   const TVariant& AsVariant() const { return FVariant; }
 
  private:
-  explicit TParam(TParamKind Kind) : FKind(Kind) {}
+  explicit TParam(TParamKind AKind) : FKind(AKind) {}
   template <typename I>
   static constexpr bool FitsInteger() {
     return std::is_signed<I>::value ? sizeof(I) <= 4 : sizeof(I) < 4;

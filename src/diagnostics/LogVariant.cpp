@@ -7,18 +7,18 @@
 
 namespace {
 
-String DoubleText(double value) {
-  if (std::isnan(value)) return u"NAN";
-  if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
+String DoubleText(double AValue) {
+  if (std::isnan(AValue)) return u"NAN";
+  if (std::isinf(AValue)) return AValue < 0 ? u"-INF" : u"INF";
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  const auto r = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::general, 15);
   return AsciiToString(std::string(buf, r.ptr));
 }
 
-String CurrencyText(int64_t scaled) {
-  const bool negative = scaled < 0;
+String CurrencyText(int64_t AScaled) {
+  const bool negative = AScaled < 0;
   // Magnitude in unsigned arithmetic: the most negative value has no positive twin.
-  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(scaled) : static_cast<uint64_t>(scaled);
+  const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(AScaled) : static_cast<uint64_t>(AScaled);
   String text = (negative ? u"-" : u"") + AsciiToString(std::to_string(magnitude / 10000));
   uint64_t fraction = magnitude % 10000;
   if (fraction != 0) {
@@ -29,20 +29,20 @@ String CurrencyText(int64_t scaled) {
   return text;
 }
 
-void AppendTwo(String& out, int value) {
-  out.push_back(static_cast<char16_t>(u'0' + value / 10 % 10));
-  out.push_back(static_cast<char16_t>(u'0' + value % 10));
+void AppendTwo(String& AOut, int AValue) {
+  AOut.push_back(static_cast<char16_t>(u'0' + AValue / 10 % 10));
+  AOut.push_back(static_cast<char16_t>(u'0' + AValue % 10));
 }
 
 // Days since 30.12.1899 (negative before it, the fraction counting away from
 // the day) as dd.mm.yyyy and, with a time of day, hh:nn:ss.
-String DateText(double days) {
-  if (!std::isfinite(days) || std::fabs(days) > 3e6) return DoubleText(days);
-  double whole = std::trunc(days);
-  long long seconds = std::llround(std::fabs(days - whole) * 86400.0);
+String DateText(double ADays) {
+  if (!std::isfinite(ADays) || std::fabs(ADays) > 3e6) return DoubleText(ADays);
+  double whole = std::trunc(ADays);
+  long long seconds = std::llround(std::fabs(ADays - whole) * 86400.0);
   if (seconds >= 86400) {
     seconds -= 86400;
-    whole += days < 0 ? -1 : 1;
+    whole += ADays < 0 ? -1 : 1;
   }
   // Civil date from a day count (proleptic Gregorian), days since 1970-01-01.
   long long z = static_cast<long long>(whole) - 25569 + 719468;
@@ -77,87 +77,87 @@ String DateText(double days) {
 
 TVariant TVariant::Null() {
   TVariant v;
-  v.FType = varNull;
+  v.FType = VarNull;
   return v;
 }
 
-TVariant TVariant::Integer(int32_t Value) {
+TVariant TVariant::Integer(int32_t AValue) {
   TVariant v;
-  v.FType = varInteger;
-  v.FInt = Value;
+  v.FType = VarInteger;
+  v.FInt = AValue;
   return v;
 }
 
-TVariant TVariant::Int64(int64_t Value) {
+TVariant TVariant::Int64(int64_t AValue) {
   TVariant v;
-  v.FType = varInt64;
-  v.FInt = Value;
+  v.FType = VarInt64;
+  v.FInt = AValue;
   return v;
 }
 
-TVariant TVariant::Boolean(bool Value) {
+TVariant TVariant::Boolean(bool AValue) {
   TVariant v;
-  v.FType = varBoolean;
-  v.FInt = Value ? 1 : 0;
+  v.FType = VarBoolean;
+  v.FInt = AValue ? 1 : 0;
   return v;
 }
 
-TVariant TVariant::Double(double Value) {
+TVariant TVariant::Double(double AValue) {
   TVariant v;
-  v.FType = varDouble;
-  v.FReal = Value;
+  v.FType = VarDouble;
+  v.FReal = AValue;
   return v;
 }
 
-TVariant TVariant::Currency(int64_t Scaled) {
+TVariant TVariant::Currency(int64_t AScaled) {
   TVariant v;
-  v.FType = varCurrency;
-  v.FInt = Scaled;
+  v.FType = VarCurrency;
+  v.FInt = AScaled;
   return v;
 }
 
-TVariant TVariant::Date(double Days) {
+TVariant TVariant::Date(double ADays) {
   TVariant v;
-  v.FType = varDate;
-  v.FReal = Days;
+  v.FType = VarDate;
+  v.FReal = ADays;
   return v;
 }
 
-TVariant TVariant::OleStr(String Value) { return OfType(varOleStr, std::move(Value)); }
-TVariant TVariant::StrArg(String Value) { return OfType(varStrArg, std::move(Value)); }
-TVariant TVariant::UnicodeString(String Value) { return OfType(varUString, std::move(Value)); }
+TVariant TVariant::OleStr(String AValue) { return OfType(VarOleStr, std::move(AValue)); }
+TVariant TVariant::StrArg(String AValue) { return OfType(VarStrArg, std::move(AValue)); }
+TVariant TVariant::UnicodeString(String AValue) { return OfType(VarUString, std::move(AValue)); }
 
-TVariant TVariant::AnsiString(std::string Bytes) {
+TVariant TVariant::AnsiString(std::string ABytes) {
   TVariant v;
-  v.FType = varString;
-  v.FBytes = std::move(Bytes);
+  v.FType = VarString;
+  v.FBytes = std::move(ABytes);
   return v;
 }
 
-TVariant TVariant::OfType(uint16_t VType, String Text) {
+TVariant TVariant::OfType(uint16_t AVType, String AText) {
   TVariant v;
-  v.FType = VType;
-  v.FText = std::move(Text);
+  v.FType = AVType;
+  v.FText = std::move(AText);
   return v;
 }
 
 String TVariant::ToText() const {
   switch (FType) {
-    case varEmpty:
-    case varNull:
+    case VarEmpty:
+    case VarNull:
       return String();
-    case varInteger:
-    case varInt64:
+    case VarInteger:
+    case VarInt64:
       return IntToString(FInt);
-    case varBoolean:
+    case VarBoolean:
       return FInt != 0 ? u"True" : u"False";
-    case varDouble:
+    case VarDouble:
       return DoubleText(FReal);
-    case varCurrency:
+    case VarCurrency:
       return CurrencyText(FInt);
-    case varDate:
+    case VarDate:
       return DateText(FReal);
-    case varString:
+    case VarString:
       return platform::FromAnsi(FBytes);
     default:
       return FText;

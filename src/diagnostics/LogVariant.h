@@ -10,41 +10,41 @@
 // Variant type codes, compared as a whole (a by-reference or array flag makes
 // a different code).
 enum TVarType : uint16_t {
-  varEmpty = 0x0000,
-  varNull = 0x0001,
-  varInteger = 0x0003,
-  varDouble = 0x0005,
-  varCurrency = 0x0006,
-  varDate = 0x0007,
-  varOleStr = 0x0008,
-  varBoolean = 0x000B,
-  varInt64 = 0x0014,
-  varStrArg = 0x0048,
-  varString = 0x0100,   // 8-bit string
-  varUString = 0x0102,  // Unicode string
-  varArray = 0x2000,
-  varByRef = 0x4000,
+  VarEmpty = 0x0000,
+  VarNull = 0x0001,
+  VarInteger = 0x0003,
+  VarDouble = 0x0005,
+  VarCurrency = 0x0006,
+  VarDate = 0x0007,
+  VarOleStr = 0x0008,
+  VarBoolean = 0x000B,
+  VarInt64 = 0x0014,
+  VarStrArg = 0x0048,
+  VarString = 0x0100,   // 8-bit string
+  VarUString = 0x0102,  // Unicode string
+  VarArray = 0x2000,
+  VarByRef = 0x4000,
 };
 
 class TVariant {
  public:
   TVariant() = default;  // empty
   static TVariant Null();
-  static TVariant Integer(int32_t Value);
-  static TVariant Int64(int64_t Value);
-  static TVariant Boolean(bool Value);
-  static TVariant Double(double Value);
+  static TVariant Integer(int32_t AValue);
+  static TVariant Int64(int64_t AValue);
+  static TVariant Boolean(bool AValue);
+  static TVariant Double(double AValue);
   // A 64-bit integer scaled by 10,000.
-  static TVariant Currency(int64_t Scaled);
+  static TVariant Currency(int64_t AScaled);
   // Days since 30.12.1899, the time of day as the fraction.
-  static TVariant Date(double Days);
-  static TVariant OleStr(String Value);
-  static TVariant StrArg(String Value);
+  static TVariant Date(double ADays);
+  static TVariant OleStr(String AValue);
+  static TVariant StrArg(String AValue);
   // 8-bit text in the active ANSI code page.
-  static TVariant AnsiString(std::string Bytes);
-  static TVariant UnicodeString(String Value);
+  static TVariant AnsiString(std::string ABytes);
+  static TVariant UnicodeString(String AValue);
   // A value of any other type code, shown as the given text.
-  static TVariant OfType(uint16_t VType, String Text);
+  static TVariant OfType(uint16_t AVType, String AText);
 
   uint16_t VType() const { return FType; }
 
@@ -58,7 +58,7 @@ class TVariant {
   String ToText() const;
 
  private:
-  uint16_t FType = varEmpty;
+  uint16_t FType = VarEmpty;
   int64_t FInt = 0;    // integers, Boolean, currency
   double FReal = 0.0;  // double, date
   String FText;        // OLE, argument, Unicode and other strings

@@ -21,9 +21,9 @@ String GetExecutableName() { return platform::ExecutablePath(); }
 
 TFileVersion ReadExecutableVersion() { return ReadFileVersion(GetExecutableName()); }
 
-String VersionToString(const TFileVersion& V) {
-  return IntToString(V.Major) + u"." + IntToString(V.Minor) + u"." + IntToString(V.Release) + u"." +
-         IntToString(V.Build);
+String VersionToString(const TFileVersion& AV) {
+  return IntToString(AV.Major) + u"." + IntToString(AV.Minor) + u"." + IntToString(AV.Release) + u"." +
+         IntToString(AV.Build);
 }
 
 bool IsArm64Host() {

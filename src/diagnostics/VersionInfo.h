@@ -19,6 +19,6 @@ TFileVersion ReadFileVersion(const String& AFileName);
 String GetExecutableName();
 TFileVersion ReadExecutableVersion();
 // "%d.%d.%d.%d"
-String VersionToString(const TFileVersion& V);
+String VersionToString(const TFileVersion& AV);
 // True when the host's native processor is ARM64.
 bool IsArm64Host();

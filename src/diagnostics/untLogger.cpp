@@ -8,30 +8,30 @@ TLogger::TLogger(String AName) : FName(std::move(AName)) {}
 
 // Like the log itself, a logger never reports a failure and, while the log is
 // off, builds no text.
-void TLogger::Info(const String& Message) const {
+void TLogger::Info(const String& AMessage) const {
   try {
     TLogFile& log = GlobalLog();
-    if (log.Enabled()) log.Info(FName + u" " + Message);
+    if (log.Enabled()) log.Info(FName + u" " + AMessage);
   } catch (...) {
   }
 }
 
-void TLogger::Debug(const String& Message) const {
+void TLogger::Debug(const String& AMessage) const {
   try {
     TLogFile& log = GlobalLog();
-    if (log.Enabled()) log.Debug(FName + u" " + Message);
+    if (log.Enabled()) log.Debug(FName + u" " + AMessage);
   } catch (...) {
   }
 }
 
-void TLogger::Error(const String& Message, const std::exception* Err) const {
+void TLogger::Error(const String& AMessage, const std::exception* AErr) const {
   try {
     TLogFile& log = GlobalLog();
     if (!log.Enabled()) return;
-    if (Err != nullptr)
-      log.Error(FName + u" " + Message + u" (" + ExceptionMessage(*Err) + u")");
+    if (AErr != nullptr)
+      log.Error(FName + u" " + AMessage + u" (" + ExceptionMessage(*AErr) + u")");
     else
-      log.Error(FName + u" " + Message);
+      log.Error(FName + u" " + AMessage);
   } catch (...) {
   }
 }
@@ -52,20 +52,20 @@ void TLogger::WriteSeparator() const {
   }
 }
 
-void TLogger::WriteData(const String& Prefix, const std::string& Data) const {
+void TLogger::WriteData(const String& APrefix, const std::string& AData) const {
   constexpr size_t kBytesPerLine = 20;
   try {
     if (!GlobalLog().Enabled()) return;
     size_t start = 0;
     do {
-      const std::string chunk = Data.substr(start, kBytesPerLine);
-      Debug(Prefix + AsciiToString(BytesToHex(chunk)));
+      const std::string chunk = AData.substr(start, kBytesPerLine);
+      Debug(APrefix + AsciiToString(BytesToHex(chunk)));
       start += kBytesPerLine;
-    } while (start < Data.size());
+    } while (start < AData.size());
   } catch (...) {
   }
 }
 
-void TLogger::WriteRxData(const std::string& Data) const { WriteData(u"<- ", Data); }
+void TLogger::WriteRxData(const std::string& AData) const { WriteData(u"<- ", AData); }
 
-void TLogger::WriteTxData(const std::string& Data) const { WriteData(u"-> ", Data); }
+void TLogger::WriteTxData(const std::string& AData) const { WriteData(u"-> ", AData); }

@@ -11,10 +11,10 @@ class TLogger {
  public:
   explicit TLogger(String AName);
 
-  void Info(const String& Message) const;
-  void Debug(const String& Message) const;
+  void Info(const String& AMessage) const;
+  void Debug(const String& AMessage) const;
   // With Err: name, message, " (" + Err's message + ")".
-  void Error(const String& Message, const std::exception* Err = nullptr) const;
+  void Error(const String& AMessage, const std::exception* AErr = nullptr) const;
 
   // Debug of the method name.
   void WriteMethodName(const String& AMethodName) const;
@@ -25,9 +25,9 @@ class TLogger {
   void WriteSeparator() const;
   // Hex dump of the bytes in Debug lines of 20 bytes, each after Prefix; no
   // bytes give one line with the prefix alone.
-  void WriteData(const String& Prefix, const std::string& Data) const;
-  void WriteRxData(const std::string& Data) const;  // "<- ": bytes received
-  void WriteTxData(const std::string& Data) const;  // "-> ": bytes sent
+  void WriteData(const String& APrefix, const std::string& AData) const;
+  void WriteRxData(const std::string& AData) const;  // "<- ": bytes received
+  void WriteTxData(const std::string& AData) const;  // "-> ": bytes sent
 
  private:
   String FName;

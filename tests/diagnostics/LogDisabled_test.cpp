@@ -20,16 +20,16 @@ thread_local long gAllocations = 0;
 
 // Not inlined: the compiler would otherwise see a pointer from operator new
 // reach free and warn of a mismatch.
-[[gnu::noinline]] void* operator new(std::size_t size) {
+[[gnu::noinline]] void* operator new(std::size_t ASize) {
   ++gAllocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (void* p = std::malloc(ASize == 0 ? 1 : ASize)) return p;
   throw std::bad_alloc();
 }
-[[gnu::noinline]] void* operator new[](std::size_t size) { return ::operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void* operator new[](std::size_t ASize) { return ::operator new(ASize); }
+[[gnu::noinline]] void operator delete(void* AP) noexcept { std::free(AP); }
+[[gnu::noinline]] void operator delete[](void* AP) noexcept { std::free(AP); }
+[[gnu::noinline]] void operator delete(void* AP, std::size_t) noexcept { std::free(AP); }
+[[gnu::noinline]] void operator delete[](void* AP, std::size_t) noexcept { std::free(AP); }
 
 using namespace logtest;
 
@@ -37,36 +37,36 @@ namespace {
 
 // Allocations made on this thread while the calls run.
 template <typename Calls>
-long AllocationsOf(Calls calls) {
+long AllocationsOf(Calls ACalls) {
   const long before = gAllocations;
-  calls();
+  ACalls();
   return gAllocations - before;
 }
 
-struct DisabledLogFixture : ::testing::Test {
-  TScratchFolder dir;
+struct TDisabledLogFixture : ::testing::Test {
+  TScratchFolder Dir;
   // Built beforehand: texts longer than a few characters allocate themselves.
-  const String text = u"TPPPServiceV2 varnok_api_run returned 0, link COM3 up";
-  const std::runtime_error boom{"boom"};
-  const TParams params = {3, "abc", TParam::WideString(u"a wide string, longer than a few characters")};
-  const TVariant result = TVariant::UnicodeString(u"a result, longer than a few characters");
-  const std::string bytes = std::string(45, '\x7e');
+  const String Text = u"TPPPServiceV2 varnok_api_run returned 0, link COM3 up";
+  const std::runtime_error Boom{"boom"};
+  const TParams Params = {3, "abc", TParam::WideString(u"a wide string, longer than a few characters")};
+  const TVariant Result = TVariant::UnicodeString(u"a result, longer than a few characters");
+  const std::string Bytes = std::string(45, '\x7e');
 
   void TearDown() override { FreeGlobalLog(); }
 };
 
 }  // namespace
 
-TEST_F(DisabledLogFixture, CountingSeesTheAllocationsOfAnEnabledLog) {
+TEST_F(TDisabledLogFixture, CountingSeesTheAllocationsOfAnEnabledLog) {
   // Without this the zero counts below could come from a counter that never counts.
   TLogFile log;
-  log.SetFileName(dir.File("on.log"));
+  log.SetFileName(Dir.File("on.log"));
   log.SetEnabled(true);
-  log.Debug(text);
-  EXPECT_GT(AllocationsOf([&] { log.Debug(text); }), 0);
+  log.Debug(Text);
+  EXPECT_GT(AllocationsOf([&] { log.Debug(Text); }), 0);
 }
 
-TEST_F(DisabledLogFixture, LevelMethodsMakeNoLine) {
+TEST_F(TDisabledLogFixture, LevelMethodsMakeNoLine) {
   for (const bool everEnabled : {false, true}) {
     SCOPED_TRACE(everEnabled ? "switched off after a line" : "never switched on");
     TScratchFolder own;
@@ -79,21 +79,21 @@ TEST_F(DisabledLogFixture, LevelMethodsMakeNoLine) {
     }
     const std::string before = ReadBytes(own.Path("off.log"));
     EXPECT_EQ(AllocationsOf([&] {
-                log.Trace(text);
-                log.Debug(text);
-                log.Info(text);
-                log.Warning(text);
-                log.Error(text);
-                log.Critical(text);
-                log.Error(text, boom);
-                log.Trace(text, params);
-                log.Debug(text, params);
-                log.Info(text, params);
-                log.Error(text, params);
-                log.Debug(text, params, result);
-                log.Debug(text, result);
-                log.Debug(text, {3, "abc"});
-                log.Debug(text, {3, "abc"}, result);
+                log.Trace(Text);
+                log.Debug(Text);
+                log.Info(Text);
+                log.Warning(Text);
+                log.Error(Text);
+                log.Critical(Text);
+                log.Error(Text, Boom);
+                log.Trace(Text, Params);
+                log.Debug(Text, Params);
+                log.Info(Text, Params);
+                log.Error(Text, Params);
+                log.Debug(Text, Params, Result);
+                log.Debug(Text, Result);
+                log.Debug(Text, {3, "abc"});
+                log.Debug(Text, {3, "abc"}, Result);
               }),
               0);
     EXPECT_EQ(fs::exists(own.Path("off.log")), everEnabled) << "a disabled log creates no file";
@@ -101,20 +101,20 @@ TEST_F(DisabledLogFixture, LevelMethodsMakeNoLine) {
   }
 }
 
-TEST_F(DisabledLogFixture, LoggerMakesNoLine) {
-  GlobalLog().SetFileName(dir.File("off.log"));
+TEST_F(TDisabledLogFixture, LoggerMakesNoLine) {
+  GlobalLog().SetFileName(Dir.File("off.log"));
   const TLogger logger(u"TPPPServiceV2");
   EXPECT_EQ(AllocationsOf([&] {
-              logger.Debug(text);
-              logger.Info(text);
-              logger.Error(text);
-              logger.Error(text, &boom);
-              logger.WriteMethodName(text);
-              logger.WriteMethodValue(text, result);
+              logger.Debug(Text);
+              logger.Info(Text);
+              logger.Error(Text);
+              logger.Error(Text, &Boom);
+              logger.WriteMethodName(Text);
+              logger.WriteMethodValue(Text, Result);
               logger.WriteSeparator();
-              logger.WriteRxData(bytes);
-              logger.WriteTxData(bytes);
+              logger.WriteRxData(Bytes);
+              logger.WriteTxData(Bytes);
             }),
             0);
-  EXPECT_FALSE(fs::exists(dir.Path("off.log")));
+  EXPECT_FALSE(fs::exists(Dir.Path("off.log")));
 }

@@ -24,30 +24,30 @@ const std::string kDashes(60, '-');
 const std::regex kLineHeader(R"(^\[\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3}\] \[\d{8,}\] )");
 
 // A log pointed at a file of the scratch folder.
-struct LogFixture : ::testing::Test {
-  TScratchFolder dir;
-  TLogFile log;
-  void Enable(const std::string& name = "test.log") {
-    log.SetFileName(dir.File(name));
-    log.SetEnabled(true);
+struct TLogFixture : ::testing::Test {
+  TScratchFolder Dir;
+  TLogFile Log;
+  void Enable(const std::string& AName = "test.log") {
+    Log.SetFileName(Dir.File(AName));
+    Log.SetEnabled(true);
   }
-  std::vector<std::string> Texts(const std::string& name = "test.log") { return ReadLogTexts(dir.Path(name)); }
+  std::vector<std::string> Texts(const std::string& AName = "test.log") { return ReadLogTexts(Dir.Path(AName)); }
 };
 
-size_t HeaderLength(const std::vector<std::string>& texts) {
+size_t HeaderLength(const std::vector<std::string>& ATexts) {
   // Up to and including the second dash line.
   int dashes = 0;
-  for (size_t i = 0; i < texts.size(); ++i)
-    if (texts[i] == kDashes && ++dashes == 2) return i + 1;
+  for (size_t i = 0; i < ATexts.size(); ++i)
+    if (ATexts[i] == kDashes && ++dashes == 2) return i + 1;
   return 0;
 }
 
 }  // namespace
 
-TEST_F(LogFixture, NewFileStartsWithHeaderBlockInOrder) {
+TEST_F(TLogFixture, NewFileStartsWithHeaderBlockInOrder) {
   Enable();
-  log.Debug(u"first");
-  const auto lines = ReadLogLines(dir.Path("test.log"));
+  Log.Debug(u"first");
+  const auto lines = ReadLogLines(Dir.Path("test.log"));
   for (const auto& line : lines) EXPECT_TRUE(std::regex_search(line, kLineHeader)) << line;
   const auto t = Texts();
   const bool x64 = platform::NativeProcessorIsAmd64();
@@ -68,42 +68,42 @@ TEST_F(LogFixture, NewFileStartsWithHeaderBlockInOrder) {
   EXPECT_EQ(t[i], "[DEBUG] first");
 }
 
-TEST_F(LogFixture, ExistingFileIsAppendedWithoutHeader) {
-  WriteBytes(dir.Path("test.log"), "old line\r\n");
+TEST_F(TLogFixture, ExistingFileIsAppendedWithoutHeader) {
+  WriteBytes(Dir.Path("test.log"), "old line\r\n");
   Enable();
-  log.Info(u"new");
-  const auto lines = ReadLogLines(dir.Path("test.log"));
+  Log.Info(u"new");
+  const auto lines = ReadLogLines(Dir.Path("test.log"));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "old line");
   EXPECT_EQ(AfterLineHeader(lines[1]), "[ INFO] new");
 }
 
-TEST_F(LogFixture, DisabledLogWritesAndCreatesNothing) {
-  log.SetFileName(dir.File("test.log"));
-  log.Debug(u"never enabled");
-  EXPECT_FALSE(fs::exists(dir.Path("test.log")));
+TEST_F(TLogFixture, DisabledLogWritesAndCreatesNothing) {
+  Log.SetFileName(Dir.File("test.log"));
+  Log.Debug(u"never enabled");
+  EXPECT_FALSE(fs::exists(Dir.Path("test.log")));
 
-  log.SetEnabled(true);
-  EXPECT_FALSE(fs::exists(dir.Path("test.log"))) << "switching on opens nothing";
-  log.Debug(u"on");
-  log.SetEnabled(false);
-  log.Debug(u"off again");
+  Log.SetEnabled(true);
+  EXPECT_FALSE(fs::exists(Dir.Path("test.log"))) << "switching on opens nothing";
+  Log.Debug(u"on");
+  Log.SetEnabled(false);
+  Log.Debug(u"off again");
   const auto t = Texts();
   EXPECT_EQ(t.back(), "[DEBUG] on");
 }
 
-TEST_F(LogFixture, LinesCarryTheirTagsInTheExactFormat) {
+TEST_F(TLogFixture, LinesCarryTheirTagsInTheExactFormat) {
   Enable();
-  log.Trace(u"t");
-  log.Debug(u"d");
-  log.Info(u"i");
-  log.Warning(u"w");
-  log.Error(u"e");
-  log.Critical(u"c");
-  log.Debug(u"");
-  const std::string bytes = ReadBytes(dir.Path("test.log"));
+  Log.Trace(u"t");
+  Log.Debug(u"d");
+  Log.Info(u"i");
+  Log.Warning(u"w");
+  Log.Error(u"e");
+  Log.Critical(u"c");
+  Log.Debug(u"");
+  const std::string bytes = ReadBytes(Dir.Path("test.log"));
   const char* expected[] = {"[TRACE] t", "[DEBUG] d", "[ INFO] i", "[ WARN] w", "[ERROR] e", "[ CRIT] c", "[DEBUG] "};
-  auto lines = ReadLogLines(dir.Path("test.log"));
+  auto lines = ReadLogLines(Dir.Path("test.log"));
   const size_t start = HeaderLength(Texts());
   ASSERT_EQ(lines.size(), start + 7);
   for (size_t k = 0; k < 7; ++k) EXPECT_EQ(AfterLineHeader(lines[start + k]), expected[k]);
@@ -112,7 +112,7 @@ TEST_F(LogFixture, LinesCarryTheirTagsInTheExactFormat) {
   EXPECT_TRUE(std::regex_search(bytes, whole));
 }
 
-TEST_F(LogFixture, TimeStampAndLineHeaderFormat) {
+TEST_F(TLogFixture, TimeStampAndLineHeaderFormat) {
   EXPECT_TRUE(
       std::regex_match(Utf16ToUtf8(GetTimeStamp()), std::regex(R"(\d{2}\.\d{2}\.\d{4} \d{2}:\d{2}:\d{2}\.\d{3})")));
   const std::string header = Utf16ToUtf8(GetLineHeader());
@@ -122,7 +122,7 @@ TEST_F(LogFixture, TimeStampAndLineHeaderFormat) {
 // The stamp is read back as a local date and time and must lie between two
 // readings of the system clock: day and month in the wrong place, or a field
 // from the wrong clock, land days or hours away.
-TEST_F(LogFixture, TimeStampIsTheLocalClockDayFirst) {
+TEST_F(TLogFixture, TimeStampIsTheLocalClockDayFirst) {
   using namespace std::chrono;
   const auto before = system_clock::now();
   const std::string stamp = Utf16ToUtf8(GetTimeStamp());
@@ -147,17 +147,17 @@ TEST_F(LogFixture, TimeStampIsTheLocalClockDayFirst) {
 }
 
 // Every line names the thread that wrote it.
-TEST_F(LogFixture, LineHeaderCarriesTheWritingThreadsId) {
+TEST_F(TLogFixture, LineHeaderCarriesTheWritingThreadsId) {
   Enable();
   uint32_t other = 0;
   std::thread([&] {
     other = platform::CurrentThreadId();
-    log.Debug(u"other thread");
+    Log.Debug(u"other thread");
   }).join();
   const uint32_t self = platform::CurrentThreadId();
-  log.Debug(u"this thread");
+  Log.Debug(u"this thread");
   ASSERT_NE(other, self);
-  const auto lines = ReadLogLines(dir.Path("test.log"));
+  const auto lines = ReadLogLines(Dir.Path("test.log"));
   ASSERT_GE(lines.size(), 2u);
   const std::regex id(R"(^\[[^\]]+\] \[(\d{8,})\] )");
   std::smatch m;
@@ -171,20 +171,20 @@ TEST_F(LogFixture, LineHeaderCarriesTheWritingThreadsId) {
   EXPECT_EQ(std::stoull(m[1]), self);
 }
 
-TEST_F(LogFixture, ErrorWithExceptionEndsWithItsMessage) {
+TEST_F(TLogFixture, ErrorWithExceptionEndsWithItsMessage) {
   Enable();
-  log.Error(u"x", std::runtime_error("boom"));
-  log.Error(u"y", Exception(u"своё"));
+  Log.Error(u"x", std::runtime_error("boom"));
+  Log.Error(u"y", Exception(u"своё"));
   const auto t = Texts();
   EXPECT_EQ(t[t.size() - 2], "[ERROR] x boom");
   EXPECT_EQ(t.back(), Ansi(u"[ERROR] y своё"));
 }
 
-TEST_F(LogFixture, FileNameChangeReopensUnderTheNewName) {
+TEST_F(TLogFixture, FileNameChangeReopensUnderTheNewName) {
   Enable("a.log");
-  log.Debug(u"one");
-  log.SetFileName(dir.File("b.log"));
-  log.Debug(u"two");
+  Log.Debug(u"one");
+  Log.SetFileName(Dir.File("b.log"));
+  Log.Debug(u"two");
   EXPECT_EQ(Texts("a.log").back(), "[DEBUG] one");
   const auto b = Texts("b.log");
   EXPECT_EQ(HeaderLength(b) + 1, b.size()) << "a new file starts with the header";
@@ -192,9 +192,9 @@ TEST_F(LogFixture, FileNameChangeReopensUnderTheNewName) {
 
   // Letter case alone counts as a change; on a case-blind file system the same
   // file goes on, without a second header.
-  log.SetFileName(dir.File("B.log"));
-  EXPECT_EQ(log.FileName(), dir.File("B.log"));
-  log.Debug(u"three");
+  Log.SetFileName(Dir.File("B.log"));
+  EXPECT_EQ(Log.FileName(), Dir.File("B.log"));
+  Log.Debug(u"three");
   EXPECT_EQ(Texts("B.log").back(), "[DEBUG] three");
   EXPECT_EQ(Texts("b.log")[b.size() - 1], "[DEBUG] two");
 }
@@ -205,7 +205,7 @@ TEST_F(LogFixture, FileNameChangeReopensUnderTheNewName) {
 // the next line follows the last one in the same file, where a reopen would
 // start a new file with a header. (Should the move be refused, the same holds
 // in the file under the old name.)
-TEST_F(LogFixture, SettingTheSameFileNameOrEnabledKeepsTheFileOpen) {
+TEST_F(TLogFixture, SettingTheSameFileNameOrEnabledKeepsTheFileOpen) {
   for (const bool sameName : {true, false}) {
     SCOPED_TRACE(sameName ? "same FileName" : "same Enabled");
     TScratchFolder own;
@@ -230,39 +230,39 @@ TEST_F(LogFixture, SettingTheSameFileNameOrEnabledKeepsTheFileOpen) {
   }
 }
 
-TEST_F(LogFixture, MissingFolderIsCreatedOneLevelOnly) {
+TEST_F(TLogFixture, MissingFolderIsCreatedOneLevelOnly) {
   Enable("new/test.log");
-  log.Debug(u"in new folder");
+  Log.Debug(u"in new folder");
   EXPECT_EQ(Texts("new/test.log").back(), "[DEBUG] in new folder");
 
-  log.SetFileName(dir.File("a/b/test.log"));
-  log.Debug(u"lost");
-  EXPECT_FALSE(fs::exists(dir.Path("a")));
+  Log.SetFileName(Dir.File("a/b/test.log"));
+  Log.Debug(u"lost");
+  EXPECT_FALSE(fs::exists(Dir.Path("a")));
 }
 
-TEST_F(LogFixture, FileNameNamingAFolderWritesNothing) {
-  fs::create_directories(dir.Path("folder.log"));
+TEST_F(TLogFixture, FileNameNamingAFolderWritesNothing) {
+  fs::create_directories(Dir.Path("folder.log"));
   Enable("folder.log");
-  log.Debug(u"lost");
-  EXPECT_TRUE(fs::is_directory(dir.Path("folder.log")));
-  EXPECT_TRUE(fs::is_empty(dir.Path("folder.log")));
+  Log.Debug(u"lost");
+  EXPECT_TRUE(fs::is_directory(Dir.Path("folder.log")));
+  EXPECT_TRUE(fs::is_empty(Dir.Path("folder.log")));
 }
 
-TEST_F(LogFixture, UnopenableFileDropsTheLineAndTheNextWriteTriesAgain) {
+TEST_F(TLogFixture, UnopenableFileDropsTheLineAndTheNextWriteTriesAgain) {
   Enable("a/b/test.log");
-  log.Debug(u"dropped");
-  EXPECT_FALSE(fs::exists(dir.Path("a")));
-  fs::create_directories(dir.Path("a"));
-  log.Debug(u"kept");
+  Log.Debug(u"dropped");
+  EXPECT_FALSE(fs::exists(Dir.Path("a")));
+  fs::create_directories(Dir.Path("a"));
+  Log.Debug(u"kept");
   const auto t = Texts("a/b/test.log");
   EXPECT_EQ(t.back(), "[DEBUG] kept");
   for (const auto& line : t) EXPECT_EQ(line.find("dropped"), std::string::npos);
 }
 
-TEST_F(LogFixture, SetHeaderLinesFollowTheStandardHeader) {
-  log.SetHeader(u"first\r\nsecond\n");
+TEST_F(TLogFixture, SetHeaderLinesFollowTheStandardHeader) {
+  Log.SetHeader(u"first\r\nsecond\n");
   Enable();
-  log.Debug(u"line");
+  Log.Debug(u"line");
   auto t = Texts();
   const size_t n = HeaderLength(t);
   ASSERT_EQ(t.size(), n + 4);
@@ -271,37 +271,37 @@ TEST_F(LogFixture, SetHeaderLinesFollowTheStandardHeader) {
   EXPECT_EQ(t[n + 2], kDashes);
   EXPECT_EQ(t[n + 3], "[DEBUG] line");
 
-  log.SetHeader(u"");
-  log.SetFileName(dir.File("other.log"));
-  log.Debug(u"line");
+  Log.SetHeader(u"");
+  Log.SetFileName(Dir.File("other.log"));
+  Log.Debug(u"line");
   t = Texts("other.log");
   EXPECT_EQ(t.size(), HeaderLength(t) + 1) << "no third dash line without extra header lines";
 }
 
-TEST_F(LogFixture, WriteHeaderWritesIntoTheOpenFileOnly) {
-  log.WriteHeader();  // nothing open: nothing to do
+TEST_F(TLogFixture, WriteHeaderWritesIntoTheOpenFileOnly) {
+  Log.WriteHeader();  // nothing open: nothing to do
   Enable();
-  log.Debug(u"x");
+  Log.Debug(u"x");
   const size_t before = Texts().size();
-  log.SetHeader(u"a\rb");
-  log.WriteHeader();
+  Log.SetHeader(u"a\rb");
+  Log.WriteHeader();
   const auto t = Texts();
   ASSERT_EQ(t.size(), before + HeaderLength(t) + 3);
   EXPECT_EQ(t[t.size() - 3], "a");
   EXPECT_EQ(t[t.size() - 2], "b");
 }
 
-TEST_F(LogFixture, ThreadsNeverMixWithinALine) {
+TEST_F(TLogFixture, ThreadsNeverMixWithinALine) {
   Enable();
   constexpr int kThreads = 4, kLines = 300;
   std::vector<std::thread> threads;
   for (int n = 0; n < kThreads; ++n)
     threads.emplace_back([this, n] {
       const String text = u"thread " + IntToString(n) + u" " + String(200, static_cast<char16_t>(u'a' + n));
-      for (int k = 0; k < kLines; ++k) log.Debug(text);
+      for (int k = 0; k < kLines; ++k) Log.Debug(text);
     });
   for (auto& t : threads) t.join();
-  const auto lines = ReadLogLines(dir.Path("test.log"));
+  const auto lines = ReadLogLines(Dir.Path("test.log"));
   const std::regex line(R"(\[DEBUG\] thread (\d) ([a-d]{200}))");
   int counts[kThreads] = {};
   for (size_t i = HeaderLength(Texts()); i < lines.size(); ++i) {
@@ -316,7 +316,7 @@ TEST_F(LogFixture, ThreadsNeverMixWithinALine) {
   for (int n = 0; n < kThreads; ++n) EXPECT_EQ(counts[n], kLines);
 }
 
-TEST_F(LogFixture, SettersWhileThreadsWrite) {
+TEST_F(TLogFixture, SettersWhileThreadsWrite) {
   // Writers keep going while the name and the switch change under them; every
   // line lands whole in one of the two files (ThreadSanitizer checks the rest).
   Enable("a.log");
@@ -324,33 +324,33 @@ TEST_F(LogFixture, SettersWhileThreadsWrite) {
   std::vector<std::thread> writers;
   for (int n = 0; n < 2; ++n)
     writers.emplace_back([this, &stop] {
-      while (!stop.load()) log.Debug(u"line");
+      while (!stop.load()) Log.Debug(u"line");
     });
-  const String names[2] = {dir.File("a.log"), dir.File("b.log")};
-  for (int k = 0; k < 1000; ++k) log.SetFileName(names[k % 2]);
-  for (int k = 0; k < 1000; ++k) log.SetEnabled(k % 2 != 0);
-  log.SetEnabled(true);
+  const String names[2] = {Dir.File("a.log"), Dir.File("b.log")};
+  for (int k = 0; k < 1000; ++k) Log.SetFileName(names[k % 2]);
+  for (int k = 0; k < 1000; ++k) Log.SetEnabled(k % 2 != 0);
+  Log.SetEnabled(true);
   stop = true;
   for (auto& t : writers) t.join();
   for (const char* name : {"a.log", "b.log"}) {
-    if (!fs::exists(dir.Path(name))) continue;
+    if (!fs::exists(Dir.Path(name))) continue;
     const auto t = Texts(name);
     // One header, when the file was created; then only whole lines.
     for (size_t i = HeaderLength(t); i < t.size(); ++i) ASSERT_EQ(t[i], "[DEBUG] line") << name << " " << i;
   }
 }
 
-TEST_F(LogFixture, SettersKeepTheirValues) {
-  EXPECT_FALSE(log.Enabled());
-  EXPECT_EQ(log.FileName(), u"");
-  EXPECT_EQ(log.MaxFileSize(), 0);
-  EXPECT_EQ(log.MaxFileCount(), 0);
-  log.SetMaxFileSize(5);
-  log.SetMaxFileCount(3);
-  log.SetEnabled(true);
-  EXPECT_EQ(log.MaxFileSize(), 5);
-  EXPECT_EQ(log.MaxFileCount(), 3);
-  EXPECT_TRUE(log.Enabled());
+TEST_F(TLogFixture, SettersKeepTheirValues) {
+  EXPECT_FALSE(Log.Enabled());
+  EXPECT_EQ(Log.FileName(), u"");
+  EXPECT_EQ(Log.MaxFileSize(), 0);
+  EXPECT_EQ(Log.MaxFileCount(), 0);
+  Log.SetMaxFileSize(5);
+  Log.SetMaxFileCount(3);
+  Log.SetEnabled(true);
+  EXPECT_EQ(Log.MaxFileSize(), 5);
+  EXPECT_EQ(Log.MaxFileCount(), 3);
+  EXPECT_TRUE(Log.Enabled());
 }
 
 TEST(GlobalLog, IsCreatedOnceDisabledAndFreshAfterFree) {

@@ -11,32 +11,32 @@ using namespace testsupport;
 
 namespace {
 
-struct QuoteCase {
-  String in;
-  String out;
+struct TQuoteCase {
+  String In;
+  String Out;
 };
 
-struct ListCase {
-  const char* what;
-  TVariantArray values;
-  String text;
+struct TListCase {
+  const char* What;
+  TVariantArray Values;
+  String Text;
 };
 
-struct ParamCase {
-  const char* what;
-  TParams params;
-  String text;
+struct TParamCase {
+  const char* What;
+  TParams Params;
+  String Text;
 };
 
 }  // namespace
 
 TEST(QuoteString, PrintableRunsQuotedControlCharactersInHex) {
-  const QuoteCase cases[] = {
+  const TQuoteCase cases[] = {
       {u"", u"''"},         {u"ab", u"'ab'"},       {u"a\r\nb", u"'a'#$0D#$0A'b'"}, {u"\t", u"#$09"},
       {u"\rx", u"#$0D'x'"}, {u"x\x1F", u"'x'#$1F"}, {String(1, u'\0'), u"#$00"},    {u"it's", u"'it's'"},
       {u"Ж", u"'Ж'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(QuoteString(c.in), c.out) << Utf16ToUtf8(c.in);
+  for (const auto& c : cases) EXPECT_EQ(QuoteString(c.In), c.Out) << Utf16ToUtf8(c.In);
 }
 
 TEST(VariantToLogText, NullQuotedStringsAndPlainValues) {
@@ -61,20 +61,20 @@ TEST(VariantToLogText, NullQuotedStringsAndPlainValues) {
       {TVariant::AnsiString("abc"), u"'abc'"},
       {TVariant::UnicodeString(u"plain"), u"plain"},
       // The type code counts as a whole: a string by reference is not quoted.
-      {TVariant::OfType(varString | varByRef, u"ref"), u"ref"},
-      {TVariant::OfType(varOleStr | varArray, u"arr"), u"arr"},
+      {TVariant::OfType(VarString | VarByRef, u"ref"), u"ref"},
+      {TVariant::OfType(VarOleStr | VarArray, u"arr"), u"arr"},
   };
   for (const auto& c : cases) EXPECT_EQ(VariantToLogText(c.first), c.second) << c.first.VType();
 }
 
 TEST(FormatValueList, SeparatorDependsOnTheTextSoFar) {
-  const ListCase cases[] = {
+  const TListCase cases[] = {
       {"empty", {}, u"()"},
       {"empty value first", {TVariant(), TVariant::Integer(5)}, u"(5)"},
       {"empty value between", {TVariant::Integer(5), TVariant(), TVariant::Integer(6)}, u"(5, , 6)"},
       {"null and string", {TVariant::Null(), TVariant::OleStr(u"")}, u"(NULL, '')"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatValueList(c.values), c.text) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(FormatValueList(c.Values), c.Text) << c.What;
 }
 
 TEST(FormatParams, EveryCellKind) {
@@ -87,7 +87,7 @@ TEST(FormatParams, EveryCellKind) {
   const wchar_t* windowsWide = L"w";
   wchar_t writableWide[] = L"w";
   const wchar_t* nullWindowsWide = nullptr;
-  const ParamCase cases[] = {
+  const TParamCase cases[] = {
       {"integer, Boolean, wide string", {1, true, TParam::WideString(u"x")}, u"(1, True, 'x')"},
       {"8-bit character", {'c'}, u"('c')"},
       {"extended", {2.25}, u"(2.25)"},
@@ -114,7 +114,7 @@ TEST(FormatParams, EveryCellKind) {
       {"null Windows wide string", {nullWindowsWide}, u"(NULL)"},
       {"Unicode string", {String(u"u")}, u"(NULL)"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatParams(c.params), c.text) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(FormatParams(c.Params), c.Text) << c.What;
   EXPECT_EQ(TParam(int16_t{7}).Kind(), TParamKind::Integer);
   EXPECT_EQ(TParam(windowsWide).Kind(), TParamKind::PWideChar);
   EXPECT_EQ(TParam(writableWide).Kind(), TParamKind::PWideChar);
@@ -131,10 +131,10 @@ TEST(BytesToHex, UppercasePairsSeparatedByOneBlank) {
 
 namespace {
 
-struct FormatLogFixture : ::testing::Test {
-  TScratchFolder dir;
+struct TFormatLogFixture : ::testing::Test {
+  TScratchFolder Dir;
   void SetUp() override {
-    GlobalLog().SetFileName(dir.File("svc.log"));
+    GlobalLog().SetFileName(Dir.File("svc.log"));
     GlobalLog().SetEnabled(true);
   }
   void TearDown() override { FreeGlobalLog(); }
@@ -142,7 +142,7 @@ struct FormatLogFixture : ::testing::Test {
   std::vector<std::string> Written() {
     std::vector<std::string> out;
     int dashes = 0;
-    for (const auto& line : ReadLogLines(dir.Path("svc.log"))) {
+    for (const auto& line : ReadLogLines(Dir.Path("svc.log"))) {
       const std::string text = AfterLineHeader(line);
       if (dashes < 2) {
         dashes += text == std::string(60, '-');
@@ -156,7 +156,7 @@ struct FormatLogFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(FormatLogFixture, LevelOverloadsAppendListAndResult) {
+TEST_F(TFormatLogFixture, LevelOverloadsAppendListAndResult) {
   TLogFile& log = GlobalLog();
   log.Debug(u"Open", {3, "abc"}, TVariant::Boolean(true));
   log.Info(u"Empty", {});
@@ -180,7 +180,7 @@ TEST_F(FormatLogFixture, LevelOverloadsAppendListAndResult) {
   EXPECT_EQ(Written(), expected);
 }
 
-TEST_F(FormatLogFixture, LoggerWritesMethodValuesSeparatorsAndDumps) {
+TEST_F(TFormatLogFixture, LoggerWritesMethodValuesSeparatorsAndDumps) {
   const TLogger logger(u"n");
   logger.WriteMethodName(u"Start");
   logger.WriteMethodValue(u"Count", TVariant::Integer(7));
@@ -192,7 +192,7 @@ TEST_F(FormatLogFixture, LoggerWritesMethodValuesSeparatorsAndDumps) {
   EXPECT_EQ(Written(), expected);
 }
 
-TEST_F(FormatLogFixture, DumpsTwentyBytesPerLine) {
+TEST_F(TFormatLogFixture, DumpsTwentyBytesPerLine) {
   const TLogger logger(u"n");
   std::string bytes;
   for (int i = 0; i < 45; ++i) bytes += static_cast<char>(i);

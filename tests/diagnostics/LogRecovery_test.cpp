@@ -19,21 +19,21 @@ namespace {
 
 const std::string kDashes(60, '-');
 
-struct RecoveryFixture : ::testing::Test {
-  TScratchFolder dir;
-  TLogFile log;
+struct TRecoveryFixture : ::testing::Test {
+  TScratchFolder Dir;
+  TLogFile Log;
 
   void Enable() {
-    log.SetFileName(dir.File("svc.log"));
-    log.SetEnabled(true);
+    Log.SetFileName(Dir.File("svc.log"));
+    Log.SetEnabled(true);
   }
-  std::vector<std::string> Texts(const std::string& name = "svc.log") { return ReadLogTexts(dir.Path(name)); }
+  std::vector<std::string> Texts(const std::string& AName = "svc.log") { return ReadLogTexts(Dir.Path(AName)); }
   // The log looks at its file at most once a second.
   static void WaitForTheNextLook() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
 };
 
-size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
-  return static_cast<size_t>(std::count(texts.begin(), texts.end(), text));
+size_t CountOf(const std::vector<std::string>& ATexts, const std::string& AText) {
+  return static_cast<size_t>(std::count(ATexts.begin(), ATexts.end(), AText));
 }
 
 }  // namespace
@@ -41,13 +41,14 @@ size_t CountOf(const std::vector<std::string>& texts, const std::string& text) {
 // On Windows std::filesystem removes and renames through DeleteFileW and
 // MoveFileExW: they succeed on a file the log holds only when it opened the
 // file with delete sharing.
-TEST_F(RecoveryFixture, ALogRemovedOrRenamedWhileOpenGoesOnInAFileUnderItsName) {
-  enum class Act { Remove, Rename, Replace };
-  struct Case {
+TEST_F(TRecoveryFixture, ALogRemovedOrRenamedWhileOpenGoesOnInAFileUnderItsName) {
+  enum class TAct { Remove, Rename, Replace };
+  struct TCase {
     const char* Name;
-    Act What;
+    TAct What;
   };
-  for (const Case& c : {Case{"removed", Act::Remove}, Case{"renamed", Act::Rename}, Case{"replaced", Act::Replace}}) {
+  for (const TCase& c :
+       {TCase{"removed", TAct::Remove}, TCase{"renamed", TAct::Rename}, TCase{"replaced", TAct::Replace}}) {
     SCOPED_TRACE(c.Name);
     TScratchFolder own;
     TLogFile fresh;
@@ -55,12 +56,12 @@ TEST_F(RecoveryFixture, ALogRemovedOrRenamedWhileOpenGoesOnInAFileUnderItsName) 
     fresh.SetEnabled(true);
     fresh.Debug(u"before");
     std::error_code ec;
-    if (c.What == Act::Remove) {
+    if (c.What == TAct::Remove) {
       ASSERT_TRUE(fs::remove(own.Path("svc.log"), ec)) << ec.message();
     } else {
       fs::rename(own.Path("svc.log"), own.Path("old.log"), ec);
       ASSERT_FALSE(ec) << ec.message();
-      if (c.What == Act::Replace) WriteBytes(own.Path("svc.log"), "someone else's\r\n");
+      if (c.What == TAct::Replace) WriteBytes(own.Path("svc.log"), "someone else's\r\n");
     }
     WaitForTheNextLook();
     fresh.Debug(u"after");
@@ -69,13 +70,13 @@ TEST_F(RecoveryFixture, ALogRemovedOrRenamedWhileOpenGoesOnInAFileUnderItsName) 
     ASSERT_FALSE(now.empty()) << "the next line went to no file under the name";
     EXPECT_EQ(now.back(), "[DEBUG] after");
     EXPECT_EQ(CountOf(now, "[DEBUG] before"), 0u);
-    if (c.What == Act::Replace) {
+    if (c.What == TAct::Replace) {
       EXPECT_EQ(now.front(), "someone else's") << "a file found under the name is continued";
       EXPECT_EQ(now.size(), 2u);
     } else {
       EXPECT_EQ(now.front(), kDashes) << "a new file starts with its header";
     }
-    if (c.What != Act::Remove) {
+    if (c.What != TAct::Remove) {
       EXPECT_EQ(AfterLineHeader(ReadLogLines(own.Path("old.log")).back()), "[DEBUG] before");
     }
   }
@@ -83,15 +84,15 @@ TEST_F(RecoveryFixture, ALogRemovedOrRenamedWhileOpenGoesOnInAFileUnderItsName) 
 
 // The look at the file goes on while the log writes: a file removed between
 // two looks is noticed by the next one, not only by the first.
-TEST_F(RecoveryFixture, ASecondRemovalIsNoticedToo) {
+TEST_F(TRecoveryFixture, ASecondRemovalIsNoticedToo) {
   Enable();
   for (const char* round : {"one", "two"}) {
     SCOPED_TRACE(round);
-    log.Debug(u"before");
+    Log.Debug(u"before");
     std::error_code ec;
-    ASSERT_TRUE(fs::remove(dir.Path("svc.log"), ec)) << ec.message();
+    ASSERT_TRUE(fs::remove(Dir.Path("svc.log"), ec)) << ec.message();
     WaitForTheNextLook();
-    log.Debug(u"after");
+    Log.Debug(u"after");
     const auto t = Texts();
     ASSERT_FALSE(t.empty());
     EXPECT_EQ(t.front(), kDashes);
@@ -104,7 +105,7 @@ TEST_F(RecoveryFixture, ASecondRemovalIsNoticedToo) {
 // the lines meanwhile are counted, not tried, and once writing works again the
 // file says how many were lost, once, before the next line. A write that left
 // part of its line behind does not glue the next line to it.
-TEST_F(RecoveryFixture, LinesLostWhileWritesFailAreCountedAndToldOnce) {
+TEST_F(TRecoveryFixture, LinesLostWhileWritesFailAreCountedAndToldOnce) {
   constexpr int kThreads = 2, kLines = 200;
   for (const auto fault : {platform::TAppendFault::Nothing, platform::TAppendFault::Short}) {
     SCOPED_TRACE(fault == platform::TAppendFault::Nothing ? "nothing written" : "part written");
@@ -148,39 +149,39 @@ TEST_F(RecoveryFixture, LinesLostWhileWritesFailAreCountedAndToldOnce) {
 
 // While the file cannot even be opened again, lines go on being counted, and
 // every line still returns: the count covers the whole outage.
-TEST_F(RecoveryFixture, AFileThatCannotBeOpenedAgainKeepsCounting) {
+TEST_F(TRecoveryFixture, AFileThatCannotBeOpenedAgainKeepsCounting) {
   Enable();
-  log.Debug(u"before");
+  Log.Debug(u"before");
   platform::SimulateAppendFault(platform::TAppendFault::Nothing);
-  log.Debug(u"lost one");
+  Log.Debug(u"lost one");
   platform::SimulateAppendFault(platform::TAppendFault::None);
   // A folder takes the file's name: the reopen after a second fails too.
   std::error_code ec;
-  fs::rename(dir.Path("svc.log"), dir.Path("old.log"), ec);
+  fs::rename(Dir.Path("svc.log"), Dir.Path("old.log"), ec);
   ASSERT_FALSE(ec) << ec.message();
-  fs::create_directories(dir.Path("svc.log"));
+  fs::create_directories(Dir.Path("svc.log"));
   WaitForTheNextLook();
-  log.Debug(u"lost two");
-  log.Debug(u"lost three");
-  fs::remove(dir.Path("svc.log"));
+  Log.Debug(u"lost two");
+  Log.Debug(u"lost three");
+  fs::remove(Dir.Path("svc.log"));
   WaitForTheNextLook();
-  log.Debug(u"back");
+  Log.Debug(u"back");
   const auto t = Texts();
   ASSERT_GE(t.size(), 2u);
   EXPECT_EQ(t.front(), kDashes) << "a new file with its header";
   EXPECT_EQ(t[t.size() - 2], "[ WARN] Log: 3 lines lost, the log file could not be written");
   EXPECT_EQ(t.back(), "[DEBUG] back");
-  EXPECT_EQ(AfterLineHeader(ReadLogLines(dir.Path("old.log")).back()), "[DEBUG] before");
+  EXPECT_EQ(AfterLineHeader(ReadLogLines(Dir.Path("old.log")).back()), "[DEBUG] before");
 }
 
 // One line lost is told in the singular.
-TEST_F(RecoveryFixture, OneLostLineIsToldAsOne) {
+TEST_F(TRecoveryFixture, OneLostLineIsToldAsOne) {
   Enable();
   platform::SimulateAppendFault(platform::TAppendFault::Nothing);
-  log.Debug(u"lost");
+  Log.Debug(u"lost");
   platform::SimulateAppendFault(platform::TAppendFault::None);
   WaitForTheNextLook();
-  log.Debug(u"back");
+  Log.Debug(u"back");
   const auto t = Texts();
   ASSERT_GE(t.size(), 2u);
   EXPECT_EQ(t[t.size() - 2], "[ WARN] Log: 1 line lost, the log file could not be written");

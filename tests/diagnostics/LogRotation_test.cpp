@@ -18,59 +18,59 @@ namespace {
 
 const std::string kDashes(60, '-');
 
-struct RotationFixture : ::testing::Test {
-  TScratchFolder dir;
-  TLogFile log;
-  const String big = String(600 * 1024, u'x');
+struct TRotationFixture : ::testing::Test {
+  TScratchFolder Dir;
+  TLogFile Log;
+  const String Big = String(600 * 1024, u'x');
 
-  void Start(int32_t maxSize, int32_t maxCount) {
-    log.SetFileName(dir.File("svc.log"));
-    log.SetMaxFileSize(maxSize);
-    log.SetMaxFileCount(maxCount);
-    log.SetEnabled(true);
+  void Start(int32_t AMaxSize, int32_t AMaxCount) {
+    Log.SetFileName(Dir.File("svc.log"));
+    Log.SetMaxFileSize(AMaxSize);
+    Log.SetMaxFileCount(AMaxCount);
+    Log.SetEnabled(true);
   }
-  bool Exists(const std::string& name) { return fs::exists(dir.Path(name)); }
-  std::string Last(const std::string& name) { return AfterLineHeader(ReadLogLines(dir.Path(name)).back()); }
-  bool HasHeaderOnly(const std::string& name) {
-    const auto lines = ReadLogLines(dir.Path(name));
+  bool Exists(const std::string& AName) { return fs::exists(Dir.Path(AName)); }
+  std::string Last(const std::string& AName) { return AfterLineHeader(ReadLogLines(Dir.Path(AName)).back()); }
+  bool HasHeaderOnly(const std::string& AName) {
+    const auto lines = ReadLogLines(Dir.Path(AName));
     return !lines.empty() && AfterLineHeader(lines.front()) == kDashes && AfterLineHeader(lines.back()) == kDashes;
   }
 };
 
 }  // namespace
 
-TEST_F(RotationFixture, CrossingTheSizeMovesAndDeletesTheRightFiles) {
-  WriteBytes(dir.Path("svc.log.1.log"), "older\r\n");
-  WriteBytes(dir.Path("svc.log.2.log"), "oldest\r\n");
-  WriteBytes(dir.Path("svc.log.2"), "stray\r\n");
+TEST_F(TRotationFixture, CrossingTheSizeMovesAndDeletesTheRightFiles) {
+  WriteBytes(Dir.Path("svc.log.1.log"), "older\r\n");
+  WriteBytes(Dir.Path("svc.log.2.log"), "oldest\r\n");
+  WriteBytes(Dir.Path("svc.log.2"), "stray\r\n");
   Start(1, 2);
-  log.Debug(u"first " + big);
-  EXPECT_EQ(ReadBytes(dir.Path("svc.log.1.log")), "older\r\n") << "not yet past 1 MiB";
-  log.Debug(u"second " + big);  // crosses 1,048,576 bytes
+  Log.Debug(u"first " + Big);
+  EXPECT_EQ(ReadBytes(Dir.Path("svc.log.1.log")), "older\r\n") << "not yet past 1 MiB";
+  Log.Debug(u"second " + Big);  // crosses 1,048,576 bytes
 
   EXPECT_FALSE(Exists("svc.log.rotating")) << "nothing is left aside";
   EXPECT_FALSE(Exists("svc.log.2")) << "F.N is deleted";
-  EXPECT_EQ(ReadBytes(dir.Path("svc.log.2.log")), "older\r\n") << "F.1.log became F.2.log, F.2.log was deleted";
+  EXPECT_EQ(ReadBytes(Dir.Path("svc.log.2.log")), "older\r\n") << "F.1.log became F.2.log, F.2.log was deleted";
   EXPECT_EQ(Last("svc.log.1.log").substr(0, 14), "[DEBUG] second") << "the crossing line ends the moved file";
   EXPECT_TRUE(HasHeaderOnly("svc.log")) << "the new file holds only the header";
 
-  log.Debug(u"third");
+  Log.Debug(u"third");
   EXPECT_EQ(Last("svc.log"), "[DEBUG] third");
   size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(dir.Path())) files += entry.is_regular_file();
+  for (const auto& entry : fs::directory_iterator(Dir.Path())) files += entry.is_regular_file();
   EXPECT_EQ(files, 3u) << "at most N rotated files beside the current one";
 }
 
 // A run that writes far past the limit leaves the current file and N
 // numbered files, each of them no more than the limit and the one line that
 // took it past.
-TEST_F(RotationFixture, ManyRotationsKeepAtMostCountPlusOneFiles) {
+TEST_F(TRotationFixture, ManyRotationsKeepAtMostCountPlusOneFiles) {
   Start(1, 3);
-  for (int k = 0; k < 12; ++k) log.Debug(big);  // about 7 MiB: six rotations
+  for (int k = 0; k < 12; ++k) Log.Debug(Big);  // about 7 MiB: six rotations
   size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(dir.Path())) {
+  for (const auto& entry : fs::directory_iterator(Dir.Path())) {
     ++files;
-    EXPECT_LE(entry.file_size(), 1048576u + 2 * big.size()) << entry.path();
+    EXPECT_LE(entry.file_size(), 1048576u + 2 * Big.size()) << entry.path();
   }
   EXPECT_EQ(files, 4u);
   EXPECT_TRUE(Exists("svc.log.3.log"));
@@ -79,14 +79,14 @@ TEST_F(RotationFixture, ManyRotationsKeepAtMostCountPlusOneFiles) {
 // A log left over the limit by an earlier run (rotation off then, or a larger
 // limit) is moved aside by the first line of this one, before that line is
 // written; with no rotation, or a file within the limit, it is continued.
-TEST_F(RotationFixture, AnExistingFileOverTheLimitIsRotatedBeforeTheFirstLine) {
-  struct Case {
+TEST_F(TRotationFixture, AnExistingFileOverTheLimitIsRotatedBeforeTheFirstLine) {
+  struct TCase {
     size_t Size;
     int32_t Count;
     bool Rotated;
   };
-  const Case cases[] = {{1048577, 2, true}, {3 * 1048576, 1, true}, {1048577, 0, false}, {1000, 2, false}};
-  for (const Case& c : cases) {
+  const TCase cases[] = {{1048577, 2, true}, {3 * 1048576, 1, true}, {1048577, 0, false}, {1000, 2, false}};
+  for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Size << " bytes, " << c.Count << " files");
     TScratchFolder own;
     const std::string old = std::string(c.Size - 2, 'x') + "\r\n";
@@ -111,32 +111,32 @@ TEST_F(RotationFixture, AnExistingFileOverTheLimitIsRotatedBeforeTheFirstLine) {
   }
 }
 
-TEST_F(RotationFixture, ZeroCountMovesNothing) {
-  WriteBytes(dir.Path("svc.log.1.log"), "older\r\n");
+TEST_F(TRotationFixture, ZeroCountMovesNothing) {
+  WriteBytes(Dir.Path("svc.log.1.log"), "older\r\n");
   Start(1, 0);
-  log.Debug(big);
-  log.Debug(big);
-  log.Debug(u"more");
-  EXPECT_EQ(ReadBytes(dir.Path("svc.log.1.log")), "older\r\n");
-  EXPECT_GT(fs::file_size(dir.Path("svc.log")), 1048576u);
+  Log.Debug(Big);
+  Log.Debug(Big);
+  Log.Debug(u"more");
+  EXPECT_EQ(ReadBytes(Dir.Path("svc.log.1.log")), "older\r\n");
+  EXPECT_GT(fs::file_size(Dir.Path("svc.log")), 1048576u);
   EXPECT_EQ(Last("svc.log"), "[DEBUG] more");
 }
 
 // The size limit is a plain field: set while the file is open and already
 // past it, the very next line rotates the file.
-TEST_F(RotationFixture, ALimitSetOnAnOpenFileCountsFromTheNextLine) {
+TEST_F(TRotationFixture, ALimitSetOnAnOpenFileCountsFromTheNextLine) {
   Start(0, 2);
-  log.Debug(big);
-  log.Debug(big);
+  Log.Debug(Big);
+  Log.Debug(Big);
   EXPECT_FALSE(Exists("svc.log.1.log"));
-  log.SetMaxFileSize(1);
-  log.Debug(u"next");
+  Log.SetMaxFileSize(1);
+  Log.Debug(u"next");
   ASSERT_TRUE(Exists("svc.log.1.log"));
   EXPECT_EQ(Last("svc.log.1.log"), "[DEBUG] next");
   EXPECT_TRUE(HasHeaderOnly("svc.log"));
 }
 
-TEST_F(RotationFixture, ThresholdsBeyond2047MegabytesDoNotWrapAround) {
+TEST_F(TRotationFixture, ThresholdsBeyond2047MegabytesDoNotWrapAround) {
   // In 32-bit arithmetic 2048 MB wraps to a negative threshold and 4096 MB to
   // zero, and every line would rotate.
   for (int32_t megabytes : {2047, 2048, 4096, 2147483647}) {
@@ -154,82 +154,82 @@ TEST_F(RotationFixture, ThresholdsBeyond2047MegabytesDoNotWrapAround) {
   }
 }
 
-TEST_F(RotationFixture, CurrentFileThatCannotBeMovedLosesNoOlderFile) {
+TEST_F(TRotationFixture, CurrentFileThatCannotBeMovedLosesNoOlderFile) {
   // A folder in the way of the move aside stands for a file another process holds.
-  fs::create_directories(dir.Path("svc.log.rotating/busy"));
-  WriteBytes(dir.Path("svc.log.1.log"), "older\r\n");
-  WriteBytes(dir.Path("svc.log.2.log"), "oldest\r\n");
+  fs::create_directories(Dir.Path("svc.log.rotating/busy"));
+  WriteBytes(Dir.Path("svc.log.1.log"), "older\r\n");
+  WriteBytes(Dir.Path("svc.log.2.log"), "oldest\r\n");
   Start(1, 2);
-  log.Debug(big);
-  log.Debug(big);
-  log.Debug(u"goes on");
-  EXPECT_EQ(ReadBytes(dir.Path("svc.log.1.log")), "older\r\n");
-  EXPECT_EQ(ReadBytes(dir.Path("svc.log.2.log")), "oldest\r\n");
+  Log.Debug(Big);
+  Log.Debug(Big);
+  Log.Debug(u"goes on");
+  EXPECT_EQ(ReadBytes(Dir.Path("svc.log.1.log")), "older\r\n");
+  EXPECT_EQ(ReadBytes(Dir.Path("svc.log.2.log")), "oldest\r\n");
   EXPECT_EQ(Last("svc.log"), "[DEBUG] goes on");
-  const auto lines = ReadLogLines(dir.Path("svc.log"));
+  const auto lines = ReadLogLines(Dir.Path("svc.log"));
   int headers = 0;
   for (const auto& l : lines) headers += AfterLineHeader(l) == "OS info: ";
   EXPECT_EQ(headers, 1) << "the same file is reopened, without a new header";
 }
 
-TEST_F(RotationFixture, AFileOfExactlyTheLimitStaysOneByteMoreRotates) {
+TEST_F(TRotationFixture, AFileOfExactlyTheLimitStaysOneByteMoreRotates) {
   // An existing file gets no header, so the sizes are exact: the next line
   // brings the file to exactly 1,048,576 bytes.
   const String text = u"to the limit";
   const size_t lineSize = GetLineHeader().size() + 8 + text.size() + 2;
-  WriteBytes(dir.Path("svc.log"), std::string(1048576 - lineSize - 2, 'x') + "\r\n");
+  WriteBytes(Dir.Path("svc.log"), std::string(1048576 - lineSize - 2, 'x') + "\r\n");
   Start(1, 2);
-  log.Debug(text);
-  ASSERT_EQ(fs::file_size(dir.Path("svc.log")), 1048576u);
+  Log.Debug(text);
+  ASSERT_EQ(fs::file_size(Dir.Path("svc.log")), 1048576u);
   EXPECT_EQ(Last("svc.log"), "[DEBUG] to the limit");
   EXPECT_FALSE(Exists("svc.log.1.log")) << "a file of exactly the limit is not past it";
-  log.Debug(u"");
+  Log.Debug(u"");
   EXPECT_TRUE(Exists("svc.log.1.log"));
   EXPECT_EQ(Last("svc.log.1.log"), "[DEBUG] ");
   EXPECT_TRUE(HasHeaderOnly("svc.log"));
 }
 
-TEST_F(RotationFixture, AMissingNumberIsSkippedAndTheOthersMoveUp) {
-  WriteBytes(dir.Path("svc.log.1.log"), "one\r\n");
-  WriteBytes(dir.Path("svc.log.3.log"), "three\r\n");
+TEST_F(TRotationFixture, AMissingNumberIsSkippedAndTheOthersMoveUp) {
+  WriteBytes(Dir.Path("svc.log.1.log"), "one\r\n");
+  WriteBytes(Dir.Path("svc.log.3.log"), "three\r\n");
   Start(1, 4);
-  log.Debug(big);
-  log.Debug(big);
+  Log.Debug(Big);
+  Log.Debug(Big);
   EXPECT_EQ(Last("svc.log.1.log").substr(0, 8), "[DEBUG] ");
-  EXPECT_EQ(ReadBytes(dir.Path("svc.log.2.log")), "one\r\n");
+  EXPECT_EQ(ReadBytes(Dir.Path("svc.log.2.log")), "one\r\n");
   EXPECT_FALSE(Exists("svc.log.3.log"));
-  EXPECT_EQ(ReadBytes(dir.Path("svc.log.4.log")), "three\r\n");
+  EXPECT_EQ(ReadBytes(Dir.Path("svc.log.4.log")), "three\r\n");
 }
 
 // A process that ended between moving the current file aside and giving it its
 // number leaves F.rotating behind. Its lines are newer than every numbered file
 // and older than the current one, so the next rotation first puts it where the
 // unfinished rotation would have (F.1.log), then rotates as usual.
-TEST_F(RotationFixture, LeftoverOfAnUnfinishedRotationJoinsTheNumberedFiles) {
-  WriteBytes(dir.Path("svc.log.1.log"), "older\r\n");
-  WriteBytes(dir.Path("svc.log.2.log"), "oldest\r\n");
-  WriteBytes(dir.Path("svc.log.rotating"), "left over\r\n");
+TEST_F(TRotationFixture, LeftoverOfAnUnfinishedRotationJoinsTheNumberedFiles) {
+  WriteBytes(Dir.Path("svc.log.1.log"), "older\r\n");
+  WriteBytes(Dir.Path("svc.log.2.log"), "oldest\r\n");
+  WriteBytes(Dir.Path("svc.log.rotating"), "left over\r\n");
   Start(1, 4);
-  log.Debug(big);
-  log.Debug(u"crossing " + big);
+  Log.Debug(Big);
+  Log.Debug(u"crossing " + Big);
   EXPECT_FALSE(Exists("svc.log.rotating"));
   EXPECT_EQ(Last("svc.log.1.log").substr(0, 16), "[DEBUG] crossing");
-  EXPECT_EQ(ReadBytes(dir.Path("svc.log.2.log")), "left over\r\n");
-  EXPECT_EQ(ReadBytes(dir.Path("svc.log.3.log")), "older\r\n");
-  EXPECT_EQ(ReadBytes(dir.Path("svc.log.4.log")), "oldest\r\n");
+  EXPECT_EQ(ReadBytes(Dir.Path("svc.log.2.log")), "left over\r\n");
+  EXPECT_EQ(ReadBytes(Dir.Path("svc.log.3.log")), "older\r\n");
+  EXPECT_EQ(ReadBytes(Dir.Path("svc.log.4.log")), "oldest\r\n");
   EXPECT_TRUE(HasHeaderOnly("svc.log"));
 }
 
 // The leftover's place cannot be had (a folder stands in it): the leftover
 // stays as it is and the current file goes on rather than be moved over it.
-TEST_F(RotationFixture, LeftoverThatCannotBePlacedIsNeverOverwritten) {
-  fs::create_directories(dir.Path("svc.log.1.log/busy"));
-  WriteBytes(dir.Path("svc.log.rotating"), "left over\r\n");
+TEST_F(TRotationFixture, LeftoverThatCannotBePlacedIsNeverOverwritten) {
+  fs::create_directories(Dir.Path("svc.log.1.log/busy"));
+  WriteBytes(Dir.Path("svc.log.rotating"), "left over\r\n");
   Start(1, 1);
-  log.Debug(big);
-  log.Debug(big);
-  log.Debug(u"goes on");
-  EXPECT_EQ(ReadBytes(dir.Path("svc.log.rotating")), "left over\r\n");
+  Log.Debug(Big);
+  Log.Debug(Big);
+  Log.Debug(u"goes on");
+  EXPECT_EQ(ReadBytes(Dir.Path("svc.log.rotating")), "left over\r\n");
   EXPECT_EQ(Last("svc.log"), "[DEBUG] goes on");
 }
 
@@ -237,7 +237,7 @@ TEST_F(RotationFixture, LeftoverThatCannotBePlacedIsNeverOverwritten) {
 // line must land exactly once and whole, in each thread's order; every file
 // must start with one header block; and the line that takes a file past the
 // limit must still be the last one of the file it rotates, as with one thread.
-TEST_F(RotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
+TEST_F(TRotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
   constexpr int kThreads = 2, kLines = 1500, kPayload = 2000;
   Start(1, 20);
   std::vector<std::thread> writers;
@@ -247,7 +247,7 @@ TEST_F(RotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
       for (int k = 0; k < kLines; ++k) {
         String number = IntToString(k);
         number.insert(0, 6 - number.size(), u'0');
-        log.Debug(u"t" + IntToString(n) + u" " + number + u" " + payload);
+        Log.Debug(u"t" + IntToString(n) + u" " + number + u" " + payload);
       }
     });
   for (auto& w : writers) w.join();
@@ -266,7 +266,7 @@ TEST_F(RotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
   int next[kThreads] = {};
   for (size_t f = 0; f < files.size(); ++f) {
     SCOPED_TRACE(files[f]);
-    const auto lines = ReadLogLines(dir.Path(files[f]));
+    const auto lines = ReadLogLines(Dir.Path(files[f]));
     // The header block: first a dash line, its OS line once, closed by the
     // second dash line.
     size_t i = 0;
@@ -292,7 +292,7 @@ TEST_F(RotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
       ASSERT_EQ(text.substr(head), std::string(kPayload, static_cast<char>('a' + n))) << "line " << i << " is torn";
     }
     if (f + 1 < files.size()) {
-      const uint64_t size = fs::file_size(dir.Path(files[f]));
+      const uint64_t size = fs::file_size(Dir.Path(files[f]));
       const uint64_t lastLine = lines.back().size() + 2;
       EXPECT_GT(size, 1048576u) << "rotated only past the limit";
       EXPECT_LE(size - lastLine, 1048576u) << "the line that crossed the limit ends the rotated file";

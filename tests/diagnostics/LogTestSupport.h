@@ -20,17 +20,17 @@ using testsupport::AfterLineHeader;
 using testsupport::ReadLogLines;
 using testsupport::ReadLogTexts;
 
-inline std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
+inline std::string ReadBytes(const fs::path& AFile) {
+  std::ifstream in(AFile, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void WriteBytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
+inline void WriteBytes(const fs::path& AFile, const std::string& ABytes) {
+  std::ofstream out(AFile, std::ios::binary);
+  out << ABytes;
 }
 
 // Lines as the log would write the text: in the active ANSI code page.
-inline std::string Ansi(const String& text) { return platform::ToAnsi(text); }
+inline std::string Ansi(const String& AText) { return platform::ToAnsi(AText); }
 
 }  // namespace logtest

@@ -14,22 +14,22 @@ namespace {
 
 // TLogger reaches the process log, so these tests point it at a scratch file
 // and free it afterwards.
-struct LoggerFixture : ::testing::Test {
-  TScratchFolder dir;
+struct TLoggerFixture : ::testing::Test {
+  TScratchFolder Dir;
   void SetUp() override {
-    GlobalLog().SetFileName(dir.File("svc.log"));
+    GlobalLog().SetFileName(Dir.File("svc.log"));
     GlobalLog().SetEnabled(true);
   }
   void TearDown() override { FreeGlobalLog(); }
   std::string Last() {
-    const auto lines = ReadLogLines(dir.Path("svc.log"));
+    const auto lines = ReadLogLines(Dir.Path("svc.log"));
     return lines.empty() ? std::string("(the log file holds no line)") : AfterLineHeader(lines.back());
   }
 };
 
 }  // namespace
 
-TEST_F(LoggerFixture, MessagesGoOutAsNameBlankMessage) {
+TEST_F(TLoggerFixture, MessagesGoOutAsNameBlankMessage) {
   const TLogger logger(u"TPPPServiceV2");
   logger.Debug(u"Thread stopped");
   EXPECT_EQ(Last(), "[DEBUG] TPPPServiceV2 Thread stopped");
@@ -37,7 +37,7 @@ TEST_F(LoggerFixture, MessagesGoOutAsNameBlankMessage) {
   EXPECT_EQ(Last(), "[ INFO] TPPPServiceV2 up");
 }
 
-TEST_F(LoggerFixture, ErrorWithAndWithoutException) {
+TEST_F(TLoggerFixture, ErrorWithAndWithoutException) {
   const TLogger logger(u"n");
   const std::runtime_error boom("boom");
   logger.Error(u"x", &boom);
