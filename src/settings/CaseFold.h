@@ -6,7 +6,7 @@
 
 // The lower-case form of one UTF-16 code unit (simple, one-to-one folding of
 // Latin, Greek, Cyrillic and Armenian letters and the full-width Latin ones).
-char16_t FoldCase(char16_t c);
+char16_t FoldCase(char16_t AC);
 
 // True when both texts are equal after folding each code unit.
-bool SameTextFolded(std::u16string_view a, std::u16string_view b);
+bool SameTextFolded(std::u16string_view AA, std::u16string_view AB);

@@ -33,13 +33,13 @@ class TGatheredSections : public TIniSink {
   };
 
   // KeepDefaulted: keep the key and text of values taken as their defaults.
-  explicit TGatheredSections(bool KeepDefaulted) : FKeepDefaulted(KeepDefaulted) {}
+  explicit TGatheredSections(bool AKeepDefaulted) : FKeepDefaulted(AKeepDefaulted) {}
 
   // Sizes the lists for a file of that many bytes, so that they do not grow
   // (each growth takes fresh memory and copies); a wrong guess costs only that.
-  void Expect(size_t FileSize);
-  void SectionAdded(uint32_t Index) override;
-  void Entry(uint32_t Index, const TIniLine& Line) override;
+  void Expect(size_t AFileSize);
+  void SectionAdded(uint32_t AIndex) override;
+  void Entry(uint32_t AIndex, const TIniLine& ALine) override;
 
   TSectionTable& Table() { return FTable; }
   const TSectionTable& Table() const { return FTable; }
@@ -49,11 +49,11 @@ class TGatheredSections : public TIniSink {
   TServiceValues& Values() { return FValues; }
   // The last line of a register key (Key: its place in kRegisterKeys) or of a
   // settings key (in kServiceKeys) in that section, when its value was defaulted.
-  const TDefaultedValue* Defaulted(uint32_t Section, size_t Key) const;
+  const TDefaultedValue* Defaulted(uint32_t ASection, size_t AKey) const;
 
  private:
   // Keeps (or forgets, when a later line gave a value) the warning of one key line.
-  void NoteDefaulted(uint32_t Section, size_t Key, const TIniLine& Line, bool Defaulted);
+  void NoteDefaulted(uint32_t ASection, size_t AKey, const TIniLine& ALine, bool ADefaulted);
 
   bool FKeepDefaulted;
   TSectionTable FTable;

@@ -3,38 +3,38 @@
 #include "settings/CaseFold.h"
 #include "settings/IntegerSyntax.h"
 
-const TIniEntry* TIniSection::Find(std::u16string_view Key) const {
+const TIniEntry* TIniSection::Find(std::u16string_view AKey) const {
   // Of a repeated key the last occurrence counts.
   for (auto it = FEntries.rbegin(); it != FEntries.rend(); ++it)
-    if (SameTextFolded(it->Key, Key)) return &*it;
+    if (SameTextFolded(it->Key, AKey)) return &*it;
   return nullptr;
 }
 
-TIniEntry* TIniSection::FindForWriting(std::u16string_view Key) { return const_cast<TIniEntry*>(Find(Key)); }
+TIniEntry* TIniSection::FindForWriting(std::u16string_view AKey) { return const_cast<TIniEntry*>(Find(AKey)); }
 
-void TIniFile::LoadFromBytes(const std::string& Bytes) {
+void TIniFile::LoadFromBytes(const std::string& ABytes) {
   Clear();
   TIniReader reader(FTable, *this);
   TTextLines lines(reader);
-  lines.Feed(Bytes.data(), Bytes.size());
+  lines.Feed(ABytes.data(), ABytes.size());
   lines.Finish();
-  FEncoding = DetectEncoding(Bytes);
+  FEncoding = DetectEncoding(ABytes);
 }
 
-void TIniFile::LoadFromText(const String& Text) {
+void TIniFile::LoadFromText(const String& AText) {
   Clear();
   TIniReader reader(FTable, *this);
-  SplitLines(Text, reader);
+  SplitLines(AText, reader);
 }
 
-void TIniFile::SectionAdded(uint32_t Index) {
+void TIniFile::SectionAdded(uint32_t AIndex) {
   FSections.emplace_back();
   FSections.back().FTable = &FTable;
-  FSections.back().FIndex = Index;
+  FSections.back().FIndex = AIndex;
 }
 
-void TIniFile::Entry(uint32_t Index, const TIniLine& Line) {
-  FSections[Index].FEntries.push_back({String(Line.Name), String(Line.Value), Line.HasValue});
+void TIniFile::Entry(uint32_t AIndex, const TIniLine& ALine) {
+  FSections[AIndex].FEntries.push_back({String(ALine.Name), String(ALine.Value), ALine.HasValue});
 }
 
 String TIniFile::SaveToText() const {
@@ -65,62 +65,62 @@ std::vector<String> TIniFile::ReadSections() const {
   return names;
 }
 
-const TIniSection* TIniFile::FindSection(std::u16string_view Section) const {
-  const uint32_t found = FTable.Find(Section);
+const TIniSection* TIniFile::FindSection(std::u16string_view ASection) const {
+  const uint32_t found = FTable.Find(ASection);
   return found == TSectionTable::kNone ? nullptr : &FSections[found];
 }
 
-const TIniEntry* TIniFile::FindEntry(const String& Section, const String& Ident) const {
-  const TIniSection* section = FindSection(Section);
-  return section != nullptr ? section->Find(Ident) : nullptr;
+const TIniEntry* TIniFile::FindEntry(const String& ASection, const String& AIdent) const {
+  const TIniSection* section = FindSection(ASection);
+  return section != nullptr ? section->Find(AIdent) : nullptr;
 }
 
-bool TIniFile::ValueExists(const String& Section, const String& Ident) const {
-  return FindEntry(Section, Ident) != nullptr;
+bool TIniFile::ValueExists(const String& ASection, const String& AIdent) const {
+  return FindEntry(ASection, AIdent) != nullptr;
 }
 
-String TIniFile::ReadString(const String& Section, const String& Ident, const String& Default) const {
-  const TIniEntry* entry = FindEntry(Section, Ident);
-  return entry != nullptr && entry->HasValue ? entry->Value : Default;
+String TIniFile::ReadString(const String& ASection, const String& AIdent, const String& ADefault) const {
+  const TIniEntry* entry = FindEntry(ASection, AIdent);
+  return entry != nullptr && entry->HasValue ? entry->Value : ADefault;
 }
 
-int32_t TIniFile::ReadInteger(const String& Section, const String& Ident, int32_t Default) const {
-  const TIniEntry* entry = FindEntry(Section, Ident);
-  int32_t value = Default;
+int32_t TIniFile::ReadInteger(const String& ASection, const String& AIdent, int32_t ADefault) const {
+  const TIniEntry* entry = FindEntry(ASection, AIdent);
+  int32_t value = ADefault;
   if (entry != nullptr && entry->HasValue && TryStrToInt32(entry->Value, value)) return value;
-  return Default;
+  return ADefault;
 }
 
-bool TIniFile::ReadBool(const String& Section, const String& Ident, bool Default) const {
-  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
+bool TIniFile::ReadBool(const String& ASection, const String& AIdent, bool ADefault) const {
+  return ReadInteger(ASection, AIdent, ADefault ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
-  uint32_t index = FTable.Find(Section);
+void TIniFile::WriteString(const String& ASection, const String& AIdent, const String& AValue) {
+  uint32_t index = FTable.Find(ASection);
   if (index == TSectionTable::kNone) {
-    index = FTable.Add(Section);
+    index = FTable.Add(ASection);
     SectionAdded(index);
   }
   TIniSection& section = FSections[index];
-  TIniEntry* entry = section.FindForWriting(Ident);
+  TIniEntry* entry = section.FindForWriting(AIdent);
   if (entry == nullptr) {
-    section.FEntries.push_back({Ident, String(), false});
+    section.FEntries.push_back({AIdent, String(), false});
     entry = &section.FEntries.back();
   }
-  entry->Value = Value;
+  entry->Value = AValue;
   entry->HasValue = true;
 }
 
-void TIniFile::WriteInteger(const String& Section, const String& Ident, int32_t Value) {
-  WriteString(Section, Ident, IntToString(Value));
+void TIniFile::WriteInteger(const String& ASection, const String& AIdent, int32_t AValue) {
+  WriteString(ASection, AIdent, IntToString(AValue));
 }
 
-void TIniFile::WriteBool(const String& Section, const String& Ident, bool Value) {
-  WriteString(Section, Ident, Value ? u"1" : u"0");
+void TIniFile::WriteBool(const String& ASection, const String& AIdent, bool AValue) {
+  WriteString(ASection, AIdent, AValue ? u"1" : u"0");
 }
 
-void TIniFile::EraseSection(const String& Section) {
-  const uint32_t index = FTable.Find(Section);
+void TIniFile::EraseSection(const String& ASection) {
+  const uint32_t index = FTable.Find(ASection);
   if (index == TSectionTable::kNone) return;
   FTable.Erase(index);
   FSections.erase(FSections.begin() + index);

@@ -24,7 +24,7 @@ class TIniSection {
  public:
   const String& Name() const { return FTable->Name(FIndex); }
   // The key's last occurrence in the section, or null.
-  const TIniEntry* Find(std::u16string_view Key) const;
+  const TIniEntry* Find(std::u16string_view AKey) const;
   // Every line of the section in file order, repeated keys included.
   const std::vector<TIniEntry>& Entries() const { return FEntries; }
   // How many times the section's name stood in the file (its lines are merged).
@@ -32,7 +32,7 @@ class TIniSection {
 
  private:
   friend class TIniFile;
-  TIniEntry* FindForWriting(std::u16string_view Key);
+  TIniEntry* FindForWriting(std::u16string_view AKey);
 
   const TSectionTable* FTable = nullptr;
   uint32_t FIndex = 0;
@@ -48,45 +48,45 @@ class TIniFile : private TIniSink {
 
   // Replaces the content by the file's bytes: encoding by the byte-order mark,
   // then the line rules. Never fails on content.
-  void LoadFromBytes(const std::string& Bytes);
+  void LoadFromBytes(const std::string& ABytes);
   // Replaces the content by already decoded text (the encoding stays).
-  void LoadFromText(const String& Text);
+  void LoadFromText(const String& AText);
   // The whole file in the encoding found, with its mark, CR LF after each line.
   std::string SaveToBytes() const;
   String SaveToText() const;
 
   TTextEncoding Encoding() const { return FEncoding; }
-  void SetEncoding(TTextEncoding Value) { FEncoding = Value; }
+  void SetEncoding(TTextEncoding AValue) { FEncoding = AValue; }
 
   // Section names in the order of their first occurrence, spelled as first written.
   std::vector<String> ReadSections() const;
   const std::vector<TIniSection>& Sections() const { return FSections; }
-  const TIniSection* FindSection(std::u16string_view Section) const;
-  bool SectionExists(const String& Section) const { return FindSection(Section) != nullptr; }
+  const TIniSection* FindSection(std::u16string_view ASection) const;
+  bool SectionExists(const String& ASection) const { return FindSection(ASection) != nullptr; }
   // Present even when the key's line has no "=".
-  bool ValueExists(const String& Section, const String& Ident) const;
+  bool ValueExists(const String& ASection, const String& AIdent) const;
 
   // Default when the key is absent or has no "=".
-  String ReadString(const String& Section, const String& Ident, const String& Default) const;
+  String ReadString(const String& ASection, const String& AIdent, const String& ADefault) const;
   // Default also when the value is not an integer (TryStrToInt32).
-  int32_t ReadInteger(const String& Section, const String& Ident, int32_t Default) const;
+  int32_t ReadInteger(const String& ASection, const String& AIdent, int32_t ADefault) const;
   // An integer: zero is false, any other true; anything else gives Default.
-  bool ReadBool(const String& Section, const String& Ident, bool Default) const;
+  bool ReadBool(const String& ASection, const String& AIdent, bool ADefault) const;
 
   // Creates the section at the end when missing; replaces the key's value
   // (its last occurrence) or appends the key.
-  void WriteString(const String& Section, const String& Ident, const String& Value);
-  void WriteInteger(const String& Section, const String& Ident, int32_t Value);
-  void WriteBool(const String& Section, const String& Ident, bool Value);
+  void WriteString(const String& ASection, const String& AIdent, const String& AValue);
+  void WriteInteger(const String& ASection, const String& AIdent, int32_t AValue);
+  void WriteBool(const String& ASection, const String& AIdent, bool AValue);
 
-  void EraseSection(const String& Section);
+  void EraseSection(const String& ASection);
   // Removes every section; the encoding stays.
   void Clear();
 
  private:
-  void SectionAdded(uint32_t Index) override;
-  void Entry(uint32_t Index, const TIniLine& Line) override;
-  const TIniEntry* FindEntry(const String& Section, const String& Ident) const;
+  void SectionAdded(uint32_t AIndex) override;
+  void Entry(uint32_t AIndex, const TIniLine& ALine) override;
+  const TIniEntry* FindEntry(const String& ASection, const String& AIdent) const;
 
   TTextEncoding FEncoding = TTextEncoding::Ansi;
   TSectionTable FTable;

@@ -2,25 +2,25 @@
 
 namespace {
 
-bool IsBlank(char16_t c) { return c <= 32; }
+bool IsBlank(char16_t AC) { return AC <= 32; }
 
 }  // namespace
 
-std::u16string_view TrimIniLeft(std::u16string_view s) {
+std::u16string_view TrimIniLeft(std::u16string_view AS) {
   size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
-  return s.substr(i);
+  while (i < AS.size() && IsBlank(AS[i])) ++i;
+  return AS.substr(i);
 }
 
-std::u16string_view TrimIniRight(std::u16string_view s) {
-  size_t n = s.size();
-  while (n > 0 && IsBlank(s[n - 1])) --n;
-  return s.substr(0, n);
+std::u16string_view TrimIniRight(std::u16string_view AS) {
+  size_t n = AS.size();
+  while (n > 0 && IsBlank(AS[n - 1])) --n;
+  return AS.substr(0, n);
 }
 
-TIniLine ParseIniLine(std::u16string_view Line) {
+TIniLine ParseIniLine(std::u16string_view ALine) {
   TIniLine parsed;
-  const std::u16string_view line = TrimIniRight(TrimIniLeft(Line));
+  const std::u16string_view line = TrimIniRight(TrimIniLeft(ALine));
   if (line.empty() || line.front() == u';') return parsed;
   if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
     parsed.Kind = TIniLineKind::Section;

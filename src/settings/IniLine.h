@@ -15,12 +15,12 @@ struct TIniLine {
 };
 
 // Blanks and control characters (codes of 32 or less) count as spaces.
-std::u16string_view TrimIniLeft(std::u16string_view s);
-std::u16string_view TrimIniRight(std::u16string_view s);
+std::u16string_view TrimIniLeft(std::u16string_view AS);
+std::u16string_view TrimIniRight(std::u16string_view AS);
 
 // A line without its line break: empty and ";" lines are ignored, "[name]" opens
 // a section, anything else is a key, with a value after its first "=".
-TIniLine ParseIniLine(std::u16string_view Line);
+TIniLine ParseIniLine(std::u16string_view ALine);
 
 // True for the characters that end a line: CR and LF, alone or as CR LF.
-inline bool IsIniLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+inline bool IsIniLineBreak(char16_t AC) { return AC == u'\r' || AC == u'\n'; }

@@ -1,7 +1,7 @@
 #include "settings/IniReader.h"
 
-void TIniReader::Line(std::u16string_view Text) {
-  const TIniLine line = ParseIniLine(Text);
+void TIniReader::Line(std::u16string_view AText) {
+  const TIniLine line = ParseIniLine(AText);
   if (line.Kind == TIniLineKind::Section) {
     bool added = false;
     FCurrent = FSections.Open(line.Name, added);

@@ -12,15 +12,15 @@ class TIniSink {
  public:
   virtual ~TIniSink() = default;
   // A section line of a name not seen before: section Index of the table.
-  virtual void SectionAdded(uint32_t Index) = 0;
+  virtual void SectionAdded(uint32_t AIndex) = 0;
   // A key line of section Index; lines before the first section are not read.
-  virtual void Entry(uint32_t Index, const TIniLine& Line) = 0;
+  virtual void Entry(uint32_t AIndex, const TIniLine& ALine) = 0;
 };
 
 class TIniReader : public TLineSink {
  public:
-  TIniReader(TSectionTable& Sections, TIniSink& Sink) : FSections(Sections), FSink(Sink) {}
-  void Line(std::u16string_view Text) override;
+  TIniReader(TSectionTable& ASections, TIniSink& ASink) : FSections(ASections), FSink(ASink) {}
+  void Line(std::u16string_view AText) override;
 
  private:
   TSectionTable& FSections;

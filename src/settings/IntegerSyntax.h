@@ -8,4 +8,4 @@
 // decimal digits within the signed 32-bit range or one to eight hexadecimal
 // digits after "$", "x", "X", "0x" or "0X", taken as a 32-bit pattern
 // ($FFFFFFFF is -1). Nothing may follow. False leaves Value unchanged.
-bool TryStrToInt32(std::u16string_view Text, int32_t& Value);
+bool TryStrToInt32(std::u16string_view AText, int32_t& AValue);

@@ -5,54 +5,54 @@
 #include "settings/RegisterKeys.h"
 #include "settings/RegisterValues.h"
 
-bool TPPPDevice::ParseSectionName(std::u16string_view Section, int32_t& AComNumber) {
+bool TPPPDevice::ParseSectionName(std::u16string_view ASection, int32_t& AComNumber) {
   // "COM" must stand somewhere in the name; the number is read from the fourth
   // character on, so a name with "COM" further in fails on its own letters.
-  if (Section.find(u"COM") == std::u16string_view::npos) return false;
-  return TryStrToInt32(Section.substr(3), AComNumber);
+  if (ASection.find(u"COM") == std::u16string_view::npos) return false;
+  return TryStrToInt32(ASection.substr(3), AComNumber);
 }
 
 namespace {
 
 // The register keys of Section into Device, by the rule every read shares;
 // the first key missing (Device unchanged then), or null.
-const TRegisterKey* ReadKeys(const TIniSection& Section, TPPPDevice& Device) {
-  TPPPDevice read = Device;
+const TRegisterKey* ReadKeys(const TIniSection& ASection, TPPPDevice& ADevice) {
+  TPPPDevice read = ADevice;
   TRegisterKeySet seen = 0;
-  for (const TIniEntry& entry : Section.Entries()) {
+  for (const TIniEntry& entry : ASection.Entries()) {
     if (const TRegisterKey* key = FindRegisterKey(entry.Key)) {
       seen |= KeyBit(*key);
       TakeRegisterValue(read, *key, entry.Value, entry.HasValue);
     }
   }
   const TRegisterKey* missing = FirstMissingKey(seen);
-  if (missing == nullptr) Device = std::move(read);
+  if (missing == nullptr) ADevice = std::move(read);
   return missing;
 }
 
 }  // namespace
 
-bool TPPPDevice::ReadFromSection(const TIniFile& F, const String& Section) {
+bool TPPPDevice::ReadFromSection(const TIniFile& AF, const String& ASection) {
   try {
-    if (!ParseSectionName(Section, ComNumber)) return false;
-    const TIniSection* section = F.FindSection(Section);
+    if (!ParseSectionName(ASection, ComNumber)) return false;
+    const TIniSection* section = AF.FindSection(ASection);
     return section != nullptr && ReadKeys(*section, *this) == nullptr;
   } catch (...) {
     return false;
   }
 }
 
-bool TPPPDevice::ReadFromSection(const TIniSection& Section, TSectionSkip* Refusal) {
+bool TPPPDevice::ReadFromSection(const TIniSection& ASection, TSectionSkip* ARefusal) {
   try {
     const TRegisterKey* missing = nullptr;
-    if (ParseSectionName(Section.Name(), ComNumber)) {
-      missing = ReadKeys(Section, *this);
+    if (ParseSectionName(ASection.Name(), ComNumber)) {
+      missing = ReadKeys(ASection, *this);
       if (missing == nullptr) return true;
     }
-    if (Refusal != nullptr) {
-      Refusal->Reason = missing != nullptr ? TSkipReason::MissingKey : TSkipReason::NotRegisterSection;
-      Refusal->Key = missing != nullptr ? missing->Name : u"";
-      Refusal->OtherSection.clear();
+    if (ARefusal != nullptr) {
+      ARefusal->Reason = missing != nullptr ? TSkipReason::MissingKey : TSkipReason::NotRegisterSection;
+      ARefusal->Key = missing != nullptr ? missing->Name : u"";
+      ARefusal->OtherSection.clear();
     }
     return false;
   } catch (...) {
@@ -60,52 +60,52 @@ bool TPPPDevice::ReadFromSection(const TIniSection& Section, TSectionSkip* Refus
   }
 }
 
-void TPPPDevice::SaveToSection(TIniFile& F, const String& Section) const {
-  F.WriteInteger(Section, register_key::TCPPort, TCPPort);
-  F.WriteInteger(Section, register_key::TCPPortKKT, TCPPortKKT);
-  F.WriteInteger(Section, register_key::SocksPort, SocksPort);
-  F.WriteString(Section, register_key::IP, IP);
-  F.WriteString(Section, register_key::IPKKT, IPKKT);
-  F.WriteString(Section, register_key::DNS, DNS);
+void TPPPDevice::SaveToSection(TIniFile& AF, const String& ASection) const {
+  AF.WriteInteger(ASection, register_key::kTcpPort, TCPPort);
+  AF.WriteInteger(ASection, register_key::kTcpPortKkt, TCPPortKKT);
+  AF.WriteInteger(ASection, register_key::kSocksPort, SocksPort);
+  AF.WriteString(ASection, register_key::kIp, IP);
+  AF.WriteString(ASection, register_key::kIpkkt, IPKKT);
+  AF.WriteString(ASection, register_key::kDns, DNS);
 }
 
 namespace {
 
 // A JSON string with exactly the eight two-character escapes; every other
 // character, control characters included, goes out as it is.
-void AppendJsonString(String& out, const String& text) {
-  out += u'"';
-  for (char16_t c : text) {
+void AppendJsonString(String& AOut, const String& AText) {
+  AOut += u'"';
+  for (char16_t c : AText) {
     switch (c) {
       case 8:
-        out += u"\\b";
+        AOut += u"\\b";
         break;
       case 9:
-        out += u"\\t";
+        AOut += u"\\t";
         break;
       case 10:
-        out += u"\\n";
+        AOut += u"\\n";
         break;
       case 12:
-        out += u"\\f";
+        AOut += u"\\f";
         break;
       case 13:
-        out += u"\\r";
+        AOut += u"\\r";
         break;
       case u'"':
-        out += u"\\\"";
+        AOut += u"\\\"";
         break;
       case u'/':
-        out += u"\\/";
+        AOut += u"\\/";
         break;
       case u'\\':
-        out += u"\\\\";
+        AOut += u"\\\\";
         break;
       default:
-        out += c;
+        AOut += c;
     }
   }
-  out += u'"';
+  AOut += u'"';
 }
 
 }  // namespace

@@ -21,22 +21,22 @@ struct TPPPDevice {
 
   // True when Section is a register section ("COM" + number, all six keys)
   // and the record was filled from it. Never raises.
-  bool ReadFromSection(const TIniFile& F, const String& Section);
+  bool ReadFromSection(const TIniFile& AF, const String& ASection);
   // The same for a section already found, by the name it was first written with.
   // On false, Refusal (when not null) says why: NotRegisterSection, or
   // MissingKey with the first register key missing.
-  bool ReadFromSection(const TIniSection& Section, TSectionSkip* Refusal = nullptr);
+  bool ReadFromSection(const TIniSection& ASection, TSectionSkip* ARefusal = nullptr);
   // Writes the six register keys into Section.
-  void SaveToSection(TIniFile& F, const String& Section) const;
+  void SaveToSection(TIniFile& AF, const String& ASection) const;
   // The link configuration document: compact JSON in the active ANSI code page.
   std::string ToJsonString() const;
 
   // True when Section names a register section ("COM" + integer); sets AComNumber.
-  static bool ParseSectionName(std::u16string_view Section, int32_t& AComNumber);
+  static bool ParseSectionName(std::u16string_view ASection, int32_t& AComNumber);
 
-  bool operator==(const TPPPDevice& o) const {
-    return ComNumber == o.ComNumber && TCPPort == o.TCPPort && TCPPortKKT == o.TCPPortKKT && SocksPort == o.SocksPort &&
-           IP == o.IP && IPKKT == o.IPKKT && DNS == o.DNS;
+  bool operator==(const TPPPDevice& AO) const {
+    return ComNumber == AO.ComNumber && TCPPort == AO.TCPPort && TCPPortKKT == AO.TCPPortKKT &&
+           SocksPort == AO.SocksPort && IP == AO.IP && IPKKT == AO.IPKKT && DNS == AO.DNS;
   }
-  bool operator!=(const TPPPDevice& o) const { return !(*this == o); }
+  bool operator!=(const TPPPDevice& AO) const { return !(*this == AO); }
 };

@@ -12,33 +12,33 @@
 namespace {
 
 // The refusals of AddSafe in their order; the first that holds is raised.
-void CheckNewRegister(const TPPPDevice& New, const std::vector<TPPPDevice>& Devices) {
-  const TRegisterHolders holders(Devices);
-  auto refuse = [&](uint32_t holder, const char16_t* message, const char16_t* key) {
-    if (holder != TRegisterHolders::kNone) throw ERegisterRefusal(message, Devices[holder], key);
+void CheckNewRegister(const TPPPDevice& ANew, const std::vector<TPPPDevice>& ADevices) {
+  const TRegisterHolders holders(ADevices);
+  auto refuse = [&](uint32_t AHolder, const char16_t* AMessage, const char16_t* AKey) {
+    if (AHolder != TRegisterHolders::kNone) throw ERegisterRefusal(AMessage, ADevices[AHolder], AKey);
   };
-  refuse(holders.ComNumber(New.ComNumber), u"Устройство с таким номером COM порта уже добавлено", nullptr);
-  refuse(holders.TCPPort(New.TCPPort), u"Устройство с таким номером TCP порта уже добавлено", register_key::TCPPort);
+  refuse(holders.ComNumber(ANew.ComNumber), u"Устройство с таким номером COM порта уже добавлено", nullptr);
+  refuse(holders.TCPPort(ANew.TCPPort), u"Устройство с таким номером TCP порта уже добавлено", register_key::kTcpPort);
   // The service's own read lets such a file pass; a new register must not make
   // one, as the forwarding port and the SOCKS port would be one listening port.
-  refuse(holders.SocksPort(New.TCPPort), u"TCP порт уже занят портом SOCKS другого устройства",
-         register_key::SocksPort);
-  if (New.TCPPort == New.SocksPort) throw ERegisterRefusal(u"Порты TCP и SOCKS не должны совпадать");
-  refuse(holders.IPKKT(New.IP), u"Устройство с таким адресом IP уже добавлено", register_key::IPKKT);
-  refuse(holders.IP(New.IP), u"Устройство с таким адресом IP уже добавлено", register_key::IP);
-  refuse(holders.IPKKT(New.IPKKT), u"Устройство с таким адресом IP KKT уже добавлено", register_key::IPKKT);
-  refuse(holders.IP(New.IPKKT), u"Устройство с таким адресом IP KKT уже добавлено", register_key::IP);
-  if (New.IP == New.IPKKT) throw ERegisterRefusal(u"Адреса IP и KKT IP не должны совпадать");
+  refuse(holders.SocksPort(ANew.TCPPort), u"TCP порт уже занят портом SOCKS другого устройства",
+         register_key::kSocksPort);
+  if (ANew.TCPPort == ANew.SocksPort) throw ERegisterRefusal(u"Порты TCP и SOCKS не должны совпадать");
+  refuse(holders.IPKKT(ANew.IP), u"Устройство с таким адресом IP уже добавлено", register_key::kIpkkt);
+  refuse(holders.IP(ANew.IP), u"Устройство с таким адресом IP уже добавлено", register_key::kIp);
+  refuse(holders.IPKKT(ANew.IPKKT), u"Устройство с таким адресом IP KKT уже добавлено", register_key::kIpkkt);
+  refuse(holders.IP(ANew.IPKKT), u"Устройство с таким адресом IP KKT уже добавлено", register_key::kIp);
+  if (ANew.IP == ANew.IPKKT) throw ERegisterRefusal(u"Адреса IP и KKT IP не должны совпадать");
 }
 
 // The first port from Start that no register forwards or uses as SOCKS port,
 // nor the new register's SOCKS port; past the highest when all are taken.
-int32_t FreePort(int32_t Start, const TRegisterHolders& Holders) {
+int32_t FreePort(int32_t AStart, const TRegisterHolders& AHolders) {
   // A register's TCPPortKKT is a port on the register's side and does not count.
-  int32_t port = Start;
-  while (port <= register_limit::HighestTCPPort &&
-         (Holders.TCPPort(port) != TRegisterHolders::kNone || Holders.SocksPort(port) != TRegisterHolders::kNone ||
-          port == register_default::SocksPort))
+  int32_t port = AStart;
+  while (port <= register_limit::kHighestTcpPort &&
+         (AHolders.TCPPort(port) != TRegisterHolders::kNone || AHolders.SocksPort(port) != TRegisterHolders::kNone ||
+          port == register_default::kSocksPort))
     ++port;
   return port;
 }
@@ -65,24 +65,24 @@ int32_t TPPPServiceSettings::FreeTCPPort(int32_t AStartTCPPortNumber) const {
 
 void TPPPServiceSettings::AddAuto(int32_t AComNumber, int32_t AStartTCPPortNumber, int32_t ATCPPortKKT) {
   const TRegisterHolders holders(FDevices);
-  const int32_t highest = register_limit::HighestTCPPort;
+  const int32_t highest = register_limit::kHighestTcpPort;
   const int32_t port = FreePort(AStartTCPPortNumber, holders);
   const bool noFreePort = AStartTCPPortNumber <= highest && port > highest;
 
-  auto used = [&](const String& address) {
-    return holders.IP(address) != TRegisterHolders::kNone || holders.IPKKT(address) != TRegisterHolders::kNone;
+  auto used = [&](const String& AAddress) {
+    return holders.IP(AAddress) != TRegisterHolders::kNone || holders.IPKKT(AAddress) != TRegisterHolders::kNone;
   };
   String ip, ipkkt;
-  for (int32_t i = register_limit::LowestHost; i + 1 <= register_limit::HighestHost; ++i) {
-    const String a = register_limit::AddressPrefix + IntToString(i);
-    const String b = register_limit::AddressPrefix + IntToString(i + 1);
+  for (int32_t i = register_limit::kLowestHost; i + 1 <= register_limit::kHighestHost; ++i) {
+    const String a = register_limit::kAddressPrefix + IntToString(i);
+    const String b = register_limit::kAddressPrefix + IntToString(i + 1);
     if (used(a) || used(b)) continue;
     ip = a;
     ipkkt = b;
     break;
   }
 
-  AddSafe(AComNumber, port, ATCPPortKKT, register_default::SocksPort, ip, ipkkt, register_default::DNS);
+  AddSafe(AComNumber, port, ATCPPortKKT, register_default::kSocksPort, ip, ipkkt, register_default::kDns);
   if (noFreePort) {
     // Every refusal of AddSafe keeps its precedence; only a register that it
     // would have accepted is refused here, and taken out again.

@@ -7,7 +7,7 @@
 
 namespace {
 
-const String kSettings = settings_key::Section;
+const String kSettings = settings_key::kSection;
 
 }  // namespace
 
@@ -20,11 +20,11 @@ void TPPPServiceSettings::SaveToFile(const String& AFileName) const {
     std::string old;
     if (platform::ReadWholeFile(AFileName, old)) ini.SetEncoding(DetectEncoding(old));
   }
-  ini.WriteBool(kSettings, settings_key::Log, FLog);
-  ini.WriteString(kSettings, settings_key::LogFile, FLogFile);
-  ini.WriteBool(kSettings, settings_key::AddFirewallRule, FAddFirewallRule);
-  ini.WriteInteger(kSettings, settings_key::LogMaxSizeMB, FLogMaxSizeMB);
-  ini.WriteInteger(kSettings, settings_key::LogMaxFiles, FLogMaxFiles);
+  ini.WriteBool(kSettings, settings_key::kLog, FLog);
+  ini.WriteString(kSettings, settings_key::kLogFile, FLogFile);
+  ini.WriteBool(kSettings, settings_key::kAddFirewallRule, FAddFirewallRule);
+  ini.WriteInteger(kSettings, settings_key::kLogMaxSizeMb, FLogMaxSizeMB);
+  ini.WriteInteger(kSettings, settings_key::kLogMaxFiles, FLogMaxFiles);
   for (const TPPPDevice& device : FDevices) device.SaveToSection(ini, u"COM" + IntToString(device.ComNumber));
   platform::ReplaceWholeFile(AFileName, ini.SaveToBytes());
 }

@@ -25,24 +25,24 @@ class TPPPServiceSettings {
   // The read itself (SettingsRead.cpp), from Source (null: no file) taken
   // ChunkSize bytes at a time (at most 8 KiB); the file is never held whole.
   // Open to tests, which vary the pieces.
-  void ReadFromSource(TByteSource* Source, size_t ChunkSize, TSettingsReadObserver* AObserver);
+  void ReadFromSource(TByteSource* ASource, size_t AChunkSize, TSettingsReadObserver* AObserver);
   // Writes the whole content to the file, replacing it; raises EFileError.
   void SaveToFile(const String& AFileName) const;
   // TCPPort of the register on that COM port, or -1.
   int32_t GetTCPPortByComNumber(int32_t AComNumber) const;
 
   bool Log() const { return FLog; }
-  void SetLog(bool Value) { FLog = Value; }
+  void SetLog(bool AValue) { FLog = AValue; }
   const String& LogFile() const { return FLogFile; }
-  void SetLogFile(const String& Value) { FLogFile = Value; }
+  void SetLogFile(const String& AValue) { FLogFile = AValue; }
   bool AddFirewallRule() const { return FAddFirewallRule; }
-  void SetAddFirewallRule(bool Value) { FAddFirewallRule = Value; }
+  void SetAddFirewallRule(bool AValue) { FAddFirewallRule = AValue; }
   // Size of one log file in MiB and how many rotated files are kept; 0 in
   // either: one file without limit.
   int32_t LogMaxSizeMB() const { return FLogMaxSizeMB; }
-  void SetLogMaxSizeMB(int32_t Value) { FLogMaxSizeMB = Value; }
+  void SetLogMaxSizeMB(int32_t AValue) { FLogMaxSizeMB = AValue; }
   int32_t LogMaxFiles() const { return FLogMaxFiles; }
-  void SetLogMaxFiles(int32_t Value) { FLogMaxFiles = Value; }
+  void SetLogMaxFiles(int32_t AValue) { FLogMaxFiles = AValue; }
   const std::vector<TPPPDevice>& Devices() const { return FDevices; }
 
   // Registration, for a configuring program (the service calls none of these).
@@ -69,7 +69,7 @@ class TPPPServiceSettings {
   bool FAddFirewallRule = false;
   // A new object is bounded like a file without these keys, so that a
   // program that saves one never turns the limit off unasked.
-  int32_t FLogMaxSizeMB = settings_default::LogMaxSizeMB;
-  int32_t FLogMaxFiles = settings_default::LogMaxFiles;
+  int32_t FLogMaxSizeMB = settings_default::kLogMaxSizeMb;
+  int32_t FLogMaxFiles = settings_default::kLogMaxFiles;
   std::vector<TPPPDevice> FDevices;
 };

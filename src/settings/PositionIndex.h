@@ -13,11 +13,11 @@ class TPositionIndex {
   static constexpr uint32_t kNone = UINT32_MAX;
 
   // Room for Count entries, kept at most half full.
-  explicit TPositionIndex(size_t Count = 0) { Reset(Count); }
+  explicit TPositionIndex(size_t ACount = 0) { Reset(ACount); }
 
-  void Reset(size_t Count) {
+  void Reset(size_t ACount) {
     size_t size = 16;
-    while (size < 2 * Count + 2) size *= 2;
+    while (size < 2 * ACount + 2) size *= 2;
     FSlots.assign(size, 0);
     FMask = size - 1;
     FCount = 0;
@@ -27,39 +27,39 @@ class TPositionIndex {
 
   // The entry whose value Same(entry) says is equal, or kNone.
   template <class SameValue>
-  uint32_t Find(size_t Hash, SameValue Same) const {
-    for (size_t i = Hash & FMask;; i = (i + 1) & FMask) {
+  uint32_t Find(size_t AHash, SameValue ASame) const {
+    for (size_t i = AHash & FMask;; i = (i + 1) & FMask) {
       const uint32_t slot = FSlots[i];
       if (slot == 0) return kNone;
-      if (Same(slot - 1)) return slot - 1;
+      if (ASame(slot - 1)) return slot - 1;
     }
   }
 
-  void Add(size_t Hash, uint32_t Entry) {
-    size_t i = Hash & FMask;
+  void Add(size_t AHash, uint32_t AEntry) {
+    size_t i = AHash & FMask;
     while (FSlots[i] != 0) i = (i + 1) & FMask;
-    FSlots[i] = Entry + 1;
+    FSlots[i] = AEntry + 1;
     ++FCount;
   }
 
-  static size_t HashOf(int32_t Value) { return Mix(static_cast<uint32_t>(Value)); }
-  static size_t HashOf(std::u16string_view Text) {
+  static size_t HashOf(int32_t AValue) { return Mix(static_cast<uint32_t>(AValue)); }
+  static size_t HashOf(std::u16string_view AText) {
     uint64_t h = 14695981039346656037ull;  // FNV-1a
-    for (char16_t c : Text) h = (h ^ c) * 1099511628211ull;
+    for (char16_t c : AText) h = (h ^ c) * 1099511628211ull;
     return Mix(h);
   }
   // Mixes an already computed hash, e.g. one of folded letters.
-  static size_t MixHash(uint64_t Hash) { return Mix(Hash); }
+  static size_t MixHash(uint64_t AHash) { return Mix(AHash); }
 
  private:
   // Spreads every input bit over the low bits that choose the slot (MurmurHash3's finaliser).
-  static size_t Mix(uint64_t h) {
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 33;
-    return static_cast<size_t>(h);
+  static size_t Mix(uint64_t AH) {
+    AH ^= AH >> 33;
+    AH *= 0xFF51AFD7ED558CCDull;
+    AH ^= AH >> 33;
+    AH *= 0xC4CEB9FE1A85EC53ull;
+    AH ^= AH >> 33;
+    return static_cast<size_t>(AH);
   }
 
   std::vector<uint32_t> FSlots;  // entry + 1; 0 is an empty slot

@@ -1,23 +1,23 @@
 #include "settings/ReadCollision.h"
 
-bool FindReadCollision(const TPPPDevice& Device, const TRegisterHolders& Holders, TReadCollision& Found) {
+bool FindReadCollision(const TPPPDevice& ADevice, const TRegisterHolders& AHolders, TReadCollision& AFound) {
   const struct {
     TSkipReason Reason;
     uint32_t Holder;
   } tests[] = {
-      {TSkipReason::ComNumberUsed, Holders.ComNumber(Device.ComNumber)},
-      {TSkipReason::TCPPortUsed, Holders.TCPPort(Device.TCPPort)},
-      {TSkipReason::IPUsedAsIP, Holders.IP(Device.IP)},
-      {TSkipReason::IPKKTUsedAsIPKKT, Holders.IPKKT(Device.IPKKT)},
-      {TSkipReason::IPKKTUsedAsIP, Holders.IP(Device.IPKKT)},
-      {TSkipReason::IPUsedAsIPKKT, Holders.IPKKT(Device.IP)},
+      {TSkipReason::ComNumberUsed, AHolders.ComNumber(ADevice.ComNumber)},
+      {TSkipReason::TCPPortUsed, AHolders.TCPPort(ADevice.TCPPort)},
+      {TSkipReason::IPUsedAsIP, AHolders.IP(ADevice.IP)},
+      {TSkipReason::IPKKTUsedAsIPKKT, AHolders.IPKKT(ADevice.IPKKT)},
+      {TSkipReason::IPKKTUsedAsIP, AHolders.IP(ADevice.IPKKT)},
+      {TSkipReason::IPUsedAsIPKKT, AHolders.IPKKT(ADevice.IP)},
   };
   for (const auto& test : tests) {
     if (test.Holder == TRegisterHolders::kNone) continue;
-    Found = {test.Reason, test.Holder};
+    AFound = {test.Reason, test.Holder};
     return true;
   }
-  if (Device.IP != Device.IPKKT) return false;
-  Found = {TSkipReason::IPEqualsIPKKT, TRegisterHolders::kNone};
+  if (ADevice.IP != ADevice.IPKKT) return false;
+  AFound = {TSkipReason::IPEqualsIPKKT, TRegisterHolders::kNone};
   return true;
 }

@@ -14,4 +14,4 @@ struct TReadCollision {
 };
 
 // True when Device collides with the registers of Holders; Found says with what.
-bool FindReadCollision(const TPPPDevice& Device, const TRegisterHolders& Holders, TReadCollision& Found);
+bool FindReadCollision(const TPPPDevice& ADevice, const TRegisterHolders& AHolders, TReadCollision& AFound);

@@ -1,10 +1,11 @@
 #include "settings/RegisterHolders.h"
 
-TRegisterHolders::TRegisterHolders(const std::vector<TPPPDevice>& Devices, size_t Expected)
-    : FDevices(Devices), FComNumbers(Expected), FTCPPorts(Expected), FIPs(Expected), FIPKKTs(Expected) {}
+TRegisterHolders::TRegisterHolders(const std::vector<TPPPDevice>& ADevices, size_t AExpected)
+    : FDevices(ADevices), FComNumbers(AExpected), FTCPPorts(AExpected), FIPs(AExpected), FIPKKTs(AExpected) {}
 
-TRegisterHolders::TRegisterHolders(const std::vector<TPPPDevice>& Devices) : TRegisterHolders(Devices, Devices.size()) {
-  while (FCount < Devices.size()) AddNext();
+TRegisterHolders::TRegisterHolders(const std::vector<TPPPDevice>& ADevices)
+    : TRegisterHolders(ADevices, ADevices.size()) {
+  while (FCount < ADevices.size()) AddNext();
 }
 
 void TRegisterHolders::AddNext() {
@@ -19,41 +20,43 @@ void TRegisterHolders::AddNext() {
 // Open addressing finds the earliest entry of a value first, so a value held
 // twice may stand twice; only SOCKS ports, which many registers share, are
 // indexed once, to keep their probes short.
-void TRegisterHolders::Index(uint32_t Position) {
-  const TPPPDevice& device = FDevices[Position];
-  FComNumbers.Add(TPositionIndex::HashOf(device.ComNumber), Position);
-  FTCPPorts.Add(TPositionIndex::HashOf(device.TCPPort), Position);
+void TRegisterHolders::Index(uint32_t APosition) {
+  const TPPPDevice& device = FDevices[APosition];
+  FComNumbers.Add(TPositionIndex::HashOf(device.ComNumber), APosition);
+  FTCPPorts.Add(TPositionIndex::HashOf(device.TCPPort), APosition);
   if (FSocksPortsBuilt && FSocksPorts.Full())
     FSocksPortsBuilt = false;  // built anew, larger, at the next lookup
   else if (FSocksPortsBuilt)
-    IndexSocksPort(Position);
-  FIPs.Add(TPositionIndex::HashOf(device.IP), Position);
-  FIPKKTs.Add(TPositionIndex::HashOf(device.IPKKT), Position);
+    IndexSocksPort(APosition);
+  FIPs.Add(TPositionIndex::HashOf(device.IP), APosition);
+  FIPKKTs.Add(TPositionIndex::HashOf(device.IPKKT), APosition);
 }
 
-uint32_t TRegisterHolders::ComNumber(int32_t Value) const { return Find(FComNumbers, &TPPPDevice::ComNumber, Value); }
-uint32_t TRegisterHolders::TCPPort(int32_t Value) const { return Find(FTCPPorts, &TPPPDevice::TCPPort, Value); }
-uint32_t TRegisterHolders::SocksPort(int32_t Value) const {
+uint32_t TRegisterHolders::ComNumber(int32_t AValue) const { return Find(FComNumbers, &TPPPDevice::ComNumber, AValue); }
+uint32_t TRegisterHolders::TCPPort(int32_t AValue) const { return Find(FTCPPorts, &TPPPDevice::TCPPort, AValue); }
+uint32_t TRegisterHolders::SocksPort(int32_t AValue) const {
   if (!FSocksPortsBuilt) {
     FSocksPorts.Reset(FCount);
     for (uint32_t i = 0; i < FCount; ++i) IndexSocksPort(i);
     FSocksPortsBuilt = true;
   }
-  return Find(FSocksPorts, &TPPPDevice::SocksPort, Value);
+  return Find(FSocksPorts, &TPPPDevice::SocksPort, AValue);
 }
 
-void TRegisterHolders::IndexSocksPort(uint32_t Position) const {
-  const int32_t value = FDevices[Position].SocksPort;
+void TRegisterHolders::IndexSocksPort(uint32_t APosition) const {
+  const int32_t value = FDevices[APosition].SocksPort;
   if (Find(FSocksPorts, &TPPPDevice::SocksPort, value) == kNone)
-    FSocksPorts.Add(TPositionIndex::HashOf(value), Position);
+    FSocksPorts.Add(TPositionIndex::HashOf(value), APosition);
 }
-uint32_t TRegisterHolders::IP(const String& Value) const { return Find(FIPs, &TPPPDevice::IP, Value); }
-uint32_t TRegisterHolders::IPKKT(const String& Value) const { return Find(FIPKKTs, &TPPPDevice::IPKKT, Value); }
+uint32_t TRegisterHolders::IP(const String& AValue) const { return Find(FIPs, &TPPPDevice::IP, AValue); }
+uint32_t TRegisterHolders::IPKKT(const String& AValue) const { return Find(FIPKKTs, &TPPPDevice::IPKKT, AValue); }
 
-uint32_t TRegisterHolders::Find(const TPositionIndex& Index, int32_t TPPPDevice::*Field, int32_t Value) const {
-  return Index.Find(TPositionIndex::HashOf(Value), [&](uint32_t i) { return FDevices[i].*Field == Value; });
+uint32_t TRegisterHolders::Find(const TPositionIndex& AIndex, int32_t TPPPDevice::*AField, int32_t AValue) const {
+  return AIndex.Find(TPositionIndex::HashOf(AValue),
+                     [&](uint32_t APosition) { return FDevices[APosition].*AField == AValue; });
 }
 
-uint32_t TRegisterHolders::Find(const TPositionIndex& Index, String TPPPDevice::*Field, const String& Value) const {
-  return Index.Find(TPositionIndex::HashOf(Value), [&](uint32_t i) { return FDevices[i].*Field == Value; });
+uint32_t TRegisterHolders::Find(const TPositionIndex& AIndex, String TPPPDevice::*AField, const String& AValue) const {
+  return AIndex.Find(TPositionIndex::HashOf(AValue),
+                     [&](uint32_t APosition) { return FDevices[APosition].*AField == AValue; });
 }

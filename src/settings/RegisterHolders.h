@@ -17,24 +17,24 @@ class TRegisterHolders {
 
   // Devices: the list the positions refer to; it may grow. A register counts
   // once it is added; Expected sizes the tables.
-  TRegisterHolders(const std::vector<TPPPDevice>& Devices, size_t Expected);
+  TRegisterHolders(const std::vector<TPPPDevice>& ADevices, size_t AExpected);
   // Every register of Devices.
-  explicit TRegisterHolders(const std::vector<TPPPDevice>& Devices);
+  explicit TRegisterHolders(const std::vector<TPPPDevice>& ADevices);
 
   // The register at the next position: registers are added in list order.
   void AddNext();
 
-  uint32_t ComNumber(int32_t Value) const;
-  uint32_t TCPPort(int32_t Value) const;
-  uint32_t SocksPort(int32_t Value) const;
-  uint32_t IP(const String& Value) const;
-  uint32_t IPKKT(const String& Value) const;
+  uint32_t ComNumber(int32_t AValue) const;
+  uint32_t TCPPort(int32_t AValue) const;
+  uint32_t SocksPort(int32_t AValue) const;
+  uint32_t IP(const String& AValue) const;
+  uint32_t IPKKT(const String& AValue) const;
 
  private:
-  uint32_t Find(const TPositionIndex& Index, int32_t TPPPDevice::*Field, int32_t Value) const;
-  uint32_t Find(const TPositionIndex& Index, String TPPPDevice::*Field, const String& Value) const;
-  void Index(uint32_t Position);
-  void IndexSocksPort(uint32_t Position) const;
+  uint32_t Find(const TPositionIndex& AIndex, int32_t TPPPDevice::*AField, int32_t AValue) const;
+  uint32_t Find(const TPositionIndex& AIndex, String TPPPDevice::*AField, const String& AValue) const;
+  void Index(uint32_t APosition);
+  void IndexSocksPort(uint32_t APosition) const;
 
   const std::vector<TPPPDevice>& FDevices;
   uint32_t FCount = 0;  // registers added: the positions before it

@@ -8,9 +8,9 @@
 
 class ERegisterRefusal : public Exception {
  public:
-  explicit ERegisterRefusal(String Message) : Exception(std::move(Message)) {}
-  ERegisterRefusal(String Message, const TPPPDevice& Holder, const char16_t* HeldKey)
-      : Exception(std::move(Message)), FHasHolder(true), FHolder(Holder), FHeldKey(HeldKey) {}
+  explicit ERegisterRefusal(String AMessage) : Exception(std::move(AMessage)) {}
+  ERegisterRefusal(String AMessage, const TPPPDevice& AHolder, const char16_t* AHeldKey)
+      : Exception(std::move(AMessage)), FHasHolder(true), FHolder(AHolder), FHeldKey(AHeldKey) {}
 
   bool HasHolder() const { return FHasHolder; }
   const TPPPDevice& Holder() const { return FHolder; }

@@ -7,43 +7,43 @@
 #include "settings/RegisterKeys.h"
 
 const TRegisterKey kRegisterKeys[6] = {
-    {register_key::TCPPort, &TPPPDevice::TCPPort, nullptr, register_default::TCPPort, nullptr},
-    {register_key::TCPPortKKT, &TPPPDevice::TCPPortKKT, nullptr, register_default::TCPPortKKT, nullptr},
-    {register_key::SocksPort, &TPPPDevice::SocksPort, nullptr, register_default::SocksPort, nullptr},
-    {register_key::IP, nullptr, &TPPPDevice::IP, 0, u""},
-    {register_key::IPKKT, nullptr, &TPPPDevice::IPKKT, 0, u""},
-    {register_key::DNS, nullptr, &TPPPDevice::DNS, 0, register_default::DNS},
+    {register_key::kTcpPort, &TPPPDevice::TCPPort, nullptr, register_default::kTcpPort, nullptr},
+    {register_key::kTcpPortKkt, &TPPPDevice::TCPPortKKT, nullptr, register_default::kTcpPortKkt, nullptr},
+    {register_key::kSocksPort, &TPPPDevice::SocksPort, nullptr, register_default::kSocksPort, nullptr},
+    {register_key::kIp, nullptr, &TPPPDevice::IP, 0, u""},
+    {register_key::kIpkkt, nullptr, &TPPPDevice::IPKKT, 0, u""},
+    {register_key::kDns, nullptr, &TPPPDevice::DNS, 0, register_default::kDns},
 };
 
-const TRegisterKey* FindRegisterKey(std::u16string_view Key) {
+const TRegisterKey* FindRegisterKey(std::u16string_view AKey) {
   for (const TRegisterKey& key : kRegisterKeys)
-    if (SameTextFolded(Key, key.Name)) return &key;
+    if (SameTextFolded(AKey, key.Name)) return &key;
   return nullptr;
 }
 
-TRegisterKeySet KeyBit(const TRegisterKey& Key) { return static_cast<TRegisterKeySet>(1u << (&Key - kRegisterKeys)); }
+TRegisterKeySet KeyBit(const TRegisterKey& AKey) { return static_cast<TRegisterKeySet>(1u << (&AKey - kRegisterKeys)); }
 
-const TRegisterKey* FirstMissingKey(TRegisterKeySet Seen) {
+const TRegisterKey* FirstMissingKey(TRegisterKeySet ASeen) {
   for (const TRegisterKey& key : kRegisterKeys)
-    if ((Seen & KeyBit(key)) == 0) return &key;
+    if ((ASeen & KeyBit(key)) == 0) return &key;
   return nullptr;
 }
 
-bool TakeRegisterValue(TPPPDevice& Device, const TRegisterKey& Key, std::u16string_view Value, bool HasValue) {
-  if (Key.Integer != nullptr) {
-    int32_t value = Key.IntegerDefault;
-    const bool ok = HasValue && TryStrToInt32(Value, value);
-    Device.*Key.Integer = ok ? value : Key.IntegerDefault;
+bool TakeRegisterValue(TPPPDevice& ADevice, const TRegisterKey& AKey, std::u16string_view AValue, bool AHasValue) {
+  if (AKey.Integer != nullptr) {
+    int32_t value = AKey.IntegerDefault;
+    const bool ok = AHasValue && TryStrToInt32(AValue, value);
+    ADevice.*AKey.Integer = ok ? value : AKey.IntegerDefault;
     return !ok;
   }
-  String& text = Device.*Key.Text;
-  if (HasValue)
-    text.assign(Value.data(), Value.size());
+  String& text = ADevice.*AKey.Text;
+  if (AHasValue)
+    text.assign(AValue.data(), AValue.size());
   else
-    text = Key.TextDefault;
-  return !HasValue;
+    text = AKey.TextDefault;
+  return !AHasValue;
 }
 
-String RegisterValueText(const TPPPDevice& Device, const TRegisterKey& Key) {
-  return Key.Integer != nullptr ? IntToString(Device.*Key.Integer) : Device.*Key.Text;
+String RegisterValueText(const TPPPDevice& ADevice, const TRegisterKey& AKey) {
+  return AKey.Integer != nullptr ? IntToString(ADevice.*AKey.Integer) : ADevice.*AKey.Text;
 }

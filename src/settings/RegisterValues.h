@@ -25,12 +25,12 @@ using TRegisterKeySet = uint8_t;
 extern const TRegisterKey kRegisterKeys[6];
 
 // The register key named Key, letter case aside, or null.
-const TRegisterKey* FindRegisterKey(std::u16string_view Key);
-TRegisterKeySet KeyBit(const TRegisterKey& Key);
+const TRegisterKey* FindRegisterKey(std::u16string_view AKey);
+TRegisterKeySet KeyBit(const TRegisterKey& AKey);
 // The first register key not in Seen, or null when all six are.
-const TRegisterKey* FirstMissingKey(TRegisterKeySet Seen);
+const TRegisterKey* FirstMissingKey(TRegisterKeySet ASeen);
 
 // Puts a key line's value into the record; true when the key's default was taken.
-bool TakeRegisterValue(TPPPDevice& Device, const TRegisterKey& Key, std::u16string_view Value, bool HasValue);
+bool TakeRegisterValue(TPPPDevice& ADevice, const TRegisterKey& AKey, std::u16string_view AValue, bool AHasValue);
 // The field's value as a save writes it.
-String RegisterValueText(const TPPPDevice& Device, const TRegisterKey& Key);
+String RegisterValueText(const TPPPDevice& ADevice, const TRegisterKey& AKey);

@@ -4,30 +4,30 @@
 
 namespace {
 
-size_t FoldedNameHash(std::u16string_view Name) {
+size_t FoldedNameHash(std::u16string_view AName) {
   uint64_t h = 14695981039346656037ull;  // FNV-1a over the folded code units
-  for (char16_t c : Name) h = (h ^ FoldCase(c)) * 1099511628211ull;
+  for (char16_t c : AName) h = (h ^ FoldCase(c)) * 1099511628211ull;
   return TPositionIndex::MixHash(h);
 }
 
 }  // namespace
 
-void TSectionTable::Reserve(size_t Count) {
-  FNames.reserve(Count);
-  FOccurrences.reserve(Count);
-  if (FNames.empty()) FIndex.Reset(Count);
+void TSectionTable::Reserve(size_t ACount) {
+  FNames.reserve(ACount);
+  FOccurrences.reserve(ACount);
+  if (FNames.empty()) FIndex.Reset(ACount);
 }
 
-uint32_t TSectionTable::Open(std::u16string_view Name, bool& Added) {
-  const size_t hash = FoldedNameHash(Name);
-  const uint32_t known = Find(Name, hash);
-  Added = known == kNone;
-  if (!Added) {
+uint32_t TSectionTable::Open(std::u16string_view AName, bool& ADded) {
+  const size_t hash = FoldedNameHash(AName);
+  const uint32_t known = Find(AName, hash);
+  ADded = known == kNone;
+  if (!ADded) {
     ++FOccurrences[known];
     return known;
   }
   const auto index = static_cast<uint32_t>(FNames.size());
-  FNames.emplace_back(Name);
+  FNames.emplace_back(AName);
   FOccurrences.push_back(1);
   if (FIndex.Full())
     Reindex();  // grown to hold the new one as well
@@ -36,20 +36,20 @@ uint32_t TSectionTable::Open(std::u16string_view Name, bool& Added) {
   return index;
 }
 
-uint32_t TSectionTable::Find(std::u16string_view Name) const { return Find(Name, FoldedNameHash(Name)); }
+uint32_t TSectionTable::Find(std::u16string_view AName) const { return Find(AName, FoldedNameHash(AName)); }
 
-uint32_t TSectionTable::Add(std::u16string_view Name) {
+uint32_t TSectionTable::Add(std::u16string_view AName) {
   bool added = false;
-  return Open(Name, added);
+  return Open(AName, added);
 }
 
-uint32_t TSectionTable::Find(std::u16string_view Name, size_t Hash) const {
-  return FIndex.Find(Hash, [&](uint32_t i) { return SameTextFolded(FNames[i], Name); });
+uint32_t TSectionTable::Find(std::u16string_view AName, size_t AHash) const {
+  return FIndex.Find(AHash, [&](uint32_t AI) { return SameTextFolded(FNames[AI], AName); });
 }
 
-void TSectionTable::Erase(uint32_t Index) {
-  FNames.erase(FNames.begin() + Index);
-  FOccurrences.erase(FOccurrences.begin() + Index);
+void TSectionTable::Erase(uint32_t AIndex) {
+  FNames.erase(FNames.begin() + AIndex);
+  FOccurrences.erase(FOccurrences.begin() + AIndex);
   Reindex();
 }
 

@@ -12,8 +12,8 @@ class TSystemServiceControlManager : public TServiceControlManager {
 }  // namespace
 
 const TServiceControlManager& SystemServiceControlManager() {
-  static const TSystemServiceControlManager manager;
-  return manager;
+  static const TSystemServiceControlManager kManager;
+  return kManager;
 }
 
 String GetServiceBinaryPath(const String& AServiceName) {

@@ -4,36 +4,36 @@
 #include "settings/IntegerSyntax.h"
 
 const TServiceKey kServiceKeys[5] = {
-    {settings_key::Log, &TServiceValues::Log, nullptr, nullptr},
-    {settings_key::LogFile, nullptr, &TServiceValues::LogFile, nullptr},
-    {settings_key::AddFirewallRule, &TServiceValues::AddFirewallRule, nullptr, nullptr},
-    {settings_key::LogMaxSizeMB, nullptr, nullptr, &TServiceValues::LogMaxSizeMB},
-    {settings_key::LogMaxFiles, nullptr, nullptr, &TServiceValues::LogMaxFiles},
+    {settings_key::kLog, &TServiceValues::Log, nullptr, nullptr},
+    {settings_key::kLogFile, nullptr, &TServiceValues::LogFile, nullptr},
+    {settings_key::kAddFirewallRule, &TServiceValues::AddFirewallRule, nullptr, nullptr},
+    {settings_key::kLogMaxSizeMb, nullptr, nullptr, &TServiceValues::LogMaxSizeMB},
+    {settings_key::kLogMaxFiles, nullptr, nullptr, &TServiceValues::LogMaxFiles},
 };
 
-const TServiceKey* FindServiceKey(std::u16string_view Key) {
+const TServiceKey* FindServiceKey(std::u16string_view AKey) {
   for (const TServiceKey& key : kServiceKeys)
-    if (SameTextFolded(Key, key.Name)) return &key;
+    if (SameTextFolded(AKey, key.Name)) return &key;
   return nullptr;
 }
 
-bool TakeServiceValue(TServiceValues& Values, const TServiceKey& Key, std::u16string_view Value, bool HasValue) {
-  static const TServiceValues defaults;
-  if (Key.Text != nullptr) {
-    if (HasValue)
-      (Values.*Key.Text).assign(Value.data(), Value.size());
+bool TakeServiceValue(TServiceValues& AValues, const TServiceKey& AKey, std::u16string_view AValue, bool AHasValue) {
+  static const TServiceValues kDefaults;
+  if (AKey.Text != nullptr) {
+    if (AHasValue)
+      (AValues.*AKey.Text).assign(AValue.data(), AValue.size());
     else
-      Values.*Key.Text = defaults.*Key.Text;
-    return !HasValue;
+      AValues.*AKey.Text = kDefaults.*AKey.Text;
+    return !AHasValue;
   }
   int32_t number = 0;
-  const bool integer = HasValue && TryStrToInt32(Value, number);
-  if (Key.Flag != nullptr) {
-    Values.*Key.Flag = integer ? number != 0 : defaults.*Key.Flag;
+  const bool integer = AHasValue && TryStrToInt32(AValue, number);
+  if (AKey.Flag != nullptr) {
+    AValues.*AKey.Flag = integer ? number != 0 : kDefaults.*AKey.Flag;
     return !integer;
   }
   // A limit below zero means nothing: the default stands.
   const bool limit = integer && number >= 0;
-  Values.*Key.Limit = limit ? number : defaults.*Key.Limit;
+  AValues.*AKey.Limit = limit ? number : kDefaults.*AKey.Limit;
   return !limit;
 }

@@ -10,11 +10,11 @@
 
 // What a file gives; a file without a "settings" section gives these.
 struct TServiceValues {
-  bool Log = settings_default::Log;
-  String LogFile = settings_default::LogFile;
-  bool AddFirewallRule = settings_default::AddFirewallRule;
-  int32_t LogMaxSizeMB = settings_default::LogMaxSizeMB;
-  int32_t LogMaxFiles = settings_default::LogMaxFiles;
+  bool Log = settings_default::kLog;
+  String LogFile = settings_default::kLogFile;
+  bool AddFirewallRule = settings_default::kAddFirewallRule;
+  int32_t LogMaxSizeMB = settings_default::kLogMaxSizeMb;
+  int32_t LogMaxFiles = settings_default::kLogMaxFiles;
 };
 
 // A key of the "settings" section and the field it fills: a Boolean (an
@@ -30,7 +30,7 @@ struct TServiceKey {
 extern const TServiceKey kServiceKeys[5];
 
 // The key named Key, letter case aside, or null.
-const TServiceKey* FindServiceKey(std::u16string_view Key);
+const TServiceKey* FindServiceKey(std::u16string_view AKey);
 // Puts a key line's value into Values; true when the key's default was taken
 // (no "=", no integer, a negative limit).
-bool TakeServiceValue(TServiceValues& Values, const TServiceKey& Key, std::u16string_view Value, bool HasValue);
+bool TakeServiceValue(TServiceValues& AValues, const TServiceKey& AKey, std::u16string_view AValue, bool AHasValue);

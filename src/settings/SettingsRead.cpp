@@ -24,34 +24,34 @@ const size_t kChunkSize = 8 * 1024;
 
 class TFileSource : public TByteSource {
  public:
-  explicit TFileSource(platform::TFileChunks& File) : FFile(File) {}
-  size_t Read(char* Buffer, size_t Size) override { return FFile.Read(Buffer, Size); }
+  explicit TFileSource(platform::TFileChunks& AFile) : FFile(AFile) {}
+  size_t Read(char* ABuffer, size_t ASize) override { return FFile.Read(ABuffer, ASize); }
   size_t SizeHint() const override { return FFile.Size(); }
 
  private:
   platform::TFileChunks& FFile;
 };
 
-void Gather(TByteSource& Source, size_t ChunkSize, TGatheredSections& Gathered) {
-  Gathered.Expect(Source.SizeHint());
-  TIniReader reader(Gathered.Table(), Gathered);
+void Gather(TByteSource& ASource, size_t AChunkSize, TGatheredSections& AGathered) {
+  AGathered.Expect(ASource.SizeHint());
+  TIniReader reader(AGathered.Table(), AGathered);
   TTextLines lines(reader);
   char chunk[kChunkSize];
-  const size_t piece = ChunkSize == 0 ? 1 : ChunkSize < kChunkSize ? ChunkSize : kChunkSize;
-  while (const size_t n = Source.Read(chunk, piece)) lines.Feed(chunk, n);
+  const size_t piece = AChunkSize == 0 ? 1 : AChunkSize < kChunkSize ? AChunkSize : kChunkSize;
+  while (const size_t n = ASource.Read(chunk, piece)) lines.Feed(chunk, n);
   lines.Finish();
 }
 
 // Why a section is no register: its name, or the first register key missing.
-bool Refused(const TGatheredSections::TSection& Section, TSectionSkip& Refusal) {
-  if (Section.Kind != TGatheredSections::TKind::Register) {
-    Refusal.Reason = TSkipReason::NotRegisterSection;
+bool Refused(const TGatheredSections::TSection& ASection, TSectionSkip& ARefusal) {
+  if (ASection.Kind != TGatheredSections::TKind::Register) {
+    ARefusal.Reason = TSkipReason::NotRegisterSection;
     return true;
   }
-  const TRegisterKey* missing = FirstMissingKey(Section.Present);
+  const TRegisterKey* missing = FirstMissingKey(ASection.Present);
   if (missing == nullptr) return false;
-  Refusal.Reason = TSkipReason::MissingKey;
-  Refusal.Key = missing->Name;
+  ARefusal.Reason = TSkipReason::MissingKey;
+  ARefusal.Key = missing->Name;
   return true;
 }
 
@@ -60,34 +60,34 @@ bool Refused(const TGatheredSections::TSection& Section, TSectionSkip& Refusal) 
 // values taken as their defaults).
 class TVerdicts {
  public:
-  TVerdicts(const TGatheredSections& Gathered, TSettingsReadObserver& Observer)
-      : FGathered(Gathered), FObserver(Observer) {}
+  TVerdicts(const TGatheredSections& AGathered, TSettingsReadObserver& AObserver)
+      : FGathered(AGathered), FObserver(AObserver) {}
 
-  void Accepted(uint32_t Section, const TPPPDevice& Device) {
-    FHolders.push_back(Section);
-    FObserver.SectionAccepted(Name(Section), Device);
-    Warn(Section, true);
+  void Accepted(uint32_t ASection, const TPPPDevice& ADevice) {
+    FHolders.push_back(ASection);
+    FObserver.SectionAccepted(Name(ASection), ADevice);
+    Warn(ASection, true);
   }
-  void Skipped(uint32_t Section, TSectionSkip Skip, uint32_t Holder) {
-    if (Holder < FHolders.size()) Skip.OtherSection = Name(FHolders[Holder]);
-    FObserver.SectionSkipped(Name(Section), Skip);
+  void Skipped(uint32_t ASection, TSectionSkip ASkip, uint32_t AHolder) {
+    if (AHolder < FHolders.size()) ASkip.OtherSection = Name(FHolders[AHolder]);
+    FObserver.SectionSkipped(Name(ASection), ASkip);
     // A section refused by its name or a missing key was not read as a register.
-    Warn(Section, Skip.Reason != TSkipReason::NotRegisterSection && Skip.Reason != TSkipReason::MissingKey);
+    Warn(ASection, ASkip.Reason != TSkipReason::NotRegisterSection && ASkip.Reason != TSkipReason::MissingKey);
   }
 
  private:
-  const String& Name(uint32_t Section) const { return FGathered.Table().Name(Section); }
-  void Warn(uint32_t Section, bool ReadAsRegister) {
-    const uint32_t occurrences = FGathered.Table().Occurrences(Section);
-    if (occurrences > 1) FObserver.SectionRepeated(Name(Section), occurrences);
+  const String& Name(uint32_t ASection) const { return FGathered.Table().Name(ASection); }
+  void Warn(uint32_t ASection, bool AReadAsRegister) {
+    const uint32_t occurrences = FGathered.Table().Occurrences(ASection);
+    if (occurrences > 1) FObserver.SectionRepeated(Name(ASection), occurrences);
     size_t keys = 0;
-    if (ReadAsRegister)
+    if (AReadAsRegister)
       keys = std::size(kRegisterKeys);
-    else if (FGathered.Sections()[Section].Kind == TGatheredSections::TKind::Settings)
+    else if (FGathered.Sections()[ASection].Kind == TGatheredSections::TKind::Settings)
       keys = std::size(kServiceKeys);
     for (size_t key = 0; key < keys; ++key)
-      if (const TDefaultedValue* value = FGathered.Defaulted(Section, key))
-        FObserver.ValueDefaulted(Name(Section), value->Key, value->Text, value->HasValue);
+      if (const TDefaultedValue* value = FGathered.Defaulted(ASection, key))
+        FObserver.ValueDefaulted(Name(ASection), value->Key, value->Text, value->HasValue);
   }
 
   const TGatheredSections& FGathered;
@@ -98,14 +98,14 @@ class TVerdicts {
 // The register sections that pass, in file order. The accepted records move
 // to the front of the gathered ones, which then become the list: no record
 // is copied.
-std::vector<TPPPDevice> Accept(TGatheredSections& Gathered, TSettingsReadObserver* Observer) {
-  std::vector<TPPPDevice>& devices = Gathered.Devices();
+std::vector<TPPPDevice> Accept(TGatheredSections& AGathered, TSettingsReadObserver* AObserver) {
+  std::vector<TPPPDevice>& devices = AGathered.Devices();
   TRegisterHolders holders(devices, devices.size());
   std::optional<TVerdicts> verdicts;
-  if (Observer != nullptr) verdicts.emplace(Gathered, *Observer);
+  if (AObserver != nullptr) verdicts.emplace(AGathered, *AObserver);
   uint32_t accepted = 0;
-  for (uint32_t s = 0; s < Gathered.Sections().size(); ++s) {
-    const TGatheredSections::TSection& section = Gathered.Sections()[s];
+  for (uint32_t s = 0; s < AGathered.Sections().size(); ++s) {
+    const TGatheredSections::TSection& section = AGathered.Sections()[s];
     TSectionSkip refusal;
     TReadCollision collision;
     if (Refused(section, refusal)) {
@@ -135,12 +135,12 @@ void TPPPServiceSettings::ReadFromFile(const String& AFileName, TSettingsReadObs
   ReadFromSource(file.Open(AFileName) ? &source : nullptr, kChunkSize, AObserver);
 }
 
-void TPPPServiceSettings::ReadFromSource(TByteSource* Source, size_t ChunkSize, TSettingsReadObserver* AObserver) {
+void TPPPServiceSettings::ReadFromSource(TByteSource* ASource, size_t AChunkSize, TSettingsReadObserver* AObserver) {
   FDevices.clear();
   // The storage of a read is its own and goes with it: the service and the
   // configuring program read once per process.
   TGatheredSections gathered(AObserver != nullptr);
-  if (Source != nullptr) Gather(*Source, ChunkSize, gathered);
+  if (ASource != nullptr) Gather(*ASource, AChunkSize, gathered);
   TServiceValues& values = gathered.Values();
   FLog = values.Log;
   FLogFile = std::move(values.LogFile);

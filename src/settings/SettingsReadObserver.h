@@ -8,13 +8,13 @@
 class TSettingsReadObserver {
  public:
   virtual ~TSettingsReadObserver() = default;
-  virtual void SectionAccepted(const String& Section, const TPPPDevice& Device) = 0;
-  virtual void SectionSkipped(const String& Section, const TSectionSkip& Skip) = 0;
+  virtual void SectionAccepted(const String& ASection, const TPPPDevice& ADevice) = 0;
+  virtual void SectionSkipped(const String& ASection, const TSectionSkip& ASkip) = 0;
 
   // Warnings, told after the section's verdict. A value of a register read
   // (or of the settings section) that was taken as its default: its key line
   // has no "=" (HasValue false) or its text is not an integer.
-  virtual void ValueDefaulted(const String& Section, const String& Key, const String& Text, bool HasValue) {}
+  virtual void ValueDefaulted(const String& ASection, const String& AKey, const String& AText, bool AHasValue) {}
   // A section whose name stood Occurrences times; its lines were merged.
-  virtual void SectionRepeated(const String& Section, size_t Occurrences) {}
+  virtual void SectionRepeated(const String& ASection, size_t AOccurrences) {}
 };

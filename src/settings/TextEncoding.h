@@ -8,13 +8,13 @@
 enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
 // The encoding that the file's first bytes announce.
-TTextEncoding DetectEncoding(const std::string& Bytes);
+TTextEncoding DetectEncoding(const std::string& ABytes);
 
 // The text of a file's bytes, without the mark. Never fails: bytes that do not
 // decode become U+FFFD (or what the code page makes of them).
-String DecodeText(const std::string& Bytes, TTextEncoding Encoding);
+String DecodeText(const std::string& ABytes, TTextEncoding AEncoding);
 // The same into Text, replacing what it held.
-void DecodeTextInto(const std::string& Bytes, TTextEncoding Encoding, String& Text);
+void DecodeTextInto(const std::string& ABytes, TTextEncoding AEncoding, String& AText);
 
 // The bytes of a file in Encoding, starting with its mark (none for ANSI).
-std::string EncodeText(const String& Text, TTextEncoding Encoding);
+std::string EncodeText(const String& AText, TTextEncoding AEncoding);

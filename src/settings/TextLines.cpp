@@ -9,8 +9,8 @@ namespace {
 // The longest byte-order mark; fewer bytes are enough only at the end.
 const size_t kLongestMark = 3;
 
-size_t MarkSize(TTextEncoding Encoding) {
-  switch (Encoding) {
+size_t MarkSize(TTextEncoding AEncoding) {
+  switch (AEncoding) {
     case TTextEncoding::Utf8:
       return 3;
     case TTextEncoding::Utf16LE:
@@ -22,39 +22,39 @@ size_t MarkSize(TTextEncoding Encoding) {
   return 0;
 }
 
-bool IsBreakByte(char c) { return c == '\r' || c == '\n'; }
+bool IsBreakByte(char AC) { return AC == '\r' || AC == '\n'; }
 
 // Widens ASCII bytes, one code unit each; false when a byte is not ASCII.
-bool WidenAscii(const std::string& bytes, String& out) {
-  out.resize(bytes.size());
+bool WidenAscii(const std::string& ABytes, String& AOut) {
+  AOut.resize(ABytes.size());
   unsigned char any = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
+  for (size_t i = 0; i < ABytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(ABytes[i]);
     any |= c;
-    out[i] = c;
+    AOut[i] = c;
   }
   return any < 0x80;
 }
 
 }  // namespace
 
-void SplitLines(std::u16string_view Text, TLineSink& Sink) {
+void SplitLines(std::u16string_view AText, TLineSink& ASink) {
   size_t start = 0;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    if (!IsIniLineBreak(Text[i])) continue;
-    Sink.Line(Text.substr(start, i - start));
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (!IsIniLineBreak(AText[i])) continue;
+    ASink.Line(AText.substr(start, i - start));
     start = i + 1;
   }
-  Sink.Line(Text.substr(start));
+  ASink.Line(AText.substr(start));
 }
 
-void TTextLines::Feed(const char* Data, size_t Size) {
-  if (FDetected) return FeedDetected(Data, Size);
-  const size_t take = std::min(Size, kLongestMark - FHead.size());
-  FHead.append(Data, take);
+void TTextLines::Feed(const char* AData, size_t ASize) {
+  if (FDetected) return FeedDetected(AData, ASize);
+  const size_t take = std::min(ASize, kLongestMark - FHead.size());
+  FHead.append(AData, take);
   if (FHead.size() < kLongestMark) return;
   Detect();
-  FeedDetected(Data + take, Size - take);
+  FeedDetected(AData + take, ASize - take);
 }
 
 void TTextLines::Finish() {
@@ -76,26 +76,26 @@ void TTextLines::Detect() {
   std::string().swap(FHead);
 }
 
-void TTextLines::FeedDetected(const char* Data, size_t Size) {
+void TTextLines::FeedDetected(const char* AData, size_t ASize) {
   if (FEncoding == TTextEncoding::Utf16LE || FEncoding == TTextEncoding::Utf16BE)
-    FeedUtf16(Data, Size);
+    FeedUtf16(AData, ASize);
   else
-    FeedBytes(Data, Size);
+    FeedBytes(AData, ASize);
 }
 
 // CR and LF bytes are line breaks in every code page and never part of a
 // UTF-8 sequence, and the decoders make of a sequence cut short by one what
 // they make of it at the end of a line: so lines decode one by one as in the
 // whole text.
-void TTextLines::FeedBytes(const char* Data, size_t Size) {
-  const char* end = Data + Size;
-  while (Data < end) {
-    const char* stop = Data;
+void TTextLines::FeedBytes(const char* AData, size_t ASize) {
+  const char* end = AData + ASize;
+  while (AData < end) {
+    const char* stop = AData;
     while (stop < end && !IsBreakByte(*stop)) ++stop;
-    FBytes.append(Data, stop);
+    FBytes.append(AData, stop);
     if (stop == end) return;
     EndByteLine();
-    Data = stop + 1;
+    AData = stop + 1;
   }
 }
 
@@ -106,10 +106,10 @@ void TTextLines::EndByteLine() {
   EndLine();
 }
 
-void TTextLines::FeedUtf16(const char* Data, size_t Size) {
+void TTextLines::FeedUtf16(const char* AData, size_t ASize) {
   const bool bigEndian = FEncoding == TTextEncoding::Utf16BE;
-  for (size_t i = 0; i < Size; ++i) {
-    const auto byte = static_cast<unsigned char>(Data[i]);
+  for (size_t i = 0; i < ASize; ++i) {
+    const auto byte = static_cast<unsigned char>(AData[i]);
     if (FOddByte < 0) {
       FOddByte = byte;
       continue;

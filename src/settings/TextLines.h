@@ -13,25 +13,25 @@ class TLineSink {
  public:
   virtual ~TLineSink() = default;
   // A line without its line break; the view lasts until the next call.
-  virtual void Line(std::u16string_view Text) = 0;
+  virtual void Line(std::u16string_view AText) = 0;
 };
 
 // The lines of an already decoded text, broken as TTextLines breaks them.
-void SplitLines(std::u16string_view Text, TLineSink& Sink);
+void SplitLines(std::u16string_view AText, TLineSink& ASink);
 
 class TTextLines {
  public:
-  explicit TTextLines(TLineSink& Sink) : FSink(Sink) {}
+  explicit TTextLines(TLineSink& ASink) : FSink(ASink) {}
 
-  void Feed(const char* Data, size_t Size);
+  void Feed(const char* AData, size_t ASize);
   // The end of the file: the last line, also when no line break ends it.
   void Finish();
 
  private:
   void Detect();
-  void FeedDetected(const char* Data, size_t Size);
-  void FeedBytes(const char* Data, size_t Size);
-  void FeedUtf16(const char* Data, size_t Size);
+  void FeedDetected(const char* AData, size_t ASize);
+  void FeedBytes(const char* AData, size_t ASize);
+  void FeedUtf16(const char* AData, size_t ASize);
   void EndByteLine();
   void EndLine();
 

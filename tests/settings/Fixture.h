@@ -8,8 +8,8 @@
 
 #include "support/ScratchFolder.h"
 
-inline std::string Fixture(const std::string& name) {
-  std::ifstream in(TestExecutableFolder() / "fixtures" / name, std::ios::binary);
-  EXPECT_TRUE(in.good()) << "missing fixture " << name;
+inline std::string Fixture(const std::string& AName) {
+  std::ifstream in(TestExecutableFolder() / "fixtures" / AName, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "missing fixture " << AName;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

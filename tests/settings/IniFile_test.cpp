@@ -100,30 +100,30 @@ TEST(IniFile, ValueForms) {
   EXPECT_TRUE(ini.ReadBool(u"s", u"E", true));
 }
 
-struct EncodingCase {
-  const char* name;
-  std::string bytes;
-  TTextEncoding encoding;
+struct TEncodingCase {
+  const char* Name;
+  std::string Bytes;
+  TTextEncoding Encoding;
 };
 
 TEST(IniFile, ByteOrderMarksAreReadAndWrittenBack) {
-  const EncodingCase cases[] = {
+  const TEncodingCase cases[] = {
       {"UTF-8", "\xEF\xBB\xBF[\xD0\x9A]\r\nk=\xD1\x8F\r\n", TTextEncoding::Utf8},
       {"UTF-16 LE", std::string("\xFF\xFE[\0\x1A\x04]\0\r\0\n\0k\0=\0\x4F\x04\r\0\n\0", 22), TTextEncoding::Utf16LE},
       {"UTF-16 BE", std::string("\xFE\xFF\0[\x04\x1A\0]\0\r\0\n\0k\0=\x04\x4F\0\r\0\n", 22), TTextEncoding::Utf16BE},
   };
-  for (const EncodingCase& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const TEncodingCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     TIniFile ini;
-    ini.LoadFromBytes(c.bytes);
-    EXPECT_EQ(ini.Encoding(), c.encoding);
+    ini.LoadFromBytes(c.Bytes);
+    EXPECT_EQ(ini.Encoding(), c.Encoding);
     EXPECT_EQ(ini.ReadString(u"к", u"K", u""), u"я");
     // Written back the file has the same mark and, after the section, an empty line.
     TIniFile again;
     again.LoadFromBytes(ini.SaveToBytes());
-    EXPECT_EQ(again.Encoding(), c.encoding);
+    EXPECT_EQ(again.Encoding(), c.Encoding);
     EXPECT_EQ(again.ReadString(u"К", u"k", u""), u"я");
-    EXPECT_EQ(ini.SaveToBytes().substr(0, 2), c.bytes.substr(0, 2));
+    EXPECT_EQ(ini.SaveToBytes().substr(0, 2), c.Bytes.substr(0, 2));
   }
 }
 

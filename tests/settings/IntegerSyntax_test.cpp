@@ -5,13 +5,13 @@
 
 namespace {
 
-struct Case {
-  const char16_t* text;
-  bool converts;
-  int32_t value;
+struct TCase {
+  const char16_t* Text;
+  bool Converts;
+  int32_t Value;
 };
 
-const Case kCases[] = {
+const TCase kCases[] = {
     {u"0", true, 0},
     {u"7777", true, 7777},
     {u"007", true, 7},
@@ -56,11 +56,11 @@ const Case kCases[] = {
 };
 
 TEST(IntegerSyntax, Table) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf16ToUtf8(c.text));
+  for (const TCase& c : kCases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Text));
     int32_t value = 12345;
-    EXPECT_EQ(TryStrToInt32(c.text, value), c.converts);
-    EXPECT_EQ(value, c.converts ? c.value : 12345);  // unchanged when it does not convert
+    EXPECT_EQ(TryStrToInt32(c.Text, value), c.Converts);
+    EXPECT_EQ(value, c.Converts ? c.Value : 12345);  // unchanged when it does not convert
   }
 }
 

@@ -37,9 +37,9 @@ TEST(PPPDevice, NumbersAndEmptyTexts) {
 }
 
 // The peer_ip member of the document for one IP text.
-std::string PeerIp(const String& ip) {
+std::string PeerIp(const String& AIp) {
   TPPPDevice d = Com3();
-  d.IP = ip;
+  d.IP = AIp;
   const std::string json = d.ToJsonString();
   const std::string from = "\"peer_ip\":\"", to = "\",\"peer_dns\"";
   const size_t begin = json.find(from) + from.size();
@@ -106,28 +106,28 @@ TEST(PPPDevice, NoLookAlikesInTheDocument) {
   }
 }
 
-struct NameCase {
-  const char16_t* name;
-  bool accepted;
-  int32_t comNumber;
+struct TNameCase {
+  const char16_t* Name;
+  bool Accepted;
+  int32_t ComNumber;
 };
 
 TEST(PPPDevice, SectionNames) {
-  const NameCase cases[] = {
+  const TNameCase cases[] = {
       {u"settings", false, 0}, {u"com3", false, 0},   {u"COM", false, 0},           {u"COM3a", false, 0},
       {u"XCOM3", false, 0},    {u"COM 3", true, 3},   {u"COM007", true, 7},         {u"COM-2", true, -2},
       {u"COM3", true, 3},      {u"COM$10", true, 16}, {u"COM\t3", false, 0},        {u"COM12", true, 12},
       {u"COMCOM3", false, 0},  {u"COM+4", true, 4},   {u"COM2147483648", false, 0},
   };
-  for (const NameCase& c : cases) {
-    SCOPED_TRACE(Utf16ToUtf8(c.name));
+  for (const TNameCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Name));
     TIniFile ini;
-    ini.LoadFromText(u"[" + String(c.name) +
+    ini.LoadFromText(u"[" + String(c.Name) +
                      u"]\r\nTCPPort=1\r\nTCPPortKKT=2\r\nSocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c\r\n");
     TPPPDevice d;
     d.ComNumber = 99;
-    EXPECT_EQ(d.ReadFromSection(ini, c.name), c.accepted);
-    EXPECT_EQ(d.ComNumber, c.accepted ? c.comNumber : 99);
+    EXPECT_EQ(d.ReadFromSection(ini, c.Name), c.Accepted);
+    EXPECT_EQ(d.ComNumber, c.Accepted ? c.ComNumber : 99);
   }
 }
 
@@ -191,12 +191,12 @@ TEST(PPPDevice, SaveToSectionKeepsOtherKeys) {
 TEST(PPPDevice, RefusalReasonOfEachRefusal) {
   const String all = u"TCPPort=1\r\nTCPPortKKT=2\r\nSocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c\r\n";
   // The section's keys but one.
-  auto without = [&](const char16_t* key) {
+  auto without = [&](const char16_t* AKey) {
     String out;
     for (size_t pos = 0; pos < all.size();) {
       const size_t end = all.find(u"\r\n", pos) + 2;
       const String line = all.substr(pos, end - pos);
-      if (line.compare(0, line.find(u'='), key) != 0) out += line;
+      if (line.compare(0, line.find(u'='), AKey) != 0) out += line;
       pos = end;
     }
     return out;

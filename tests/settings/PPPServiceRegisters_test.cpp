@@ -9,25 +9,25 @@
 namespace {
 
 // The message the call raised, or "" when it returned.
-String Refusal(const std::function<void()>& call) {
+String Refusal(const std::function<void()>& ACall) {
   try {
-    call();
+    ACall();
   } catch (const Exception& e) {
     return e.Message();
   }
   return String();
 }
 
-TPPPDevice Device(int32_t com, int32_t port, int32_t portKKT, int32_t socks, const char16_t* ip, const char16_t* ipkkt,
-                  const char16_t* dns) {
+TPPPDevice Device(int32_t ACom, int32_t APort, int32_t APortKkt, int32_t ASocks, const char16_t* AIp,
+                  const char16_t* AIpkkt, const char16_t* ADns) {
   TPPPDevice d;
-  d.ComNumber = com;
-  d.TCPPort = port;
-  d.TCPPortKKT = portKKT;
-  d.SocksPort = socks;
-  d.IP = ip;
-  d.IPKKT = ipkkt;
-  d.DNS = dns;
+  d.ComNumber = ACom;
+  d.TCPPort = APort;
+  d.TCPPortKKT = APortKkt;
+  d.SocksPort = ASocks;
+  d.IP = AIp;
+  d.IPKKT = AIpkkt;
+  d.DNS = ADns;
   return d;
 }
 
@@ -50,43 +50,43 @@ TEST(Registration, AddAutoOnEmptyListThenSecond) {
   EXPECT_EQ(s.Devices()[1], Device(4, 7778, 7778, 1080, u"192.168.1.3", u"192.168.1.4", u"8.8.8.8"));
 }
 
-struct PairCase {
-  const char16_t* ip;
-  const char16_t* ipkkt;
-  const char16_t* expectedIP;
-  const char16_t* expectedIPKKT;
+struct TPairCase {
+  const char16_t* Ip;
+  const char16_t* Ipkkt;
+  const char16_t* ExpectedIp;
+  const char16_t* ExpectedIpkkt;
 };
 
 TEST(Registration, AddressPairSearch) {
-  const PairCase cases[] = {
+  const TPairCase cases[] = {
       {u"10.0.0.1", u"192.168.1.2", u"192.168.1.3", u"192.168.1.4"},   // 2 in use as IPKKT
       {u"192.168.1.2", u"10.0.0.1", u"192.168.1.3", u"192.168.1.4"},   // 2 in use as IP
       {u"192.168.1.1", u"10.0.0.1", u"192.168.1.2", u"192.168.1.3"},   // 1 in use as IP
       {u"10.0.0.1", u"192.168.1.1", u"192.168.1.2", u"192.168.1.3"},   // 1 in use as IPKKT
       {u"192.168.1.01", u"10.0.0.1", u"192.168.1.1", u"192.168.1.2"},  // exact text only
   };
-  for (const PairCase& c : cases) {
-    SCOPED_TRACE(Utf16ToUtf8(String(c.ip) + u" " + c.ipkkt));
+  for (const TPairCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(String(c.Ip) + u" " + c.Ipkkt));
     TPPPServiceSettings s;
-    s.AddSafe(1, 5000, 5001, 1080, c.ip, c.ipkkt, u"8.8.8.8");
+    s.AddSafe(1, 5000, 5001, 1080, c.Ip, c.Ipkkt, u"8.8.8.8");
     s.AddAuto(2, 7777, 7778);
     ASSERT_EQ(s.Devices().size(), 2u);
-    EXPECT_EQ(s.Devices()[1].IP, c.expectedIP);
-    EXPECT_EQ(s.Devices()[1].IPKKT, c.expectedIPKKT);
+    EXPECT_EQ(s.Devices()[1].IP, c.ExpectedIp);
+    EXPECT_EQ(s.Devices()[1].IPKKT, c.ExpectedIpkkt);
   }
 }
 
-struct RefusalCase {
-  const char* what;
-  int32_t com, port, portKKT, socks;
-  const char16_t* ip;
-  const char16_t* ipkkt;
-  const char16_t* message;  // empty: accepted
+struct TRefusalCase {
+  const char* What;
+  int32_t Com, Port, PortKkt, Socks;
+  const char16_t* Ip;
+  const char16_t* Ipkkt;
+  const char16_t* Message;  // empty: accepted
 };
 
 TEST(Registration, AddSafeTestsInOrder) {
   // The list holds COM3 with port 7777 and addresses .1/.2 throughout.
-  const RefusalCase cases[] = {
+  const TRefusalCase cases[] = {
       {"COM before TCP port", 3, 7777, 1, 1, u"a", u"b", kComUsed},
       {"COM before everything", 3, 7777, 1, 1, u"192.168.1.1", u"192.168.1.1", kComUsed},
       {"TCP port before addresses", 4, 7777, 1, 1, u"192.168.1.1", u"192.168.1.2", kPortUsed},
@@ -104,15 +104,15 @@ TEST(Registration, AddSafeTestsInOrder) {
       {"TCPPortKKT and SocksPort equal to another's TCPPort", 4, 1, 7777, 7777, u"a", u"b", u""},
       {"no range tests", 0, -5, 70000, -1, u"", u"x", u""},
   };
-  for (const RefusalCase& c : cases) {
-    SCOPED_TRACE(c.what);
+  for (const TRefusalCase& c : cases) {
+    SCOPED_TRACE(c.What);
     TPPPServiceSettings s;
     s.AddSafe(3, 7777, 7778, 1080, u"192.168.1.1", u"192.168.1.2", u"8.8.8.8");
-    const String message = Refusal([&] { s.AddSafe(c.com, c.port, c.portKKT, c.socks, c.ip, c.ipkkt, u"1.1.1.1"); });
-    EXPECT_EQ(message, c.message);
+    const String message = Refusal([&] { s.AddSafe(c.Com, c.Port, c.PortKkt, c.Socks, c.Ip, c.Ipkkt, u"1.1.1.1"); });
+    EXPECT_EQ(message, c.Message);
     if (message.empty()) {
       ASSERT_EQ(s.Devices().size(), 2u);
-      EXPECT_EQ(s.Devices()[1], Device(c.com, c.port, c.portKKT, c.socks, c.ip, c.ipkkt, u"1.1.1.1"));
+      EXPECT_EQ(s.Devices()[1], Device(c.Com, c.Port, c.PortKkt, c.Socks, c.Ip, c.Ipkkt, u"1.1.1.1"));
     } else {
       EXPECT_EQ(s.Devices().size(), 1u);
     }
@@ -123,9 +123,9 @@ TEST(Registration, AddSafeTestsInOrder) {
 // new register's own SocksPort 1080, but not a register's TCPPortKKT.
 TEST(Registration, AddAutoPortSearchSkipsSocksPorts) {
   const struct {
-    const char* what;
-    int32_t port, portKKT, socks;  // of the one register in the list
-    int32_t start, expected;
+    const char* What;
+    int32_t Port, PortKkt, Socks;  // of the one register in the list
+    int32_t Start, Expected;
   } cases[] = {
       {"another's SocksPort", 5000, 5001, 7777, 7777, 7778},
       {"the own SocksPort", 5000, 5001, 5002, 1080, 1081},
@@ -133,13 +133,13 @@ TEST(Registration, AddAutoPortSearchSkipsSocksPorts) {
       {"TCPPortKKT is free", 5000, 7777, 5002, 7777, 7777},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     TPPPServiceSettings s;
-    s.AddSafe(3, c.port, c.portKKT, c.socks, u"10.0.0.1", u"10.0.0.2", u"");
-    EXPECT_EQ(s.FreeTCPPort(c.start), c.expected);
-    s.AddAuto(4, c.start, 7778);
+    s.AddSafe(3, c.Port, c.PortKkt, c.Socks, u"10.0.0.1", u"10.0.0.2", u"");
+    EXPECT_EQ(s.FreeTCPPort(c.Start), c.Expected);
+    s.AddAuto(4, c.Start, 7778);
     ASSERT_EQ(s.Devices().size(), 2u);
-    EXPECT_EQ(s.Devices()[1].TCPPort, c.expected);
+    EXPECT_EQ(s.Devices()[1].TCPPort, c.Expected);
   }
 }
 
@@ -180,27 +180,27 @@ TEST(Registration, ExhaustedAddressRange) {
 // The last pair is .254 and .255; there is no host .256 to pair .255 with.
 TEST(Registration, AddressRangeEndsAtHost255) {
   const struct {
-    int32_t lastHostInUse;
-    const char16_t* ip;  // empty: refused
-    const char16_t* ipkkt;
+    int32_t LastHostInUse;
+    const char16_t* Ip;  // empty: refused
+    const char16_t* Ipkkt;
   } cases[] = {
       {253, u"192.168.1.254", u"192.168.1.255"},
       {254, u"", u""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.lastHostInUse);
+    SCOPED_TRACE(c.LastHostInUse);
     TPPPServiceSettings s;
-    for (int32_t i = 1; i <= c.lastHostInUse; ++i)
+    for (int32_t i = 1; i <= c.LastHostInUse; ++i)
       s.AddSafe(100 + i, 1000 + i, 0, 0, u"192.168.1." + IntToString(i), u"10.1.0." + IntToString(i), u"");
     const size_t count = s.Devices().size();
     const String message = Refusal([&] { s.AddAuto(1, 7777, 7778); });
-    if (*c.ip == u'\0') {
+    if (*c.Ip == u'\0') {
       EXPECT_EQ(message, kSameAddresses);
       EXPECT_EQ(s.Devices().size(), count);
     } else {
       EXPECT_EQ(message, u"");
       ASSERT_EQ(s.Devices().size(), count + 1);
-      EXPECT_EQ(s.Devices().back(), Device(1, 7777, 7778, 1080, c.ip, c.ipkkt, u"8.8.8.8"));
+      EXPECT_EQ(s.Devices().back(), Device(1, 7777, 7778, 1080, c.Ip, c.Ipkkt, u"8.8.8.8"));
     }
   }
 }

@@ -15,9 +15,9 @@ namespace {
 const std::string kRegister3 =
     "[COM3]\r\nTCPPort=7777\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=192.168.1.1\r\nIPKKT=192.168.1.2\r\nDNS=8.8.8.8\r\n";
 
-std::vector<int32_t> ComNumbers(const TPPPServiceSettings& s) {
+std::vector<int32_t> ComNumbers(const TPPPServiceSettings& AS) {
   std::vector<int32_t> out;
-  for (const TPPPDevice& d : s.Devices()) out.push_back(d.ComNumber);
+  for (const TPPPDevice& d : AS.Devices()) out.push_back(d.ComNumber);
   return out;
 }
 
@@ -42,15 +42,15 @@ TEST(PPPServiceSettings, NewObjectAndMissingFile) {
   EXPECT_TRUE(s.Devices().empty());
 }
 
-struct ServiceValuesCase {
-  const char* lines;
-  bool log;
-  const char16_t* logFile;
-  bool addFirewallRule;
+struct TServiceValuesCase {
+  const char* Lines;
+  bool Log;
+  const char16_t* LogFile;
+  bool AddFirewallRule;
 };
 
 TEST(PPPServiceSettings, ServiceWideValues) {
-  const ServiceValuesCase cases[] = {
+  const TServiceValuesCase cases[] = {
       {"", false, u"tovrikservice.log", true},
       {"AddFirewallRule=false\r\nLog=yes\r\n", false, u"tovrikservice.log", true},
       {"AddFirewallRule=0\r\nLog=2\r\n", true, u"tovrikservice.log", false},
@@ -64,29 +64,29 @@ TEST(PPPServiceSettings, ServiceWideValues) {
       {"Log=1\r\nLog=0\r\n", false, u"tovrikservice.log", true},
   };
   for (const char* header : {"[settings]", "[SETTINGS]", "[ Settings ]"}) {
-    for (const ServiceValuesCase& c : cases) {
-      SCOPED_TRACE(std::string(header) + " " + c.lines);
+    for (const TServiceValuesCase& c : cases) {
+      SCOPED_TRACE(std::string(header) + " " + c.Lines);
       TScratchFolder dir;
-      dir.Write("s.ini", std::string(header) + "\r\n" + c.lines);
+      dir.Write("s.ini", std::string(header) + "\r\n" + c.Lines);
       TPPPServiceSettings s;
       s.ReadFromFile(dir.File("s.ini"));
-      EXPECT_EQ(s.Log(), c.log);
-      EXPECT_EQ(s.LogFile(), c.logFile);
-      EXPECT_EQ(s.AddFirewallRule(), c.addFirewallRule);
+      EXPECT_EQ(s.Log(), c.Log);
+      EXPECT_EQ(s.LogFile(), c.LogFile);
+      EXPECT_EQ(s.AddFirewallRule(), c.AddFirewallRule);
     }
   }
 }
 
-struct LogLimitsCase {
-  const char* lines;
-  int32_t maxSizeMB;
-  int32_t maxFiles;
+struct TLogLimitsCase {
+  const char* Lines;
+  int32_t MaxSizeMb;
+  int32_t MaxFiles;
 };
 
 // The two log limits: 10 MiB and 5 files unless an integer of zero or more is
 // given (the shared integer syntax); 0 turns the limit off.
 TEST(PPPServiceSettings, LogLimits) {
-  const LogLimitsCase cases[] = {
+  const TLogLimitsCase cases[] = {
       {"", 10, 5},
       {"LogMaxSizeMB=0\r\nLogMaxFiles=0\r\n", 0, 0},
       {"LogMaxSizeMB=25\r\nLogMaxFiles=12\r\n", 25, 12},
@@ -99,50 +99,50 @@ TEST(PPPServiceSettings, LogLimits) {
       {"LogMaxSizeMB=2147483647\r\nLogMaxFiles=2147483648\r\n", 2147483647, 5},
       {"LogMaxSizeMB=1\r\nLogMaxSizeMB=x\r\n", 10, 5},
   };
-  for (const LogLimitsCase& c : cases) {
-    SCOPED_TRACE(c.lines);
+  for (const TLogLimitsCase& c : cases) {
+    SCOPED_TRACE(c.Lines);
     TScratchFolder dir;
-    dir.Write("s.ini", std::string("[settings]\r\n") + c.lines);
+    dir.Write("s.ini", std::string("[settings]\r\n") + c.Lines);
     TPPPServiceSettings s;
     s.ReadFromFile(dir.File("s.ini"));
-    EXPECT_EQ(s.LogMaxSizeMB(), c.maxSizeMB);
-    EXPECT_EQ(s.LogMaxFiles(), c.maxFiles);
+    EXPECT_EQ(s.LogMaxSizeMB(), c.MaxSizeMb);
+    EXPECT_EQ(s.LogMaxFiles(), c.MaxFiles);
     s.SaveToFile(dir.File("s.ini"));
     TPPPServiceSettings back;
     back.ReadFromFile(dir.File("s.ini"));
-    EXPECT_EQ(back.LogMaxSizeMB(), c.maxSizeMB) << "kept by a save";
-    EXPECT_EQ(back.LogMaxFiles(), c.maxFiles);
+    EXPECT_EQ(back.LogMaxSizeMB(), c.MaxSizeMb) << "kept by a save";
+    EXPECT_EQ(back.LogMaxFiles(), c.MaxFiles);
   }
 }
 
 // What the observer was told, one line per section.
-class Recorder : public TSettingsReadObserver {
+class TRecorder : public TSettingsReadObserver {
  public:
-  void SectionAccepted(const String& Section, const TPPPDevice& Device) override {
-    lines.push_back(Utf16ToUtf8(Section) + ": accepted");
+  void SectionAccepted(const String& ASection, const TPPPDevice& ADevice) override {
+    Lines.push_back(Utf16ToUtf8(ASection) + ": accepted");
   }
-  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
-    static const char* const names[] = {"not a register",   "missing key",      "COM number used",
-                                        "TCP port used",    "IP used as IP",    "IPKKT used as IPKKT",
-                                        "IPKKT used as IP", "IP used as IPKKT", "IP equals IPKKT"};
-    std::string line = Utf16ToUtf8(Section) + ": " + names[static_cast<int>(Skip.Reason)];
-    if (!Skip.Key.empty()) line += " " + Utf16ToUtf8(Skip.Key);
-    if (!Skip.OtherSection.empty()) line += " in " + Utf16ToUtf8(Skip.OtherSection);
-    lines.push_back(line);
+  void SectionSkipped(const String& ASection, const TSectionSkip& ASkip) override {
+    static const char* const kNames[] = {"not a register",   "missing key",      "COM number used",
+                                         "TCP port used",    "IP used as IP",    "IPKKT used as IPKKT",
+                                         "IPKKT used as IP", "IP used as IPKKT", "IP equals IPKKT"};
+    std::string line = Utf16ToUtf8(ASection) + ": " + kNames[static_cast<int>(ASkip.Reason)];
+    if (!ASkip.Key.empty()) line += " " + Utf16ToUtf8(ASkip.Key);
+    if (!ASkip.OtherSection.empty()) line += " in " + Utf16ToUtf8(ASkip.OtherSection);
+    Lines.push_back(line);
   }
-  std::vector<std::string> lines;
+  std::vector<std::string> Lines;
 };
 
-struct SkipCase {
-  const char* fixture;
-  const char* told;  // what the observer hears about the third register section
+struct TSkipCase {
+  const char* Fixture;
+  const char* Told;  // what the observer hears about the third register section
 };
 
 // Each fixture has COM1 and COM2 accepted, then a section colliding on
 // several counts of which only the first in the order of the tests is
 // reported, and then COM4, accepted.
 TEST(PPPServiceSettings, EightSkipTestsInTheirOrder) {
-  const SkipCase cases[] = {
+  const TSkipCase cases[] = {
       {"skip1_refused.ini", "COM3: missing key IPKKT"},
       {"skip2_com_number.ini", "COM002: COM number used in COM2"},
       {"skip3_tcp_port.ini", "COM3: TCP port used in COM2"},
@@ -152,20 +152,20 @@ TEST(PPPServiceSettings, EightSkipTestsInTheirOrder) {
       {"skip7_ip_as_ipkkt.ini", "COM3: IP used as IPKKT in COM1"},
       {"skip8_ip_equals_ipkkt.ini", "COM3: IP equals IPKKT"},
   };
-  for (const SkipCase& c : cases) {
-    SCOPED_TRACE(c.fixture);
+  for (const TSkipCase& c : cases) {
+    SCOPED_TRACE(c.Fixture);
     TScratchFolder dir;
-    dir.Write("s.ini", Fixture(c.fixture));
+    dir.Write("s.ini", Fixture(c.Fixture));
     TPPPServiceSettings quiet, observed;
     quiet.ReadFromFile(dir.File("s.ini"));
-    Recorder recorder;
+    TRecorder recorder;
     observed.ReadFromFile(dir.File("s.ini"), &recorder);
     EXPECT_EQ(ComNumbers(quiet), (std::vector<int32_t>{1, 2, 4}));
     EXPECT_EQ(quiet.Devices(), observed.Devices());
     EXPECT_EQ(quiet.Devices()[0].IP, u"10.0.0.1");    // the earlier section wins
     EXPECT_EQ(quiet.GetTCPPortByComNumber(4), 8001);  // an earlier TCPPortKKT is no collision
-    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"settings: not a register", "COM1: accepted", "COM2: accepted",
-                                                        c.told, "COM4: accepted"}));
+    EXPECT_EQ(recorder.Lines, (std::vector<std::string>{"settings: not a register", "COM1: accepted", "COM2: accepted",
+                                                        c.Told, "COM4: accepted"}));
   }
 }
 
@@ -196,28 +196,28 @@ TEST(PPPServiceSettings, ReadsWithinAnObserverAndOnTwoThreads) {
   dir.Write("many.ini", many);
   dir.Write("one.ini", kRegister3);
 
-  struct Nested : TSettingsReadObserver {
-    String file;
-    TPPPServiceSettings inner;
+  struct TNested : TSettingsReadObserver {
+    String File;
+    TPPPServiceSettings Inner;
     void SectionAccepted(const String&, const TPPPDevice&) override {
-      inner.ReadFromFile(file);
-      ASSERT_EQ(ComNumbers(inner), (std::vector<int32_t>{3}));
+      Inner.ReadFromFile(File);
+      ASSERT_EQ(ComNumbers(Inner), (std::vector<int32_t>{3}));
     }
     void SectionSkipped(const String&, const TSectionSkip&) override {}
   } nested;
-  nested.file = dir.File("one.ini");
+  nested.File = dir.File("one.ini");
   TPPPServiceSettings outer;
   outer.ReadFromFile(dir.File("many.ini"), &nested);
   ASSERT_EQ(outer.Devices().size(), 40u);
   EXPECT_EQ(outer.Devices()[39].IPKKT, u"10.0.40.2");
 
-  auto reader = [&](const char* file, size_t count, int32_t lastPort) {
+  auto reader = [&](const char* AFile, size_t ACount, int32_t ALastPort) {
     for (int round = 0; round < 50; ++round) {
       TPPPServiceSettings s;
-      s.ReadFromFile(dir.File(file));
-      EXPECT_EQ(s.Devices().size(), count);
+      s.ReadFromFile(dir.File(AFile));
+      EXPECT_EQ(s.Devices().size(), ACount);
       if (!s.Devices().empty()) {
-        EXPECT_EQ(s.Devices().back().TCPPort, lastPort);
+        EXPECT_EQ(s.Devices().back().TCPPort, ALastPort);
       }
     }
   };
@@ -231,10 +231,10 @@ TEST(PPPServiceSettings, CyrillicSectionInAnotherLetterCase) {
   // UTF-8 with its mark, so that the test does not depend on the code page.
   dir.Write("s.ini", "\xEF\xBB\xBF[\xD0\xBA\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0]\r\nx=1\r\n" + kRegister3 +
                          "[\xD0\x9A\xD0\x90\xD0\xA1\xD0\xA1\xD0\x90]\r\ny=2\r\n");
-  Recorder recorder;
+  TRecorder recorder;
   TPPPServiceSettings s;
   s.ReadFromFile(dir.File("s.ini"), &recorder);
-  EXPECT_EQ(recorder.lines,
+  EXPECT_EQ(recorder.Lines,
             (std::vector<std::string>{"\xD0\xBA\xD0\xB0\xD1\x81\xD1\x81\xD0\xB0: not a register", "COM3: accepted"}));
 }
 
@@ -260,27 +260,27 @@ TEST(PPPServiceSettings, SaveOfANewObject) {
             "[settings]\r\nLog=0\r\nLogFile=\r\nAddFirewallRule=0\r\nLogMaxSizeMB=10\r\nLogMaxFiles=5\r\n\r\n");
 }
 
-struct MarkCase {
-  const char* name;
-  std::string mark;
+struct TMarkCase {
+  const char* Name;
+  std::string Mark;
 };
 
 TEST(PPPServiceSettings, SaveKeepsTheByteOrderMark) {
   const String logFile = u"журнал ✓.log";
-  const MarkCase cases[] = {{"UTF-8", "\xEF\xBB\xBF"}, {"UTF-16 LE", "\xFF\xFE"}, {"UTF-16 BE", "\xFE\xFF"}};
-  for (const MarkCase& c : cases) {
-    SCOPED_TRACE(c.name);
+  const TMarkCase cases[] = {{"UTF-8", "\xEF\xBB\xBF"}, {"UTF-16 LE", "\xFF\xFE"}, {"UTF-16 BE", "\xFE\xFF"}};
+  for (const TMarkCase& c : cases) {
+    SCOPED_TRACE(c.Name);
     TScratchFolder dir;
     TIniFile source;
     source.LoadFromText(u"[settings]\r\nLogFile=" + logFile + u"\r\n");
-    source.SetEncoding(DetectEncoding(c.mark));
+    source.SetEncoding(DetectEncoding(c.Mark));
     dir.Write("s.ini", source.SaveToBytes());
     TPPPServiceSettings s;
     s.ReadFromFile(dir.File("s.ini"));
     EXPECT_EQ(s.LogFile(), logFile);
     s.SaveToFile(dir.File("s.ini"));
     const std::string bytes = dir.Read("s.ini");
-    EXPECT_EQ(bytes.substr(0, c.mark.size()), c.mark);
+    EXPECT_EQ(bytes.substr(0, c.Mark.size()), c.Mark);
     TIniFile written;
     written.LoadFromBytes(bytes);
     EXPECT_EQ(written.SaveToText(), u"[settings]\r\nLog=0\r\nLogFile=" + logFile +

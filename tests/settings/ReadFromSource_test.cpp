@@ -21,16 +21,16 @@
 namespace {
 
 // The file's bytes for a failure message, escaped, at most its first 1000.
-std::string Show(const std::string& bytes) {
+std::string Show(const std::string& ABytes) {
   std::string out;
-  for (unsigned char c : bytes.substr(0, 1000)) {
-    static const char hex[] = "0123456789ABCDEF";
+  for (unsigned char c : ABytes.substr(0, 1000)) {
+    static const char kHex[] = "0123456789ABCDEF";
     if (c >= 32 && c < 127 && c != '\\') {
       out += static_cast<char>(c);
     } else {
       out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
     }
   }
   return out;
@@ -39,32 +39,32 @@ std::string Show(const std::string& bytes) {
 const size_t kChunks[] = {1, 2, 3, 7, 64, 32 * 1024};
 
 // The read of both ways, quiet and observed, every chunk size; true when all agree.
-::testing::AssertionResult SameRead(const std::string& bytes) {
+::testing::AssertionResult SameRead(const std::string& ABytes) {
   for (size_t chunk : kChunks) {
     for (bool observed : {false, true}) {
-      const std::string difference = DifferenceFromReference(bytes, chunk, observed);
+      const std::string difference = DifferenceFromReference(ABytes, chunk, observed);
       if (!difference.empty())
         return ::testing::AssertionFailure() << difference << "\nchunk " << chunk << (observed ? " observed" : " quiet")
-                                             << ", file <" << Show(bytes) << ">";
+                                             << ", file <" << Show(ABytes) << ">";
     }
   }
   return ::testing::AssertionSuccess();
 }
 
-std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
+std::string ReadBytes(const std::filesystem::path& AFile) {
+  std::ifstream in(AFile, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void CheckFolder(const std::filesystem::path& folder) {
-  ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+void CheckFolder(const std::filesystem::path& AFolder) {
+  ASSERT_TRUE(std::filesystem::is_directory(AFolder)) << AFolder;
   size_t files = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+  for (const auto& entry : std::filesystem::directory_iterator(AFolder)) {
     if (!entry.is_regular_file()) continue;
     ++files;
     EXPECT_TRUE(SameRead(ReadBytes(entry.path()))) << entry.path();
   }
-  EXPECT_GT(files, 0u) << folder;
+  EXPECT_GT(files, 0u) << AFolder;
 }
 
 TEST(StreamingRead, AgreesOnTheFixtures) { CheckFolder(TestExecutableFolder() / "fixtures"); }
@@ -90,8 +90,8 @@ TEST(StreamingRead, NoFileReadsAsTheDefaults) {
 
 // A literal's bytes, zero bytes included.
 template <size_t N>
-std::string Bytes(const char (&literal)[N]) {
-  return std::string(literal, N - 1);
+std::string Bytes(const char (&ALiteral)[N]) {
+  return std::string(ALiteral, N - 1);
 }
 
 // Files that put the points a piece may split at the usual chunk edges:
@@ -122,30 +122,30 @@ TEST(StreamingRead, AgreesAcrossPieceEdges) {
 
 // Random files from the pieces the rules care about, in every encoding, then
 // mutated byte by byte.
-class Generator {
+class TGenerator {
  public:
-  explicit Generator(unsigned seed) : FRandom(seed) {}
+  explicit TGenerator(unsigned ASeed) : FRandom(ASeed) {}
 
   String Text() {
-    static const char16_t* const sections[] = {u"COM1",
-                                               u"COM2",
-                                               u"com2",
-                                               u"COM3",
-                                               u" COM4 ",
-                                               u"COM 5",
-                                               u"COM$A",
-                                               u"COM0x1",
-                                               u"COM-1",
-                                               u"settings",
-                                               u"SETTINGS",
-                                               u"Settings ",
-                                               u"other",
-                                               u"\u041A\u041E\u041C1",
-                                               u"\u043A\u043E\u043C1",
-                                               u"",
-                                               u"xCOM1",
-                                               u"COM"};
-    static const char16_t* const keys[] = {u"TCPPort",
+    static const char16_t* const kSections[] = {u"COM1",
+                                                u"COM2",
+                                                u"com2",
+                                                u"COM3",
+                                                u" COM4 ",
+                                                u"COM 5",
+                                                u"COM$A",
+                                                u"COM0x1",
+                                                u"COM-1",
+                                                u"settings",
+                                                u"SETTINGS",
+                                                u"Settings ",
+                                                u"other",
+                                                u"\u041A\u041E\u041C1",
+                                                u"\u043A\u043E\u043C1",
+                                                u"",
+                                                u"xCOM1",
+                                                u"COM"};
+    static const char16_t* const kEys[] = {u"TCPPort",
                                            u"tcpport",
                                            u"TCPPortKKT",
                                            u"SocksPort",
@@ -166,100 +166,100 @@ class Generator {
                                            u"[IP",
                                            u"LogMaxSizeMB",
                                            u"logmaxfiles"};
-    static const char16_t* const values[] = {u"1",        u"2",    u"7777",         u"0",  u"-1",          u" 12",
-                                             u"$FF",      u"0x10", u"abc",          u"",   u"1 ",          u"10.0.0.1",
-                                             u"10.0.0.2", u"a=b",  u"\u0430\u0431", u"+5", u"99999999999", u"8.8.8.8"};
-    static const char16_t* const breaks[] = {u"\r\n", u"\n", u"\r", u"\r\r\n", u"\n\r"};
-    static const char16_t* const blanks[] = {u"", u"", u"", u" ", u"\t", u"  \t"};
+    static const char16_t* const kValues[] = {u"1",        u"2",    u"7777",         u"0",  u"-1",          u" 12",
+                                              u"$FF",      u"0x10", u"abc",          u"",   u"1 ",          u"10.0.0.1",
+                                              u"10.0.0.2", u"a=b",  u"\u0430\u0431", u"+5", u"99999999999", u"8.8.8.8"};
+    static const char16_t* const kBreaks[] = {u"\r\n", u"\n", u"\r", u"\r\r\n", u"\n\r"};
+    static const char16_t* const kBlanks[] = {u"", u"", u"", u" ", u"\t", u"  \t"};
     String out;
     const int lines = Pick(40) + 1;
     for (int i = 0; i < lines; ++i) {
       const int kind = Pick(10);
-      out += blanks[Pick(6)];
+      out += kBlanks[Pick(6)];
       if (kind < 2) {
-        Register(out, breaks[Pick(5)]);
+        Register(out, kBreaks[Pick(5)]);
         continue;
       }
       if (kind < 3) {
         out += u"[";
-        out += blanks[Pick(6)];
-        out += sections[Pick(sizeof sections / sizeof *sections)];
+        out += kBlanks[Pick(6)];
+        out += kSections[Pick(sizeof kSections / sizeof *kSections)];
         out += u"]";
       } else if (kind < 9) {
-        out += keys[Pick(sizeof keys / sizeof *keys)];
+        out += kEys[Pick(sizeof kEys / sizeof *kEys)];
         if (Pick(8) != 0) {
-          out += blanks[Pick(6)];
+          out += kBlanks[Pick(6)];
           out += u"=";
-          out += blanks[Pick(6)];
-          out += values[Pick(sizeof values / sizeof *values)];
+          out += kBlanks[Pick(6)];
+          out += kValues[Pick(sizeof kValues / sizeof *kValues)];
         }
       } else {
         out += Pick(2) != 0 ? u"; a comment [COM1]" : u"";
       }
-      out += blanks[Pick(6)];
-      out += breaks[Pick(5)];
+      out += kBlanks[Pick(6)];
+      out += kBreaks[Pick(5)];
     }
     return out;
   }
 
   // A whole register section, its values drawn from few enough that they collide.
-  void Register(String& out, const char16_t* lineBreak) {
-    static const char16_t* const names[] = {u"TCPPort", u"TCPPortKKT", u"SocksPort", u"IP", u"IPKKT", u"DNS"};
-    static const char16_t* const ports[] = {u"1", u"2", u"3", u"x"};
-    static const char16_t* const addresses[] = {u"10.0.0.1", u"10.0.0.2", u"10.0.0.3", u"10.0.0.4"};
-    out += u"[COM" + IntToString(Pick(6) + 1) + u"]" + lineBreak;
+  void Register(String& AOut, const char16_t* ALineBreak) {
+    static const char16_t* const kNames[] = {u"TCPPort", u"TCPPortKKT", u"SocksPort", u"IP", u"IPKKT", u"DNS"};
+    static const char16_t* const kPorts[] = {u"1", u"2", u"3", u"x"};
+    static const char16_t* const kAddresses[] = {u"10.0.0.1", u"10.0.0.2", u"10.0.0.3", u"10.0.0.4"};
+    AOut += u"[COM" + IntToString(Pick(6) + 1) + u"]" + ALineBreak;
     for (int k = 0; k < 6; ++k) {
       if (Pick(12) == 0) continue;  // now and then a key missing
-      out += names[k];
-      out += u"=";
-      out += k < 3 ? ports[Pick(4)] : addresses[Pick(4)];
-      out += lineBreak;
+      AOut += kNames[k];
+      AOut += u"=";
+      AOut += k < 3 ? kPorts[Pick(4)] : kAddresses[Pick(4)];
+      AOut += ALineBreak;
     }
   }
 
-  std::string Bytes(const String& text) {
+  std::string Bytes(const String& AText) {
     switch (Pick(5)) {
       case 0:
-        return EncodeText(text, TTextEncoding::Utf8);
+        return EncodeText(AText, TTextEncoding::Utf8);
       case 1:
-        return EncodeText(text, TTextEncoding::Utf16LE);
+        return EncodeText(AText, TTextEncoding::Utf16LE);
       case 2:
-        return EncodeText(text, TTextEncoding::Utf16BE);
+        return EncodeText(AText, TTextEncoding::Utf16BE);
       case 3:
-        return Utf16ToUtf8(text);  // no mark: the code page's text
+        return Utf16ToUtf8(AText);  // no mark: the code page's text
       default:
-        return EncodeText(text, TTextEncoding::Ansi);
+        return EncodeText(AText, TTextEncoding::Ansi);
     }
   }
 
-  void Mutate(std::string& bytes) {
-    static const char interesting[] = {'\r',   '\n',   '=',    '[',    ']',    ';',    ' ',    '\0',
-                                       '\xD0', '\x80', '\xFF', '\xFE', '\xEF', '\xBB', '\xBF', 'C'};
+  void Mutate(std::string& ABytes) {
+    static const char kInteresting[] = {'\r',   '\n',   '=',    '[',    ']',    ';',    ' ',    '\0',
+                                        '\xD0', '\x80', '\xFF', '\xFE', '\xEF', '\xBB', '\xBF', 'C'};
     const int edits = Pick(4);
     for (int i = 0; i < edits; ++i) {
-      const size_t at = bytes.empty() ? 0 : static_cast<size_t>(Pick(static_cast<int>(bytes.size())));
-      const char c = Pick(2) != 0 ? interesting[Pick(sizeof interesting)] : static_cast<char>(Pick(256));
+      const size_t at = ABytes.empty() ? 0 : static_cast<size_t>(Pick(static_cast<int>(ABytes.size())));
+      const char c = Pick(2) != 0 ? kInteresting[Pick(sizeof kInteresting)] : static_cast<char>(Pick(256));
       switch (Pick(3)) {
         case 0:
-          bytes.insert(bytes.begin() + static_cast<long>(at), c);
+          ABytes.insert(ABytes.begin() + static_cast<long>(at), c);
           break;
         case 1:
-          if (!bytes.empty()) bytes.erase(at, 1);
+          if (!ABytes.empty()) ABytes.erase(at, 1);
           break;
         default:
-          if (!bytes.empty()) bytes[at] = c;
+          if (!ABytes.empty()) ABytes[at] = c;
       }
     }
   }
 
-  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(FRandom); }
+  int Pick(int AN) { return std::uniform_int_distribution<int>(0, AN - 1)(FRandom); }
 
  private:
   std::mt19937 FRandom;
 };
 
 TEST(StreamingRead, AgreesOnGeneratedFiles) {
-  Generator generate(20261216);
+  TGenerator generate(20261216);
   size_t accepted = 0;
   for (int i = 0; i < 3000; ++i) {
     std::string bytes = generate.Bytes(generate.Text());

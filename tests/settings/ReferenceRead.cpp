@@ -18,40 +18,41 @@ const String kSettings = u"settings";
 // a read with an observer pays for it.
 class TWarningObserver : public TSettingsReadObserver {
  public:
-  TWarningObserver(const TIniFile& Ini, TSettingsReadObserver* Next) : FIni(Ini), FNext(Next) {}
+  TWarningObserver(const TIniFile& AIni, TSettingsReadObserver* ANext) : FIni(AIni), FNext(ANext) {}
 
-  void SectionAccepted(const String& Section, const TPPPDevice& Device) override {
-    FNext->SectionAccepted(Section, Device);
-    Warn(Section, true);
+  void SectionAccepted(const String& ASection, const TPPPDevice& ADevice) override {
+    FNext->SectionAccepted(ASection, ADevice);
+    Warn(ASection, true);
   }
-  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
-    FNext->SectionSkipped(Section, Skip);
+  void SectionSkipped(const String& ASection, const TSectionSkip& ASkip) override {
+    FNext->SectionSkipped(ASection, ASkip);
     // A section refused by its name or a missing key was not read as a register.
-    Warn(Section, Skip.Reason != TSkipReason::NotRegisterSection && Skip.Reason != TSkipReason::MissingKey);
+    Warn(ASection, ASkip.Reason != TSkipReason::NotRegisterSection && ASkip.Reason != TSkipReason::MissingKey);
   }
 
  private:
-  void Warn(const String& Section, bool ReadAsRegister) {
-    const TIniSection* section = FIni.FindSection(Section);
+  void Warn(const String& ASection, bool AReadAsRegister) {
+    const TIniSection* section = FIni.FindSection(ASection);
     if (section == nullptr) return;
-    if (section->Occurrences() > 1) FNext->SectionRepeated(Section, section->Occurrences());
-    if (ReadAsRegister) {
-      for (int i = 0; i < 6; ++i) Check(Section, *section, register_key::All[i], i < 3);
-    } else if (SameTextFolded(Section, kSettings)) {
-      Check(Section, *section, u"Log", true);
-      Check(Section, *section, u"LogFile", false);
-      Check(Section, *section, u"AddFirewallRule", true);
-      Check(Section, *section, u"LogMaxSizeMB", true, true);
-      Check(Section, *section, u"LogMaxFiles", true, true);
+    if (section->Occurrences() > 1) FNext->SectionRepeated(ASection, section->Occurrences());
+    if (AReadAsRegister) {
+      for (int i = 0; i < 6; ++i) Check(ASection, *section, register_key::kAll[i], i < 3);
+    } else if (SameTextFolded(ASection, kSettings)) {
+      Check(ASection, *section, u"Log", true);
+      Check(ASection, *section, u"LogFile", false);
+      Check(ASection, *section, u"AddFirewallRule", true);
+      Check(ASection, *section, u"LogMaxSizeMB", true, true);
+      Check(ASection, *section, u"LogMaxFiles", true, true);
     }
   }
   // NotNegative: a value below zero is no value either.
-  void Check(const String& Section, const TIniSection& S, const char16_t* Key, bool Integer, bool NotNegative = false) {
-    const TIniEntry* entry = S.Find(Key);
+  void Check(const String& ASection, const TIniSection& AS, const char16_t* AKey, bool AInteger,
+             bool ANotNegative = false) {
+    const TIniEntry* entry = AS.Find(AKey);
     if (entry == nullptr) return;
     int32_t value = 0;
-    if (!entry->HasValue || (Integer && !TryStrToInt32(entry->Value, value)) || (NotNegative && value < 0))
-      FNext->ValueDefaulted(Section, String(entry->Key), String(entry->Value), entry->HasValue);
+    if (!entry->HasValue || (AInteger && !TryStrToInt32(entry->Value, value)) || (ANotNegative && value < 0))
+      FNext->ValueDefaulted(ASection, String(entry->Key), String(entry->Value), entry->HasValue);
   }
 
   const TIniFile& FIni;
@@ -60,47 +61,48 @@ class TWarningObserver : public TSettingsReadObserver {
 
 // The tests of the read in their order, each a plain search of the registers
 // accepted so far: the first register holding the value is the one named.
-bool Collides(const TPPPDevice& D, const std::vector<TPPPDevice>& Accepted, const std::vector<String>& Owners,
-              TSectionSkip& Skip) {
-  struct Test {
-    TSkipReason reason;
-    bool (*held)(const TPPPDevice& d, const TPPPDevice& other);
+bool Collides(const TPPPDevice& AD, const std::vector<TPPPDevice>& ACcepted, const std::vector<String>& AOwners,
+              TSectionSkip& ASkip) {
+  struct TEst {
+    TSkipReason Reason;
+    bool (*Held)(const TPPPDevice& AD, const TPPPDevice& AOther);
   };
-  static const Test tests[] = {
-      {TSkipReason::ComNumberUsed, [](const TPPPDevice& d, const TPPPDevice& o) { return o.ComNumber == d.ComNumber; }},
-      {TSkipReason::TCPPortUsed, [](const TPPPDevice& d, const TPPPDevice& o) { return o.TCPPort == d.TCPPort; }},
-      {TSkipReason::IPUsedAsIP, [](const TPPPDevice& d, const TPPPDevice& o) { return o.IP == d.IP; }},
-      {TSkipReason::IPKKTUsedAsIPKKT, [](const TPPPDevice& d, const TPPPDevice& o) { return o.IPKKT == d.IPKKT; }},
-      {TSkipReason::IPKKTUsedAsIP, [](const TPPPDevice& d, const TPPPDevice& o) { return o.IP == d.IPKKT; }},
-      {TSkipReason::IPUsedAsIPKKT, [](const TPPPDevice& d, const TPPPDevice& o) { return o.IPKKT == d.IP; }},
+  static const TEst kTests[] = {
+      {TSkipReason::ComNumberUsed,
+       [](const TPPPDevice& AD, const TPPPDevice& AO) { return AO.ComNumber == AD.ComNumber; }},
+      {TSkipReason::TCPPortUsed, [](const TPPPDevice& AD, const TPPPDevice& AO) { return AO.TCPPort == AD.TCPPort; }},
+      {TSkipReason::IPUsedAsIP, [](const TPPPDevice& AD, const TPPPDevice& AO) { return AO.IP == AD.IP; }},
+      {TSkipReason::IPKKTUsedAsIPKKT, [](const TPPPDevice& AD, const TPPPDevice& AO) { return AO.IPKKT == AD.IPKKT; }},
+      {TSkipReason::IPKKTUsedAsIP, [](const TPPPDevice& AD, const TPPPDevice& AO) { return AO.IP == AD.IPKKT; }},
+      {TSkipReason::IPUsedAsIPKKT, [](const TPPPDevice& AD, const TPPPDevice& AO) { return AO.IPKKT == AD.IP; }},
   };
-  Skip = TSectionSkip();
-  for (const Test& test : tests) {
-    for (size_t i = 0; i < Accepted.size(); ++i) {
-      if (!test.held(D, Accepted[i])) continue;
-      Skip.Reason = test.reason;
-      Skip.OtherSection = Owners[i];
+  ASkip = TSectionSkip();
+  for (const TEst& test : kTests) {
+    for (size_t i = 0; i < ACcepted.size(); ++i) {
+      if (!test.Held(AD, ACcepted[i])) continue;
+      ASkip.Reason = test.Reason;
+      ASkip.OtherSection = AOwners[i];
       return true;
     }
   }
-  if (D.IP != D.IPKKT) return false;
-  Skip.Reason = TSkipReason::IPEqualsIPKKT;
+  if (AD.IP != AD.IPKKT) return false;
+  ASkip.Reason = TSkipReason::IPEqualsIPKKT;
   return true;
 }
 
 }  // namespace
 
-TReferenceRead ReferenceRead(const std::string* Bytes, TSettingsReadObserver* AObserver) {
+TReferenceRead ReferenceRead(const std::string* ABytes, TSettingsReadObserver* AObserver) {
   TReferenceRead out;
   TIniFile ini;
-  if (Bytes != nullptr) ini.LoadFromBytes(*Bytes);
+  if (ABytes != nullptr) ini.LoadFromBytes(*ABytes);
   out.Log = ini.ReadBool(kSettings, u"Log", false);
   out.LogFile = ini.ReadString(kSettings, u"LogFile", u"tovrikservice.log");
   out.AddFirewallRule = ini.ReadBool(kSettings, u"AddFirewallRule", true);
   // A log limit below zero gives the default, like one that is no integer.
-  auto limit = [&](const char16_t* key, int32_t def) {
-    const int32_t value = ini.ReadInteger(kSettings, key, def);
-    return value < 0 ? def : value;
+  auto limit = [&](const char16_t* AKey, int32_t ADef) {
+    const int32_t value = ini.ReadInteger(kSettings, AKey, ADef);
+    return value < 0 ? ADef : value;
   };
   out.LogMaxSizeMB = limit(u"LogMaxSizeMB", 10);
   out.LogMaxFiles = limit(u"LogMaxFiles", 5);

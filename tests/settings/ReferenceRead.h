@@ -18,4 +18,4 @@ struct TReferenceRead {
 };
 
 // Bytes null: no file.
-TReferenceRead ReferenceRead(const std::string* Bytes, TSettingsReadObserver* AObserver);
+TReferenceRead ReferenceRead(const std::string* ABytes, TSettingsReadObserver* AObserver);

@@ -13,29 +13,29 @@
 namespace {
 
 // Everything but an accepted register or the settings section is a warning.
-class Warnings : public TSettingsReadObserver {
+class TWarnings : public TSettingsReadObserver {
  public:
   void SectionAccepted(const String&, const TPPPDevice&) override {}
-  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
-    if (Section != u"settings" || Skip.Reason != TSkipReason::NotRegisterSection) Add(Section + u": skipped");
+  void SectionSkipped(const String& ASection, const TSectionSkip& ASkip) override {
+    if (ASection != u"settings" || ASkip.Reason != TSkipReason::NotRegisterSection) Add(ASection + u": skipped");
   }
-  void ValueDefaulted(const String& Section, const String& Key, const String&, bool) override {
-    Add(Section + u": default " + Key);
+  void ValueDefaulted(const String& ASection, const String& AKey, const String&, bool) override {
+    Add(ASection + u": default " + AKey);
   }
-  void SectionRepeated(const String& Section, size_t) override { Add(Section + u": repeated"); }
-  std::vector<std::string> lines;
+  void SectionRepeated(const String& ASection, size_t) override { Add(ASection + u": repeated"); }
+  std::vector<std::string> Lines;
 
  private:
-  void Add(const String& line) { lines.push_back(Utf16ToUtf8(line)); }
+  void Add(const String& ALine) { Lines.push_back(Utf16ToUtf8(ALine)); }
 };
 
 TEST(SampleSettingsFile, ReadsAsTwoRegistersWithoutWarning) {
   TScratchFolder dir;
   dir.Write("tovriksvc.ini", Fixture("sample_tovriksvc.ini"));
   TPPPServiceSettings s;
-  Warnings warnings;
+  TWarnings warnings;
   s.ReadFromFile(dir.File("tovriksvc.ini"), &warnings);
-  EXPECT_EQ(warnings.lines, std::vector<std::string>{});
+  EXPECT_EQ(warnings.Lines, std::vector<std::string>{});
   EXPECT_TRUE(s.Log());
   EXPECT_EQ(s.LogFile(), u"tovrikservice.log");
   EXPECT_TRUE(s.AddFirewallRule());

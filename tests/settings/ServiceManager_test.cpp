@@ -9,26 +9,26 @@ using platform::TServiceQueryResult;
 using platform::TServiceQueryStatus;
 
 // Answers every query with one result and remembers the name asked for.
-class FakeManager : public TServiceControlManager {
+class TFakeManager : public TServiceControlManager {
  public:
-  explicit FakeManager(TServiceQueryResult answer) : answer_(std::move(answer)) {}
+  explicit TFakeManager(TServiceQueryResult AAnswer) : FAnswer(std::move(AAnswer)) {}
   TServiceQueryResult QueryBinaryPath(const String& AServiceName) const override {
-    asked = AServiceName;
-    return answer_;
+    Asked = AServiceName;
+    return FAnswer;
   }
-  mutable String asked;
+  mutable String Asked;
 
  private:
-  TServiceQueryResult answer_;
+  TServiceQueryResult FAnswer;
 };
 
 TEST(ServiceManager, Dequote) {
-  struct Case {
-    const char16_t* text;
-    const char16_t* quote;
-    const char16_t* result;
+  struct TCase {
+    const char16_t* Text;
+    const char16_t* Quote;
+    const char16_t* Result;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {u"\"C:\\a b\\x.exe\"", u"\"", u"C:\\a b\\x.exe"},
       {u"\"\"", u"\"", u""},
       {u"\"", u"\"", u"\""},
@@ -41,20 +41,20 @@ TEST(ServiceManager, Dequote) {
       {u"\"\"a\"\"", u"\"\"", u"\"\"a\"\""},  // a quote of two characters never matches
       {u"\"a\"", u"", u"\"a\""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Utf16ToUtf8(c.text));
-    EXPECT_EQ(Dequote(c.text, c.quote), c.result);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Text));
+    EXPECT_EQ(Dequote(c.Text, c.Quote), c.Result);
   }
 }
 
 TEST(ServiceManager, ConfigFileNameFromRecordedPath) {
-  struct Case {
-    TServiceQueryStatus status;
-    const char16_t* recorded;
-    const char16_t* binary;
-    const char16_t* file;
+  struct TCase {
+    TServiceQueryStatus Status;
+    const char16_t* Recorded;
+    const char16_t* Binary;
+    const char16_t* File;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {TServiceQueryStatus::Found, u"C:\\Tovrik\\tovriksvc.exe", u"C:\\Tovrik\\tovriksvc.exe",
        u"C:\\Tovrik\\tovriksvc.ini"},
       {TServiceQueryStatus::Found, u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\"",
@@ -70,13 +70,13 @@ TEST(ServiceManager, ConfigFileNameFromRecordedPath) {
       {TServiceQueryStatus::AccessDenied, u"C:\\x.exe", u"", u""},
       {TServiceQueryStatus::Unavailable, u"C:\\x.exe", u"", u""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(Utf16ToUtf8(c.recorded));
-    const FakeManager manager({c.status, c.recorded});
-    EXPECT_EQ(GetServiceBinaryPath(u"svc", manager), c.binary);
-    EXPECT_EQ(manager.asked, u"svc");
-    EXPECT_EQ(TPPPServiceSettings().GetPPPServiceConfigFileName(manager), c.file);
-    EXPECT_EQ(manager.asked, u"tovrikservice");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Recorded));
+    const TFakeManager manager({c.Status, c.Recorded});
+    EXPECT_EQ(GetServiceBinaryPath(u"svc", manager), c.Binary);
+    EXPECT_EQ(manager.Asked, u"svc");
+    EXPECT_EQ(TPPPServiceSettings().GetPPPServiceConfigFileName(manager), c.File);
+    EXPECT_EQ(manager.Asked, u"tovrikservice");
   }
 }
 

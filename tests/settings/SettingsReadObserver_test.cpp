@@ -7,22 +7,22 @@
 namespace {
 
 // Every notification of a read, one line each, in the order told.
-class Told : public TSettingsReadObserver {
+class TOld : public TSettingsReadObserver {
  public:
-  void SectionAccepted(const String& Section, const TPPPDevice&) override { Add(Section + u": accepted"); }
-  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
-    Add(Section + u": skipped " + IntToString(static_cast<int>(Skip.Reason)));
+  void SectionAccepted(const String& ASection, const TPPPDevice&) override { Add(ASection + u": accepted"); }
+  void SectionSkipped(const String& ASection, const TSectionSkip& ASkip) override {
+    Add(ASection + u": skipped " + IntToString(static_cast<int>(ASkip.Reason)));
   }
-  void ValueDefaulted(const String& Section, const String& Key, const String& Text, bool HasValue) override {
-    Add(Section + u": default " + Key + (HasValue ? u"=" + Text : String(u" without =")));
+  void ValueDefaulted(const String& ASection, const String& AKey, const String& AText, bool AHasValue) override {
+    Add(ASection + u": default " + AKey + (AHasValue ? u"=" + AText : String(u" without =")));
   }
-  void SectionRepeated(const String& Section, size_t Occurrences) override {
-    Add(Section + u": repeated " + IntToString(static_cast<long long>(Occurrences)));
+  void SectionRepeated(const String& ASection, size_t AOccurrences) override {
+    Add(ASection + u": repeated " + IntToString(static_cast<long long>(AOccurrences)));
   }
-  std::vector<std::string> lines;
+  std::vector<std::string> Lines;
 
  private:
-  void Add(const String& line) { lines.push_back(Utf16ToUtf8(line)); }
+  void Add(const String& ALine) { Lines.push_back(Utf16ToUtf8(ALine)); }
 };
 
 TEST(ReadWarnings, DefaultedValuesAndRepeatedSectionsFollowTheVerdict) {
@@ -36,10 +36,10 @@ TEST(ReadWarnings, DefaultedValuesAndRepeatedSectionsFollowTheVerdict) {
             "[COM5]\r\nTCPPort\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=a\r\nIPKKT=c\r\nDNS=d\r\n");
   TPPPServiceSettings quiet, observed;
   quiet.ReadFromFile(dir.File("s.ini"));
-  Told told;
+  TOld told;
   observed.ReadFromFile(dir.File("s.ini"), &told);
   EXPECT_EQ(quiet.Devices(), observed.Devices());
-  EXPECT_EQ(told.lines,
+  EXPECT_EQ(told.Lines,
             (std::vector<std::string>{"settings: skipped 0", "settings: default Log=yes",
                                       "settings: default LogFile without =", "COM3: accepted", "COM3: repeated 2",
                                       "COM3: default TCPPortKKT=abc", "COM3: default SocksPort=1080x",

@@ -5,10 +5,10 @@
 
 #include "StartLog.h"
 
-inline std::string Outcomes(const TLastStart& S) {
+inline std::string Outcomes(const TLastStart& AS) {
   static const char* const kNames[] = {"starting", "started", "refused", "run-errors", "stopped"};
   std::string out;
-  for (const TRegisterStart& r : S.Registers) {
+  for (const TRegisterStart& r : AS.Registers) {
     if (!out.empty()) out += ' ';
     out += "COM" + std::to_string(r.ComNumber) + "=" + kNames[static_cast<int>(r.Outcome)];
   }

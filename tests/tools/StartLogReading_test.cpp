@@ -18,17 +18,17 @@ namespace {
 const uint64_t kMiB = 1024 * 1024;
 
 // Log lines as the service writes them, in the system's ANSI code page.
-std::string Line(int Thread, const String& Text, int Second = 0) {
+std::string Line(int AThread, const String& AText, int ASecond = 0) {
   char head[64];
-  std::snprintf(head, sizeof head, "[16.12.2026 08:00:%.2d.000] [%.8d] [DEBUG] ", Second, Thread);
-  return platform::ToAnsi(AsciiToString(head) + Text + u"\r\n");
+  std::snprintf(head, sizeof head, "[16.12.2026 08:00:%.2d.000] [%.8d] [DEBUG] ", ASecond, AThread);
+  return platform::ToAnsi(AsciiToString(head) + AText + u"\r\n");
 }
 std::string StartBanner() {
   const String rule(61, u'=');
   return Line(1, rule) + Line(1, u"  Запуск службы") + Line(1, rule) + Line(1, u"version 1.0.0.1");
 }
-std::string Register(int Com, int Thread) {
-  return Line(1, u"TPPPServiceV2 Starting varnok on COM" + IntToString(Com)) + Line(Thread, u"Thread started");
+std::string Register(int ACom, int AThread) {
+  return Line(1, u"TPPPServiceV2 Starting varnok on COM" + IntToString(ACom)) + Line(AThread, u"Thread started");
 }
 
 // A log of Filler bytes made of one text over and over (a line, or no line
@@ -36,17 +36,17 @@ std::string Register(int Com, int Thread) {
 // larger than memory. Counts what is read of it.
 class TGeneratedLog : public TLogBytes {
  public:
-  TGeneratedLog(std::string Pattern, uint64_t Filler, std::string Tail)
-      : FPattern(std::move(Pattern)), FFiller(Filler), FTail(std::move(Tail)) {}
+  TGeneratedLog(std::string APattern, uint64_t AFiller, std::string ATail)
+      : FPattern(std::move(APattern)), FFiller(AFiller), FTail(std::move(ATail)) {}
   uint64_t Size() const override { return FFiller + FTail.size(); }
-  size_t ReadAt(uint64_t Offset, char* Buffer, size_t Size) const override {
+  size_t ReadAt(uint64_t AOffset, char* ABuffer, size_t ASize) const override {
     size_t n = 0;
-    for (; n < Size && Offset + n < this->Size(); ++n) {
-      const uint64_t at = Offset + n;
-      Buffer[n] = at < FFiller ? FPattern[at % FPattern.size()] : FTail[at - FFiller];
+    for (; n < ASize && AOffset + n < this->Size(); ++n) {
+      const uint64_t at = AOffset + n;
+      ABuffer[n] = at < FFiller ? FPattern[at % FPattern.size()] : FTail[at - FFiller];
     }
     Read += n;
-    Largest = std::max(Largest, Size);
+    Largest = std::max(Largest, ASize);
     return n;
   }
   mutable uint64_t Read = 0;
@@ -66,19 +66,19 @@ TEST(StartLogReading, OnlyTheEndOfAHugeLogIsRead) {
   const std::string tail =
       "\r\n" + StartBanner() + Register(3, 20) + Register(4, 21) + Line(21, u"varnok run error -5", 7);
   const struct {
-    const char* name;
-    std::string filler;
+    const char* Name;
+    std::string Filler;
   } cases[] = {
       {"lines of an earlier start", StartBanner() + Register(3, 9) + Line(9, u"varnok run error -1")},
       {"one line with no line break", "x"},
   };
   for (const auto& c : cases) {
-    const TGeneratedLog log(c.filler, 1024 * kMiB, tail);
+    const TGeneratedLog log(c.Filler, 1024 * kMiB, tail);
     const TLastStart start = ReadLastStart(log, nullptr);
-    EXPECT_EQ(Outcomes(start), "COM3=started COM4=run-errors") << c.name;
-    EXPECT_EQ(start.Registers.at(1).LastRunErrorTime, u"16.12.2026 08:00:07.000") << c.name;
-    EXPECT_LT(log.Read, 1 * kMiB) << c.name;
-    EXPECT_LE(log.Largest, 2 * TLogLineReader::kPiece) << c.name;
+    EXPECT_EQ(Outcomes(start), "COM3=started COM4=run-errors") << c.Name;
+    EXPECT_EQ(start.Registers.at(1).LastRunErrorTime, u"16.12.2026 08:00:07.000") << c.Name;
+    EXPECT_LT(log.Read, 1 * kMiB) << c.Name;
+    EXPECT_LE(log.Largest, 2 * TLogLineReader::kPiece) << c.Name;
   }
 }
 

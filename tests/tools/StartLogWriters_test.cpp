@@ -27,9 +27,9 @@ using namespace linktest;
 
 namespace {
 
-std::string Register(int Com, int Port) {
-  const std::string c = std::to_string(Com), p = std::to_string(Port);
-  return "[COM" + c + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(Port + 1) + "\nSocksPort=1080\nIP=10.1." +
+std::string Register(int ACom, int APort) {
+  const std::string c = std::to_string(ACom), p = std::to_string(APort);
+  return "[COM" + c + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(APort + 1) + "\nSocksPort=1080\nIP=10.1." +
          c + ".1\nIPKKT=10.1." + c + ".2\nDNS=8.8.8.8\n";
 }
 
@@ -37,13 +37,13 @@ std::string Register(int Com, int Port) {
 // but for the real link workers.
 class TLoggedService {
  public:
-  explicit TLoggedService(const std::string& Registers) : FDir(FFolder.Path()) {
+  explicit TLoggedService(const std::string& ARegisters) : FDir(FFolder.Path()) {
     // The module splits paths at "\" as Windows does: both files are named
     // exactly as it will name them.
     FFiles.Executable = FDir.u16string() + u"\\tovriksvc.exe";
     std::ofstream(fs::path(FDir.u16string() + u"\\tovriksvc.ini"), std::ios::binary)
         << "[settings]\nLog=1\nAddFirewallRule=0\n"
-        << Registers;
+        << ARegisters;
     FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles);
     FModule->ServiceCreate();
   }
@@ -73,10 +73,10 @@ class TLoggedService {
     return ReadLastStart(bytes.str());
   }
   // Reads until the outcomes are Expected: the links write on their own threads.
-  TLastStart ReadUntil(const std::string& Expected) const {
+  TLastStart ReadUntil(const std::string& AExpected) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     TLastStart start = Read();
-    while (Outcomes(start) != Expected && std::chrono::steady_clock::now() < deadline) {
+    while (Outcomes(start) != AExpected && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       start = Read();
     }

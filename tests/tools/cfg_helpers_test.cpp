@@ -17,12 +17,12 @@ namespace {
 
 using namespace std::string_view_literals;
 
-struct AddressCase {
-  const char16_t* text;
-  bool dottedQuad;
+struct TAddressCase {
+  const char16_t* Text;
+  bool DottedQuad;
 };
 
-const AddressCase kAddresses[] = {
+const TAddressCase kAddresses[] = {
     {u"192.168.1.1", true},
     {u"0.0.0.0", true},
     {u"255.255.255.255", true},
@@ -45,7 +45,7 @@ const AddressCase kAddresses[] = {
 };
 
 TEST(CfgAddress, DottedQuadForms) {
-  for (const AddressCase& c : kAddresses) EXPECT_EQ(IsDottedQuad(c.text), c.dottedQuad) << Utf16ToUtf8(c.text);
+  for (const TAddressCase& c : kAddresses) EXPECT_EQ(IsDottedQuad(c.Text), c.DottedQuad) << Utf16ToUtf8(c.Text);
 }
 
 TEST(CfgAddress, DnsMayBeEmptyButNotAList) {
@@ -56,14 +56,14 @@ TEST(CfgAddress, DnsMayBeEmptyButNotAList) {
   EXPECT_EQ(CheckAddressValue(u"--ip", u""), u"Значение --ip должно быть адресом IPv4 вида 192.168.1.1: ");
 }
 
-struct NameCase {
-  std::u16string_view section;
-  bool found;
-  int32_t com;
-  const char16_t* advice;
+struct TNameCase {
+  std::u16string_view Section;
+  bool Found;
+  int32_t Com;
+  const char16_t* Advice;
 };
 
-const NameCase kNames[] = {
+const TNameCase kNames[] = {
     {u"com3", true, 3, u"строчные буквы вместо заглавных COM; напишите [COM3]"},
     {u"Com3", true, 3, u"строчные буквы вместо заглавных COM; напишите [COM3]"},
     {u"\u0421OM3", true, 3, u"кириллическая буква \u0421 вместо латинской; напишите [COM3]"},
@@ -84,13 +84,13 @@ const NameCase kNames[] = {
 };
 
 TEST(CfgNames, NearRegisterNames) {
-  for (const NameCase& c : kNames) {
-    const String section(c.section);
+  for (const TNameCase& c : kNames) {
+    const String section(c.Section);
     const TNearMiss miss = NearRegisterName(section);
-    EXPECT_EQ(miss.Found, c.found) << Utf16ToUtf8(section);
-    if (!c.found) continue;
-    EXPECT_EQ(miss.ComNumber, c.com) << Utf16ToUtf8(section);
-    EXPECT_EQ(miss.Advice, c.advice) << Utf16ToUtf8(section);
+    EXPECT_EQ(miss.Found, c.Found) << Utf16ToUtf8(section);
+    if (!c.Found) continue;
+    EXPECT_EQ(miss.ComNumber, c.Com) << Utf16ToUtf8(section);
+    EXPECT_EQ(miss.Advice, c.Advice) << Utf16ToUtf8(section);
   }
 }
 
@@ -105,15 +105,15 @@ TEST(CfgNames, RegisterNumberOfServiceNamesAndNearMisses) {
   EXPECT_FALSE(RegisterNumberOf(u"settings", n));
 }
 
-struct KeyCase {
-  const char16_t* key;
-  bool settings;
-  const char16_t* nearest;  // null: none close enough
+struct TKeyCase {
+  const char16_t* Key;
+  bool Settings;
+  const char16_t* Nearest;  // null: none close enough
 };
 
 const char16_t* const kSettingsKeys[] = {u"Log", u"LogFile", u"AddFirewallRule"};
 
-const KeyCase kKeys[] = {
+const TKeyCase kKeys[] = {
     {u"AddFirewalRule", true, u"AddFirewallRule"},
     {u"addfirewallrules", true, u"AddFirewallRule"},
     {u"AddFirewalRul", true, u"AddFirewallRule"},
@@ -135,10 +135,10 @@ const KeyCase kKeys[] = {
 };
 
 TEST(CfgNames, NearestKnownKey) {
-  for (const KeyCase& c : kKeys) {
-    const char16_t* got = c.settings ? NearestKey(c.key, kSettingsKeys, 3) : NearestKey(c.key, register_key::All, 6);
-    const auto text = [](const char16_t* key) { return key == nullptr ? String(u"(none)") : String(key); };
-    EXPECT_EQ(text(got), text(c.nearest)) << Utf16ToUtf8(c.key);
+  for (const TKeyCase& c : kKeys) {
+    const char16_t* got = c.Settings ? NearestKey(c.Key, kSettingsKeys, 3) : NearestKey(c.Key, register_key::kAll, 6);
+    const auto text = [](const char16_t* AKey) { return AKey == nullptr ? String(u"(none)") : String(AKey); };
+    EXPECT_EQ(text(got), text(c.Nearest)) << Utf16ToUtf8(c.Key);
   }
 }
 
@@ -160,11 +160,11 @@ TEST(CfgText, FileErrorsInRussianWithTheSystemsReason) {
   EXPECT_EQ(FileErrorText(u"bad allocation"), u"bad allocation");
 }
 
-TPPPDevice Register(int32_t com, int32_t port, int32_t socks) {
+TPPPDevice Register(int32_t ACom, int32_t APort, int32_t ASocks) {
   TPPPDevice d;
-  d.ComNumber = com;
-  d.TCPPort = port;
-  d.SocksPort = socks;
+  d.ComNumber = ACom;
+  d.TCPPort = APort;
+  d.SocksPort = ASocks;
   return d;
 }
 
@@ -182,11 +182,11 @@ TEST(CfgCollision, RefusalNamesTheHolder) {
   const std::string file =
       "[COM3]\nTCPPort=7777\nTCPPortKKT=7778\nSocksPort=1090\nIP=10.0.0.1\nIPKKT=10.0.0.2\nDNS=8.8.8.8\n"
       "[COM4]\nTCPPort=1090\nTCPPortKKT=7778\nSocksPort=1080\nIP=10.0.0.3\nIPKKT=10.0.0.4\nDNS=8.8.8.8\n";
-  struct Case {
-    int32_t com, port, socks;
-    const char16_t *ip, *ipkkt, *owner;
+  struct TCase {
+    int32_t Com, Port, Socks;
+    const char16_t *Ip, *Ipkkt, *Owner;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {3, 1, 2, u"a", u"b", u"COM3"},
       {5, 1080, 1081, u"a", u"b", u"COM4 (SocksPort=1080)"},
       // The TCP port message names the register forwarding that port, not the one using it for SOCKS.
@@ -197,16 +197,16 @@ TEST(CfgCollision, RefusalNamesTheHolder) {
       {5, 1091, 1091, u"a", u"b", u""},
       {5, 1091, 1090, u"a", u"a", u""},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     TMemorySource source(file, file.size());
     TPPPServiceSettings settings;
     settings.ReadFromSource(&source, file.size(), nullptr);
     ASSERT_EQ(settings.Devices().size(), 2u);
     try {
-      settings.AddSafe(c.com, c.port, 7778, c.socks, c.ip, c.ipkkt, u"8.8.8.8");
-      ADD_FAILURE() << "accepted COM" << c.com;
+      settings.AddSafe(c.Com, c.Port, 7778, c.Socks, c.Ip, c.Ipkkt, u"8.8.8.8");
+      ADD_FAILURE() << "accepted COM" << c.Com;
     } catch (const Exception& e) {
-      EXPECT_EQ(Utf16ToUtf8(CollisionOwner(e)), Utf16ToUtf8(c.owner)) << Utf16ToUtf8(e.Message());
+      EXPECT_EQ(Utf16ToUtf8(CollisionOwner(e)), Utf16ToUtf8(c.Owner)) << Utf16ToUtf8(e.Message());
     }
   }
 }

@@ -5,7 +5,7 @@
 
 // Four decimal numbers 0 to 255 joined by dots, without leading zeros (which
 // some readers take as octal) and without anything around them.
-bool IsDottedQuad(const String& Text);
+bool IsDottedQuad(const String& AText);
 
 // The refusal for the value of --ip, --ip-kkt or --dns, or "".
-String CheckAddressValue(const String& Option, const String& Value);
+String CheckAddressValue(const String& AOption, const String& AValue);

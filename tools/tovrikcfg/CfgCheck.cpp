@@ -13,33 +13,33 @@
 
 namespace {
 
-String Bool01(bool Value) { return Value ? u"1" : u"0"; }
+String Bool01(bool AValue) { return AValue ? u"1" : u"0"; }
 
 // The value the service takes for a known key of the section, or "" when it
 // does not read the section at all.
-String ValueInUse(const char16_t* Key, const TReadRecord::TVerdict& V, const TPPPServiceSettings& S) {
-  const String key = Key;
-  if (IsSettingsSection(V.Section)) {
-    if (key == settings_key::Log) return Bool01(S.Log());
-    if (key == settings_key::LogFile) return S.LogFile();
-    if (key == settings_key::LogMaxSizeMB) return IntToString(S.LogMaxSizeMB());
-    if (key == settings_key::LogMaxFiles) return IntToString(S.LogMaxFiles());
-    return Bool01(S.AddFirewallRule());
+String ValueInUse(const char16_t* AKey, const TReadRecord::TVerdict& AV, const TPPPServiceSettings& AS) {
+  const String key = AKey;
+  if (IsSettingsSection(AV.Section)) {
+    if (key == settings_key::kLog) return Bool01(AS.Log());
+    if (key == settings_key::kLogFile) return AS.LogFile();
+    if (key == settings_key::kLogMaxSizeMb) return IntToString(AS.LogMaxSizeMB());
+    if (key == settings_key::kLogMaxFiles) return IntToString(AS.LogMaxFiles());
+    return Bool01(AS.AddFirewallRule());
   }
-  if (!V.Accepted) return String();
-  const TRegisterKey* known = FindRegisterKey(Key);
-  return known != nullptr ? RegisterValueText(V.Device, *known) : String();
+  if (!AV.Accepted) return String();
+  const TRegisterKey* known = FindRegisterKey(AKey);
+  return known != nullptr ? RegisterValueText(AV.Device, *known) : String();
 }
 
 // Keys the service does not read in a section that it reads, with the known
 // key each was most likely meant to be.
-void UnknownKeys(const TIniSection& Section, const TReadRecord::TVerdict& V, const TPPPServiceSettings& S,
-                 std::vector<String>& Warnings) {
-  const bool settings = IsSettingsSection(V.Section);
-  const char16_t* const* known = settings ? settings_key::All : register_key::All;
-  const size_t count = settings ? std::size(settings_key::All) : std::size(register_key::All);
+void UnknownKeys(const TIniSection& ASection, const TReadRecord::TVerdict& AV, const TPPPServiceSettings& AS,
+                 std::vector<String>& AWarnings) {
+  const bool settings = IsSettingsSection(AV.Section);
+  const char16_t* const* known = settings ? settings_key::kAll : register_key::kAll;
+  const size_t count = settings ? std::size(settings_key::kAll) : std::size(register_key::kAll);
   std::set<String> told;
-  for (const TIniEntry& e : Section.Entries()) {
+  for (const TIniEntry& e : ASection.Entries()) {
     bool isKnown = false;
     for (size_t i = 0; i < count; ++i) isKnown = isKnown || SameTextFolded(e.Key, known[i]);
     String folded(e.Key);
@@ -47,7 +47,7 @@ void UnknownKeys(const TIniSection& Section, const TReadRecord::TVerdict& V, con
     if (isKnown || !told.insert(folded).second) continue;
     const String key(e.Key);
     if (key.empty()) {
-      Warnings.push_back(u"строка без имени ключа: =" + String(e.Value) + u"; служба её не читает");
+      AWarnings.push_back(u"строка без имени ключа: =" + String(e.Value) + u"; служба её не читает");
       continue;
     }
     const char16_t* nearest = NearestKey(key, known, count);
@@ -56,25 +56,25 @@ void UnknownKeys(const TIniSection& Section, const TReadRecord::TVerdict& V, con
       w += u"; служба его не читает";
     } else {
       w += u" (возможно, имелся в виду " + String(nearest) + u")";
-      if (settings || V.Accepted) w += u"; служба использует " + String(nearest) + u"=" + ValueInUse(nearest, V, S);
+      if (settings || AV.Accepted) w += u"; служба использует " + String(nearest) + u"=" + ValueInUse(nearest, AV, AS);
     }
-    Warnings.push_back(w);
+    AWarnings.push_back(w);
   }
 }
 
 }  // namespace
 
-TCheckReport CheckFile(const std::string& Bytes, const TReadRecord& Record, const TPPPServiceSettings& Settings) {
+TCheckReport CheckFile(const std::string& ABytes, const TReadRecord& ARecord, const TPPPServiceSettings& ASettings) {
   TCheckReport report;
   String& out = report.Text;
-  for (const String& note : EncodingNotes(Bytes).Notes) {
+  for (const String& note : EncodingNotes(ABytes).Notes) {
     out += u"предупреждение: " + note + u"\n";
     report.Clean = false;
   }
   TIniFile ini;
-  ini.LoadFromBytes(Bytes);
+  ini.LoadFromBytes(ABytes);
   size_t accepted = 0, skipped = 0;
-  for (const TReadRecord::TVerdict& v : Record.Verdicts()) {
+  for (const TReadRecord::TVerdict& v : ARecord.Verdicts()) {
     const String name = u"[" + v.Section + u"] ";
     out += name;
     std::vector<String> warnings = v.Warnings;
@@ -92,7 +92,7 @@ TCheckReport CheckFile(const std::string& Bytes, const TReadRecord& Record, cons
     // Sections that the service reads by their name: the settings and registers.
     const TIniSection* section = ini.FindSection(v.Section);
     if (section != nullptr && (settings || v.Accepted || v.Skip.Reason != TSkipReason::NotRegisterSection))
-      UnknownKeys(*section, v, Settings, warnings);
+      UnknownKeys(*section, v, ASettings, warnings);
     for (const String& w : warnings) out += name + u"предупреждение: " + w + u"\n";
     if (!warnings.empty()) report.Clean = false;
   }

@@ -13,4 +13,4 @@ struct TCheckReport {
 };
 
 // Bytes: the file as it is; Record and Settings: what the service's read made of it.
-TCheckReport CheckFile(const std::string& Bytes, const TReadRecord& Record, const TPPPServiceSettings& Settings);
+TCheckReport CheckFile(const std::string& ABytes, const TReadRecord& ARecord, const TPPPServiceSettings& ASettings);

@@ -3,8 +3,8 @@
 #include "settings/RegisterRefusal.h"
 #include "settings/RegisterValues.h"
 
-String CollisionOwner(const Exception& Refusal) {
-  const auto* refusal = dynamic_cast<const ERegisterRefusal*>(&Refusal);
+String CollisionOwner(const Exception& ARefusal) {
+  const auto* refusal = dynamic_cast<const ERegisterRefusal*>(&ARefusal);
   if (refusal == nullptr || !refusal->HasHolder()) return String();
   const TPPPDevice& holder = refusal->Holder();
   String owner = u"COM" + IntToString(holder.ComNumber);

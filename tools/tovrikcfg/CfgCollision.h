@@ -6,4 +6,4 @@
 // Refusal: what AddSafe or AddAuto raised. Gives "COM3 (TCPPort=7777)" for
 // the register holding the value, or "" when the refusal is no collision
 // with another register.
-String CollisionOwner(const Exception& Refusal);
+String CollisionOwner(const Exception& ARefusal);

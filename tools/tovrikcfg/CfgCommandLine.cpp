@@ -29,16 +29,16 @@ const std::set<String> kTextOptions = {u"--ip", u"--ip-kkt", u"--dns"};
 
 }  // namespace
 
-TCfgCommandLine ParseCommandLine(const std::vector<String>& Args) {
+TCfgCommandLine ParseCommandLine(const std::vector<String>& ARgs) {
   TCfgCommandLine cl;
   // An administrator who runs the program bare or asks for help gets the help.
-  if (Args.empty()) {
+  if (ARgs.empty()) {
     cl.Help = true;
     return cl;
   }
   std::set<String> seen;
-  for (size_t i = 0; i < Args.size(); ++i) {
-    const String& arg = Args[i];
+  for (size_t i = 0; i < ARgs.size(); ++i) {
+    const String& arg = ARgs[i];
     if (arg == u"--help" || arg == u"-h" || arg == u"/?") {
       cl.Help = true;
       return cl;
@@ -60,8 +60,8 @@ TCfgCommandLine ParseCommandLine(const std::vector<String>& Args) {
     } else if (arg == u"--json") {
       cl.Json = true;
     } else if (arg == u"--file" || kNumberOptions.count(arg) != 0 || kTextOptions.count(arg) != 0) {
-      if (i + 1 >= Args.size()) throw EUsageError(u"нет значения параметра " + arg);
-      const String& value = Args[++i];
+      if (i + 1 >= ARgs.size()) throw EUsageError(u"нет значения параметра " + arg);
+      const String& value = ARgs[++i];
       if (arg == u"--file") {
         if (value.empty()) throw EUsageError(u"пустое имя файла в --file");
         cl.File = value;
@@ -103,10 +103,10 @@ String UsageText() {
   const String service = service_identity::kServiceName;
   const String settingsFile = service_identity::kSettingsFileName;
   // The defaults shown are those add and add-auto take.
-  const String port = IntToString(register_default::TCPPort);
-  const String portKKT = IntToString(register_default::TCPPortKKT);
-  const String socksPort = IntToString(register_default::SocksPort);
-  const String dns = register_default::DNS;
+  const String port = IntToString(register_default::kTcpPort);
+  const String portKKT = IntToString(register_default::kTcpPortKkt);
+  const String socksPort = IntToString(register_default::kSocksPort);
+  const String dns = register_default::kDns;
   return u"Использование: tovrikcfg [--file ПУТЬ] [--create] [--force] КОМАНДА [ПАРАМЕТРЫ]\n"
          u"\n"
          u"Команды:\n"

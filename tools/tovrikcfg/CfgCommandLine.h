@@ -20,11 +20,11 @@ struct TCfgCommandLine {
   std::map<String, int32_t> Numbers;  // --com, --tcp-port, ... by option name
   std::map<String, String> Texts;     // --ip, --ip-kkt, --dns
 
-  bool Has(const String& Option) const { return Numbers.count(Option) != 0 || Texts.count(Option) != 0; }
+  bool Has(const String& AOption) const { return Numbers.count(AOption) != 0 || Texts.count(AOption) != 0; }
 };
 
 // Parses Args (without the program name). Raises EUsageError with the reason.
-TCfgCommandLine ParseCommandLine(const std::vector<String>& Args);
+TCfgCommandLine ParseCommandLine(const std::vector<String>& ARgs);
 
 class EUsageError : public Exception {
  public:

@@ -4,9 +4,9 @@
 
 namespace {
 
-bool IsValidUtf8(const std::string& Bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(Bytes.data());
-  const size_t n = Bytes.size();
+bool IsValidUtf8(const std::string& ABytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(ABytes.data());
+  const size_t n = ABytes.size();
   for (size_t i = 0; i < n;) {
     const unsigned char b = p[i];
     size_t more = 0;
@@ -34,16 +34,16 @@ bool IsValidUtf8(const std::string& Bytes) {
 }
 
 // The first line with bytes beyond ASCII, a key line before any other.
-std::string SampleLine(const std::string& Bytes) {
+std::string SampleLine(const std::string& ABytes) {
   std::string first;
   size_t pos = 0;
-  while (pos < Bytes.size()) {
-    size_t end = Bytes.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = Bytes.size();
+  while (pos < ABytes.size()) {
+    size_t end = ABytes.find_first_of("\r\n", pos);
+    if (end == std::string::npos) end = ABytes.size();
     size_t a = pos, b = end;
-    while (a < b && static_cast<unsigned char>(Bytes[a]) <= 32) ++a;
-    while (b > a && static_cast<unsigned char>(Bytes[b - 1]) <= 32) --b;
-    const std::string line = Bytes.substr(a, b - a);
+    while (a < b && static_cast<unsigned char>(ABytes[a]) <= 32) ++a;
+    while (b > a && static_cast<unsigned char>(ABytes[b - 1]) <= 32) --b;
+    const std::string line = ABytes.substr(a, b - a);
     pos = end + 1;
     bool wide = false;
     for (char c : line) wide = wide || static_cast<unsigned char>(c) >= 0x80;
@@ -56,10 +56,10 @@ std::string SampleLine(const std::string& Bytes) {
 
 }  // namespace
 
-TEncodingNotes EncodingNotes(const std::string& Bytes) {
+TEncodingNotes EncodingNotes(const std::string& ABytes) {
   TEncodingNotes notes;
-  if (DetectEncoding(Bytes) != TTextEncoding::Ansi) return notes;
-  if (Bytes.find('\0') != std::string::npos) {
+  if (DetectEncoding(ABytes) != TTextEncoding::Ansi) return notes;
+  if (ABytes.find('\0') != std::string::npos) {
     notes.Utf16WithoutMark = true;
     notes.Notes.push_back(
         u"файл похож на UTF-16 без метки порядка байтов (BOM): служба читает его как текст ANSI с символами NUL "
@@ -67,11 +67,11 @@ TEncodingNotes EncodingNotes(const std::string& Bytes) {
         u"(в Блокноте: кодировка «UTF-16 LE»)");
     return notes;
   }
-  const String asAnsi = DecodeText(Bytes, TTextEncoding::Ansi);
+  const String asAnsi = DecodeText(ABytes, TTextEncoding::Ansi);
   bool ascii = true;
-  for (char c : Bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii || !IsValidUtf8(Bytes) || asAnsi == Utf8ToUtf16(Bytes)) return notes;
-  const std::string sample = SampleLine(Bytes);
+  for (char c : ABytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii || !IsValidUtf8(ABytes) || asAnsi == Utf8ToUtf16(ABytes)) return notes;
+  const std::string sample = SampleLine(ABytes);
   const unsigned codePage = platform::AnsiCodePage();
   notes.Notes.push_back(u"файл сохранён в UTF-8 без метки порядка байтов (BOM): служба читает его в кодировке ANSI" +
                         (codePage != 0 ? u" (кодовая страница " + IntToString(codePage) + u")" : String()) +

@@ -11,4 +11,4 @@ struct TEncodingNotes {
   std::vector<String> Notes;      // what to tell the administrator, and how to fix it
 };
 
-TEncodingNotes EncodingNotes(const std::string& Bytes);
+TEncodingNotes EncodingNotes(const std::string& ABytes);

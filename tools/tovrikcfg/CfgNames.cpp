@@ -8,8 +8,8 @@
 
 namespace {
 
-bool IsSpaceLike(char16_t c) {
-  return c == 0xA0 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
+bool IsSpaceLike(char16_t AC) {
+  return AC == 0xA0 || (AC >= 0x2000 && AC <= 0x200B) || AC == 0x202F || AC == 0x205F || AC == 0x3000 || AC == 0xFEFF;
 }
 
 // The letters of "COM" as they may be written: Latin capital, Latin small,
@@ -20,9 +20,9 @@ struct TLetter {
 const TLetter kCom[3] = {
     {{u'C', u'c', u'\u0421', u'\u0441'}}, {{u'O', u'o', u'\u041E', u'\u043E'}}, {{u'M', u'm', u'\u041C', u'\u043C'}}};
 
-String JoinLetters(const String& Letters) {
+String JoinLetters(const String& ALetters) {
   String out;
-  for (char16_t c : Letters) {
+  for (char16_t c : ALetters) {
     if (!out.empty()) out += u", ";
     out += c;
   }
@@ -30,34 +30,34 @@ String JoinLetters(const String& Letters) {
 }
 
 // Optimal string alignment distance of two folded texts.
-size_t Distance(const String& a, const String& b) {
-  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    for (size_t j = 1; j <= b.size(); ++j) {
-      const size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+size_t Distance(const String& AA, const String& AB) {
+  std::vector<std::vector<size_t>> d(AA.size() + 1, std::vector<size_t>(AB.size() + 1));
+  for (size_t i = 0; i <= AA.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= AB.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= AA.size(); ++i) {
+    for (size_t j = 1; j <= AB.size(); ++j) {
+      const size_t cost = AA[i - 1] == AB[j - 1] ? 0 : 1;
       d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+      if (i > 1 && j > 1 && AA[i - 1] == AB[j - 2] && AA[i - 2] == AB[j - 1])
         d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   }
-  return d[a.size()][b.size()];
+  return d[AA.size()][AB.size()];
 }
 
-String Folded(const String& Text) {
-  String out = Text;
+String Folded(const String& AText) {
+  String out = AText;
   for (char16_t& c : out) c = FoldCase(c);
   return out;
 }
 
 }  // namespace
 
-TNearMiss NearRegisterName(const String& Section) {
+TNearMiss NearRegisterName(const String& ASection) {
   TNearMiss miss;
   bool nul = false, space = false, noBreak = false, otherSpace = false, small = false;
   String mended, cyrillic;
-  for (char16_t c : Section) {
+  for (char16_t c : ASection) {
     if (c == 0) {
       nul = true;
     } else if (c == u' ' || c == u'\t') {
@@ -97,24 +97,24 @@ TNearMiss NearRegisterName(const String& Section) {
   return miss;
 }
 
-bool RegisterNumberOf(const String& Section, int32_t& ComNumber) {
-  if (TPPPDevice::ParseSectionName(Section, ComNumber)) return true;
-  const TNearMiss miss = NearRegisterName(Section);
-  if (miss.Found) ComNumber = miss.ComNumber;
+bool RegisterNumberOf(const String& ASection, int32_t& AComNumber) {
+  if (TPPPDevice::ParseSectionName(ASection, AComNumber)) return true;
+  const TNearMiss miss = NearRegisterName(ASection);
+  if (miss.Found) AComNumber = miss.ComNumber;
   return miss.Found;
 }
 
-const char16_t* NearestKey(const String& Key, const char16_t* const* Known, size_t Count) {
-  const String key = Folded(Key);
+const char16_t* NearestKey(const String& AKey, const char16_t* const* AKnown, size_t ACount) {
+  const String key = Folded(AKey);
   const char16_t* best = nullptr;
   size_t bestDistance = 0;
-  for (size_t i = 0; i < Count; ++i) {
-    const String known = Folded(Known[i]);
+  for (size_t i = 0; i < ACount; ++i) {
+    const String known = Folded(AKnown[i]);
     // Short keys are told apart by one letter: allow one slip there, two elsewhere.
     const size_t allowed = known.size() <= 4 ? 1 : 2;
     const size_t d = Distance(key, known);
     if (d > allowed || (best != nullptr && d >= bestDistance)) continue;
-    best = Known[i];
+    best = AKnown[i];
     bestDistance = d;
   }
   return best;

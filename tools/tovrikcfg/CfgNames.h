@@ -15,12 +15,12 @@ struct TNearMiss {
 // For a section the service does not take as a register section: whether it
 // would be one with "COM" in Latin capitals and without blanks or NUL
 // characters inside the brackets.
-TNearMiss NearRegisterName(const String& Section);
+TNearMiss NearRegisterName(const String& ASection);
 
 // The COM number of a section meant as a register: the service's own reading
 // of its name, else the mended one. False for any other section.
-bool RegisterNumberOf(const String& Section, int32_t& ComNumber);
+bool RegisterNumberOf(const String& ASection, int32_t& AComNumber);
 
 // The one of Count known keys nearest to Key, letter case aside, when it is
 // close enough to be a slip of typing; null otherwise.
-const char16_t* NearestKey(const String& Key, const char16_t* const* Known, size_t Count);
+const char16_t* NearestKey(const String& AKey, const char16_t* const* AKnown, size_t ACount);

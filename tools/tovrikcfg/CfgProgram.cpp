@@ -30,14 +30,14 @@ class ERefusal : public Exception {
   using Exception::Exception;
 };
 
-void Refuse(const String& Message) {
-  if (!Message.empty()) throw ERefusal(Message);
+void Refuse(const String& AMessage) {
+  if (!AMessage.empty()) throw ERefusal(AMessage);
 }
 
 // Remembers how the service manager answered, so that an empty result can be explained.
 class TAnswerRecorder : public TServiceControlManager {
  public:
-  explicit TAnswerRecorder(const TServiceControlManager& Next) : FNext(Next) {}
+  explicit TAnswerRecorder(const TServiceControlManager& ANext) : FNext(ANext) {}
   platform::TServiceQueryResult QueryBinaryPath(const String& AServiceName) const override {
     platform::TServiceQueryResult r = FNext.QueryBinaryPath(AServiceName);
     Status = r.Status;
@@ -49,8 +49,8 @@ class TAnswerRecorder : public TServiceControlManager {
   const TServiceControlManager& FNext;
 };
 
-String InstalledServiceFile(const TServiceControlManager& Manager) {
-  TAnswerRecorder recorder(Manager);
+String InstalledServiceFile(const TServiceControlManager& AManager) {
+  TAnswerRecorder recorder(AManager);
   const String file = TPPPServiceSettings().GetPPPServiceConfigFileName(recorder);
   if (!file.empty()) return file;
   const String service = service_identity::kServiceName;
@@ -66,68 +66,68 @@ String InstalledServiceFile(const TServiceControlManager& Manager) {
   }
 }
 
-bool SameSettings(const TPPPServiceSettings& a, const TPPPServiceSettings& b) {
-  return a.Devices() == b.Devices() && a.Log() == b.Log() && a.LogFile() == b.LogFile() &&
-         a.AddFirewallRule() == b.AddFirewallRule() && a.LogMaxSizeMB() == b.LogMaxSizeMB() &&
-         a.LogMaxFiles() == b.LogMaxFiles();
+bool SameSettings(const TPPPServiceSettings& AA, const TPPPServiceSettings& AB) {
+  return AA.Devices() == AB.Devices() && AA.Log() == AB.Log() && AA.LogFile() == AB.LogFile() &&
+         AA.AddFirewallRule() == AB.AddFirewallRule() && AA.LogMaxSizeMB() == AB.LogMaxSizeMB() &&
+         AA.LogMaxFiles() == AB.LogMaxFiles();
 }
 
 class TProgram {
  public:
-  TProgram(const TCfgCommandLine& CommandLine, TCfgOutput& Output, const TServiceControlManager& Manager)
-      : cl(CommandLine), out(Output), manager(Manager) {}
+  TProgram(const TCfgCommandLine& ACommandLine, TCfgOutput& AOutput, const TServiceControlManager& AManager)
+      : FCl(ACommandLine), FOut(AOutput), FManager(AManager) {}
 
   int Run() {
-    if (cl.Command == u"where") {
-      out.Out(InstalledServiceFile(manager) + u"\n");
+    if (FCl.Command == u"where") {
+      FOut.Out(InstalledServiceFile(FManager) + u"\n");
       return kDone;
     }
-    if (cl.Command == u"status") return RunStatus(cl.Json, out, manager);
+    if (FCl.Command == u"status") return RunStatus(FCl.Json, FOut, FManager);
     CheckArguments();
     Load();
-    if (cl.Command == u"list") {
+    if (FCl.Command == u"list") {
       TellEncoding();
-      out.Out(cl.Json ? ListJson(settings) : ListText(file, settings));
+      FOut.Out(FCl.Json ? ListJson(FSettings) : ListText(FFile, FSettings));
       return kDone;
     }
-    if (cl.Command == u"check") {
-      const TCheckReport report = CheckFile(oldBytes, record, settings);
-      out.Out(report.Text);
+    if (FCl.Command == u"check") {
+      const TCheckReport report = CheckFile(FOldBytes, FRecord, FSettings);
+      FOut.Out(report.Text);
       return report.Clean ? kDone : kRefused;
     }
     return Change();
   }
 
  private:
-  int32_t Number(const char16_t* Option, int32_t Default) const {
-    const auto it = cl.Numbers.find(Option);
-    return it == cl.Numbers.end() ? Default : it->second;
+  int32_t Number(const char16_t* AOption, int32_t ADefault) const {
+    const auto it = FCl.Numbers.find(AOption);
+    return it == FCl.Numbers.end() ? ADefault : it->second;
   }
-  String Text(const char16_t* Option, const char16_t* Default) const {
-    const auto it = cl.Texts.find(Option);
-    return it == cl.Texts.end() ? String(Default) : it->second;
+  String Text(const char16_t* AOption, const char16_t* ADefault) const {
+    const auto it = FCl.Texts.find(AOption);
+    return it == FCl.Texts.end() ? String(ADefault) : it->second;
   }
 
   // The numbers given must fit the file; texts are checked once the encoding is
   // known. Any register the file holds can be removed, whatever its number.
   void CheckArguments() const {
-    if (cl.Has(u"--com") && cl.Command != u"remove") Refuse(CheckComNumber(Number(u"--com", 0)));
+    if (FCl.Has(u"--com") && FCl.Command != u"remove") Refuse(CheckComNumber(Number(u"--com", 0)));
     for (const char16_t* option : {u"--tcp-port", u"--tcp-port-kkt", u"--socks-port", u"--start-port"})
-      if (cl.Has(option)) Refuse(CheckPort(option, Number(option, 0)));
+      if (FCl.Has(option)) Refuse(CheckPort(option, Number(option, 0)));
   }
 
   void Load() {
-    file = cl.File ? *cl.File : InstalledServiceFile(manager);
+    FFile = FCl.File ? *FCl.File : InstalledServiceFile(FManager);
     try {
-      exists = platform::ReadWholeFile(file, oldBytes);
+      FExists = platform::ReadWholeFile(FFile, FOldBytes);
     } catch (const std::exception& e) {
       throw ERefusal(u"Не удалось прочитать файл настроек: " + FileErrorText(ExceptionMessage(e)));
     }
     // A mistyped name must not become a new, empty settings file.
-    if (!exists && cl.File && !cl.Create)
-      throw ERefusal(u"Файл настроек не найден: " + file + u"; чтобы создать новый файл, укажите --create");
+    if (!FExists && FCl.File && !FCl.Create)
+      throw ERefusal(u"Файл настроек не найден: " + FFile + u"; чтобы создать новый файл, укажите --create");
     try {
-      settings.ReadFromFile(file, &record);
+      FSettings.ReadFromFile(FFile, &FRecord);
     } catch (const std::exception& e) {
       throw ERefusal(u"Не удалось прочитать файл настроек: " + FileErrorText(ExceptionMessage(e)));
     }
@@ -135,48 +135,49 @@ class TProgram {
 
   // What the service will read other than it was most likely saved.
   void TellEncoding() {
-    for (const String& note : EncodingNotes(oldBytes).Notes) out.Err(u"Предупреждение: " + note + u"\n");
+    for (const String& note : EncodingNotes(FOldBytes).Notes) FOut.Err(u"Предупреждение: " + note + u"\n");
   }
 
   // Takes out every section of the file for register number Com: the register
   // the service reads and the sections it skips. Returns what it says of them.
-  String RemoveRegister(int32_t Com, std::vector<String>& Removed) {
+  String RemoveRegister(int32_t ACom, std::vector<String>& ARemoved) {
     String said;
     bool inList = false;
-    for (const TReadRecord::TVerdict& v : record.Verdicts()) {
+    for (const TReadRecord::TVerdict& v : FRecord.Verdicts()) {
       int32_t number = 0;
-      if (v.Accepted && v.Device.ComNumber == Com) {
+      if (v.Accepted && v.Device.ComNumber == ACom) {
         inList = true;
-        said += u"Удалено: COM" + IntToString(Com) + u"\n";
-      } else if (!v.Accepted && !IsSettingsSection(v.Section) && RegisterNumberOf(v.Section, number) && number == Com) {
+        said += u"Удалено: COM" + IntToString(ACom) + u"\n";
+      } else if (!v.Accepted && !IsSettingsSection(v.Section) && RegisterNumberOf(v.Section, number) &&
+                 number == ACom) {
         said +=
             u"Удалена секция [" + v.Section + u"], которую служба пропускала (" + SkipText(v.Section, v.Skip) + u")\n";
       } else {
         continue;
       }
-      Removed.push_back(v.Section);
+      ARemoved.push_back(v.Section);
     }
-    if (Removed.empty()) throw ERefusal(RegisterNotFound(Com, settings.Devices()));
-    if (inList) settings.Remove(Com);
+    if (ARemoved.empty()) throw ERefusal(RegisterNotFound(ACom, FSettings.Devices()));
+    if (inList) FSettings.Remove(ACom);
     return said;
   }
 
   int Change() {
-    const TTextEncoding encoding = exists ? DetectEncoding(oldBytes) : TTextEncoding::Ansi;
-    for (const auto& text : cl.Texts) Refuse(CheckTextValue(text.first, text.second, encoding));
-    for (const auto& text : cl.Texts) Refuse(CheckAddressValue(text.first, text.second));
+    const TTextEncoding encoding = FExists ? DetectEncoding(FOldBytes) : TTextEncoding::Ansi;
+    for (const auto& text : FCl.Texts) Refuse(CheckTextValue(text.first, text.second, encoding));
+    for (const auto& text : FCl.Texts) Refuse(CheckAddressValue(text.first, text.second));
 
     std::vector<String> removed;
     String said;
     const int32_t com = Number(u"--com", 0);
     try {
-      if (cl.Command == u"add") {
-        settings.AddSafe(com, Number(u"--tcp-port", 0), Number(u"--tcp-port-kkt", register_default::TCPPortKKT),
-                         Number(u"--socks-port", register_default::SocksPort), Text(u"--ip", u""),
-                         Text(u"--ip-kkt", u""), Text(u"--dns", register_default::DNS));
-      } else if (cl.Command == u"add-auto") {
-        settings.AddAuto(com, Number(u"--start-port", register_default::TCPPort),
-                         Number(u"--tcp-port-kkt", register_default::TCPPortKKT));
+      if (FCl.Command == u"add") {
+        FSettings.AddSafe(com, Number(u"--tcp-port", 0), Number(u"--tcp-port-kkt", register_default::kTcpPortKkt),
+                          Number(u"--socks-port", register_default::kSocksPort), Text(u"--ip", u""),
+                          Text(u"--ip-kkt", u""), Text(u"--dns", register_default::kDns));
+      } else if (FCl.Command == u"add-auto") {
+        FSettings.AddAuto(com, Number(u"--start-port", register_default::kTcpPort),
+                          Number(u"--tcp-port-kkt", register_default::kTcpPortKkt));
       } else {
         said = RemoveRegister(com, removed);
       }
@@ -185,26 +186,26 @@ class TProgram {
       const String owner = CollisionOwner(e);
       throw ERefusal(e.Message() + (owner.empty() ? String() : u": " + owner));
     }
-    if (cl.Command != u"remove") said = u"Добавлено: " + DeviceRow(settings.Devices().back()) + u"\n";
+    if (FCl.Command != u"remove") said = u"Добавлено: " + DeviceRow(FSettings.Devices().back()) + u"\n";
 
     TellEncoding();
-    const TRewriteLoss loss = RewriteLoss(oldBytes, record, removed);
+    const TRewriteLoss loss = RewriteLoss(FOldBytes, FRecord, removed);
     if (!loss.DroppedSections.empty()) {
       String names;
       for (const String& s : loss.DroppedSections) names += u"\n  " + s;
-      if (!cl.Force)
+      if (!FCl.Force)
         throw ERefusal(u"При записи пропадут секции, которые служба пропускает:" + names +
                        u"\nИсправьте их (см. tovrikcfg check) или укажите --force");
-      out.Err(u"Предупреждение: при записи пропадут секции:" + names + u"\n");
+      FOut.Err(u"Предупреждение: при записи пропадут секции:" + names + u"\n");
     }
-    for (const String& w : loss.Warnings) out.Err(u"Предупреждение: " + w + u"\n");
+    for (const String& w : loss.Warnings) FOut.Err(u"Предупреждение: " + w + u"\n");
 
     // The administrator can go back to the file as it was; without the copy
     // nothing is rewritten.
-    const String backup = file + u".bak";
-    if (exists) {
+    const String backup = FFile + u".bak";
+    if (FExists) {
       try {
-        platform::ReplaceWholeFile(backup, oldBytes);
+        platform::ReplaceWholeFile(backup, FOldBytes);
       } catch (const std::exception& e) {
         throw ERefusal(u"Не удалось сохранить копию файла настроек, файл не изменён: " +
                        FileErrorText(ExceptionMessage(e)));
@@ -212,39 +213,39 @@ class TProgram {
       said += u"Прежний файл сохранён как " + backup + u"\n";
     }
     try {
-      settings.SaveToFile(file);
+      FSettings.SaveToFile(FFile);
     } catch (const std::exception& e) {
       throw ERefusal(u"Не удалось записать файл настроек: " + FileErrorText(ExceptionMessage(e)));
     }
     TPPPServiceSettings written;
     try {
-      written.ReadFromFile(file);
+      written.ReadFromFile(FFile);
     } catch (const std::exception& e) {
       throw ERefusal(u"Не удалось прочитать записанный файл настроек: " + FileErrorText(ExceptionMessage(e)));
     }
-    if (!SameSettings(written, settings))
-      throw ERefusal(u"Записанный файл настроек читается иначе, чем был записан: " + file);
+    if (!SameSettings(written, FSettings))
+      throw ERefusal(u"Записанный файл настроек читается иначе, чем был записан: " + FFile);
 
-    out.Out(said + u"Файл записан: " + file + u"\nСлужба прочитает его при следующем запуске.\n");
+    FOut.Out(said + u"Файл записан: " + FFile + u"\nСлужба прочитает его при следующем запуске.\n");
     return kDone;
   }
 
-  const TCfgCommandLine& cl;
-  TCfgOutput& out;
-  const TServiceControlManager& manager;
-  String file;
-  bool exists = false;
-  std::string oldBytes;
-  TReadRecord record;
-  TPPPServiceSettings settings;
+  const TCfgCommandLine& FCl;
+  TCfgOutput& FOut;
+  const TServiceControlManager& FManager;
+  String FFile;
+  bool FExists = false;
+  std::string FOldBytes;
+  TReadRecord FRecord;
+  TPPPServiceSettings FSettings;
 };
 
 // Text from the file reaches the console with its control characters made visible.
 class TPrintableOutput : public TCfgOutput {
  public:
-  explicit TPrintableOutput(TCfgOutput& Next) : FNext(Next) {}
-  void Out(const String& Text) override { FNext.Out(Printable(Text)); }
-  void Err(const String& Text) override { FNext.Err(Printable(Text)); }
+  explicit TPrintableOutput(TCfgOutput& ANext) : FNext(ANext) {}
+  void Out(const String& AText) override { FNext.Out(Printable(AText)); }
+  void Err(const String& AText) override { FNext.Err(Printable(AText)); }
 
  private:
   TCfgOutput& FNext;
@@ -252,11 +253,11 @@ class TPrintableOutput : public TCfgOutput {
 
 }  // namespace
 
-int RunTovrikCfg(const std::vector<String>& Args, TCfgOutput& Output, const TServiceControlManager& Manager) {
-  TPrintableOutput console(Output);
+int RunTovrikCfg(const std::vector<String>& ARgs, TCfgOutput& AOutput, const TServiceControlManager& AManager) {
+  TPrintableOutput console(AOutput);
   TCfgCommandLine cl;
   try {
-    cl = ParseCommandLine(Args);
+    cl = ParseCommandLine(ARgs);
   } catch (const EUsageError& e) {
     console.Err(u"tovrikcfg: " + e.Message() + u"\nСправка: tovrikcfg --help\n");
     return kUsage;
@@ -266,7 +267,7 @@ int RunTovrikCfg(const std::vector<String>& Args, TCfgOutput& Output, const TSer
     return kDone;
   }
   try {
-    return TProgram(cl, console, Manager).Run();
+    return TProgram(cl, console, AManager).Run();
   } catch (const ERefusal& e) {
     console.Err(e.Message() + u"\n");
     return kRefused;

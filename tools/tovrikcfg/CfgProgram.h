@@ -8,10 +8,10 @@
 class TCfgOutput {
  public:
   virtual ~TCfgOutput() = default;
-  virtual void Out(const String& Text) = 0;
-  virtual void Err(const String& Text) = 0;
+  virtual void Out(const String& AText) = 0;
+  virtual void Err(const String& AText) = 0;
 };
 
 // Runs one command; returns the exit status: 0 done, 1 refused or failed,
 // 2 a usage error.
-int RunTovrikCfg(const std::vector<String>& Args, TCfgOutput& Output, const TServiceControlManager& Manager);
+int RunTovrikCfg(const std::vector<String>& ARgs, TCfgOutput& AOutput, const TServiceControlManager& AManager);

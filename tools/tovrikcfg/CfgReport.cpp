@@ -10,30 +10,30 @@
 
 namespace {
 
-String Bool01(bool Value) { return Value ? u"1" : u"0"; }
+String Bool01(bool AValue) { return AValue ? u"1" : u"0"; }
 
 // "Key=Value", as the settings file has it.
 String KeyValue(const char16_t* AKey, const String& AValue) { return AKey + (u"=" + AValue); }
 
 }  // namespace
 
-String RegisterNotFound(int32_t ComNumber, const std::vector<TPPPDevice>& Devices) {
-  const String missing = u"Касса COM" + IntToString(ComNumber) + u" в файле не найдена; ";
-  if (Devices.empty()) return missing + u"в файле нет ни одной кассы";
+String RegisterNotFound(int32_t AComNumber, const std::vector<TPPPDevice>& ADevices) {
+  const String missing = u"Касса COM" + IntToString(AComNumber) + u" в файле не найдена; ";
+  if (ADevices.empty()) return missing + u"в файле нет ни одной кассы";
   String present;
-  for (const TPPPDevice& d : Devices) present += (present.empty() ? u"COM" : u", COM") + IntToString(d.ComNumber);
+  for (const TPPPDevice& d : ADevices) present += (present.empty() ? u"COM" : u", COM") + IntToString(d.ComNumber);
   return missing + u"в файле есть: " + present;
 }
 
-String SkipText(const String& Section, const TSectionSkip& Skip) {
-  const String other = u" в секции [" + Skip.OtherSection + u"]";
-  switch (Skip.Reason) {
+String SkipText(const String& ASection, const TSectionSkip& ASkip) {
+  const String other = u" в секции [" + ASkip.OtherSection + u"]";
+  switch (ASkip.Reason) {
     case TSkipReason::NotRegisterSection: {
-      const TNearMiss miss = NearRegisterName(Section);
+      const TNearMiss miss = NearRegisterName(ASection);
       return miss.Found ? u"не секция устройства — " + miss.Advice : String(u"не секция устройства");
     }
     case TSkipReason::MissingKey:
-      return u"нет ключа " + Skip.Key;
+      return u"нет ключа " + ASkip.Key;
     case TSkipReason::ComNumberUsed:
       return u"номер COM порта уже занят" + other;
     case TSkipReason::TCPPortUsed:
@@ -52,26 +52,26 @@ String SkipText(const String& Section, const TSectionSkip& Skip) {
   return String();
 }
 
-String DeviceRow(const TPPPDevice& D) {
-  String row = u"COM" + IntToString(D.ComNumber);
+String DeviceRow(const TPPPDevice& AD) {
+  String row = u"COM" + IntToString(AD.ComNumber);
   for (const String& pair :
-       {KeyValue(register_key::TCPPort, IntToString(D.TCPPort)),
-        KeyValue(register_key::TCPPortKKT, IntToString(D.TCPPortKKT)),
-        KeyValue(register_key::SocksPort, IntToString(D.SocksPort)), KeyValue(register_key::IP, D.IP),
-        KeyValue(register_key::IPKKT, D.IPKKT), KeyValue(register_key::DNS, D.DNS)})
+       {KeyValue(register_key::kTcpPort, IntToString(AD.TCPPort)),
+        KeyValue(register_key::kTcpPortKkt, IntToString(AD.TCPPortKKT)),
+        KeyValue(register_key::kSocksPort, IntToString(AD.SocksPort)), KeyValue(register_key::kIp, AD.IP),
+        KeyValue(register_key::kIpkkt, AD.IPKKT), KeyValue(register_key::kDns, AD.DNS)})
     row += u" " + pair;
   return row;
 }
 
-String ListText(const String& FileName, const TPPPServiceSettings& S) {
-  String out = u"Файл: " + FileName + u"\n";
-  out += KeyValue(settings_key::Log, Bool01(S.Log())) + u"\n";
-  out += KeyValue(settings_key::LogFile, S.LogFile()) + u"\n";
-  out += KeyValue(settings_key::AddFirewallRule, Bool01(S.AddFirewallRule())) + u"\n";
-  out += KeyValue(settings_key::LogMaxSizeMB, IntToString(S.LogMaxSizeMB())) + u"\n";
-  out += KeyValue(settings_key::LogMaxFiles, IntToString(S.LogMaxFiles())) + u"\n";
-  out += u"Устройств: " + IntToString(static_cast<long long>(S.Devices().size())) + u"\n";
-  for (const TPPPDevice& d : S.Devices()) out += DeviceRow(d) + u"\n";
+String ListText(const String& AFileName, const TPPPServiceSettings& AS) {
+  String out = u"Файл: " + AFileName + u"\n";
+  out += KeyValue(settings_key::kLog, Bool01(AS.Log())) + u"\n";
+  out += KeyValue(settings_key::kLogFile, AS.LogFile()) + u"\n";
+  out += KeyValue(settings_key::kAddFirewallRule, Bool01(AS.AddFirewallRule())) + u"\n";
+  out += KeyValue(settings_key::kLogMaxSizeMb, IntToString(AS.LogMaxSizeMB())) + u"\n";
+  out += KeyValue(settings_key::kLogMaxFiles, IntToString(AS.LogMaxFiles())) + u"\n";
+  out += u"Устройств: " + IntToString(static_cast<long long>(AS.Devices().size())) + u"\n";
+  for (const TPPPDevice& d : AS.Devices()) out += DeviceRow(d) + u"\n";
   return out;
 }
 
@@ -83,47 +83,47 @@ void WriteDeviceJson(TJsonWriter& AJson, const TPPPDevice& ADevice) {
   AJson.EndObject();
 }
 
-String ListJson(const TPPPServiceSettings& S) {
+String ListJson(const TPPPServiceSettings& AS) {
   TJsonWriter json;
   json.BeginObject();
-  json.Key(u"Log").Bool(S.Log()).Key(u"LogFile").Text(S.LogFile());
-  json.Key(u"AddFirewallRule").Bool(S.AddFirewallRule());
-  json.Key(u"LogMaxSizeMB").Number(S.LogMaxSizeMB()).Key(u"LogMaxFiles").Number(S.LogMaxFiles());
+  json.Key(u"Log").Bool(AS.Log()).Key(u"LogFile").Text(AS.LogFile());
+  json.Key(u"AddFirewallRule").Bool(AS.AddFirewallRule());
+  json.Key(u"LogMaxSizeMB").Number(AS.LogMaxSizeMB()).Key(u"LogMaxFiles").Number(AS.LogMaxFiles());
   json.Key(u"Devices").BeginArray();
-  for (const TPPPDevice& d : S.Devices()) WriteDeviceJson(json, d);
+  for (const TPPPDevice& d : AS.Devices()) WriteDeviceJson(json, d);
   json.EndArray().EndObject();
   return json.Result() + u"\n";
 }
 
-bool IsSettingsSection(const String& Section) { return SameTextFolded(Section, settings_key::Section); }
+bool IsSettingsSection(const String& ASection) { return SameTextFolded(ASection, settings_key::kSection); }
 
-void TReadRecord::SectionAccepted(const String& Section, const TPPPDevice& Device) {
+void TReadRecord::SectionAccepted(const String& ASection, const TPPPDevice& ADevice) {
   TVerdict v;
-  v.Section = Section;
+  v.Section = ASection;
   v.Accepted = true;
-  v.Device = Device;
+  v.Device = ADevice;
   FVerdicts.push_back(std::move(v));
 }
 
-void TReadRecord::SectionSkipped(const String& Section, const TSectionSkip& Skip) {
+void TReadRecord::SectionSkipped(const String& ASection, const TSectionSkip& ASkip) {
   TVerdict v;
-  v.Section = Section;
-  v.Skip = Skip;
+  v.Section = ASection;
+  v.Skip = ASkip;
   FVerdicts.push_back(std::move(v));
 }
 
-void TReadRecord::ValueDefaulted(const String& Section, const String& Key, const String& Text, bool HasValue) {
+void TReadRecord::ValueDefaulted(const String& ASection, const String& AKey, const String& AText, bool AHasValue) {
   if (FVerdicts.empty()) return;
   int32_t number = 0;
   // A number is refused only where it may not be negative (the log limits).
-  const String why = TryStrToInt32(Text, number) ? u" меньше нуля" : u" не число";
-  FVerdicts.back().Warnings.push_back(HasValue
-                                          ? u"значение " + Key + u"=" + Text + why + u", взято значение по умолчанию"
-                                          : u"у ключа " + Key + u" нет \"=\", взято значение по умолчанию");
+  const String why = TryStrToInt32(AText, number) ? u" меньше нуля" : u" не число";
+  FVerdicts.back().Warnings.push_back(AHasValue
+                                          ? u"значение " + AKey + u"=" + AText + why + u", взято значение по умолчанию"
+                                          : u"у ключа " + AKey + u" нет \"=\", взято значение по умолчанию");
 }
 
-void TReadRecord::SectionRepeated(const String& Section, size_t Occurrences) {
+void TReadRecord::SectionRepeated(const String& ASection, size_t AOccurrences) {
   if (FVerdicts.empty()) return;
   FVerdicts.back().Warnings.push_back(u"заголовок секции повторяется (" +
-                                      IntToString(static_cast<long long>(Occurrences)) + u"), её строки объединены");
+                                      IntToString(static_cast<long long>(AOccurrences)) + u"), её строки объединены");
 }

@@ -7,31 +7,31 @@
 
 namespace {
 
-bool IsKnownKey(std::u16string_view Key, bool Settings) {
-  if (Settings) {
-    for (const char16_t* k : settings_key::All)
-      if (SameTextFolded(Key, k)) return true;
+bool IsKnownKey(std::u16string_view AKey, bool ASettings) {
+  if (ASettings) {
+    for (const char16_t* k : settings_key::kAll)
+      if (SameTextFolded(AKey, k)) return true;
     return false;
   }
-  for (const char16_t* k : register_key::All)
-    if (SameTextFolded(Key, k)) return true;
+  for (const char16_t* k : register_key::kAll)
+    if (SameTextFolded(AKey, k)) return true;
   return false;
 }
 
-String EntryText(const TIniEntry& E) { return String(E.Key) + (E.HasValue ? u"=" + String(E.Value) : String()); }
+String EntryText(const TIniEntry& AE) { return String(AE.Key) + (AE.HasValue ? u"=" + String(AE.Value) : String()); }
 
 // Keys that are not written back, and the earlier lines of a repeated key.
-void SectionLoss(const TIniSection& Section, bool Settings, std::vector<String>& Warnings) {
-  const String name = u"[" + String(Section.Name()) + u"] ";
-  const std::vector<TIniEntry> entries = Section.Entries();
+void SectionLoss(const TIniSection& ASection, bool ASettings, std::vector<String>& AWarnings) {
+  const String name = u"[" + String(ASection.Name()) + u"] ";
+  const std::vector<TIniEntry> entries = ASection.Entries();
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (!IsKnownKey(entries[i].Key, Settings)) {
-      Warnings.push_back(name + u"неизвестный ключ будет удалён: " + EntryText(entries[i]));
+    if (!IsKnownKey(entries[i].Key, ASettings)) {
+      AWarnings.push_back(name + u"неизвестный ключ будет удалён: " + EntryText(entries[i]));
       continue;
     }
     for (size_t j = i + 1; j < entries.size(); ++j) {
       if (SameTextFolded(entries[i].Key, entries[j].Key)) {
-        Warnings.push_back(name + u"повторный ключ будет удалён (действует последний): " + EntryText(entries[i]));
+        AWarnings.push_back(name + u"повторный ключ будет удалён (действует последний): " + EntryText(entries[i]));
         break;
       }
     }
@@ -39,8 +39,8 @@ void SectionLoss(const TIniSection& Section, bool Settings, std::vector<String>&
 }
 
 // Comment lines and lines before the first section, which the reader passes over.
-void IgnoredLines(const std::string& Bytes, std::vector<String>& Warnings) {
-  const String text = DecodeText(Bytes, DetectEncoding(Bytes));
+void IgnoredLines(const std::string& ABytes, std::vector<String>& AWarnings) {
+  const String text = DecodeText(ABytes, DetectEncoding(ABytes));
   bool inSection = false;
   size_t pos = 0, number = 0;
   while (pos < text.size()) {
@@ -56,46 +56,48 @@ void IgnoredLines(const std::string& Bytes, std::vector<String>& Warnings) {
     if (line.empty()) continue;
     const String where = u"строка " + IntToString(static_cast<long long>(number)) + u": ";
     if (line.front() == u';') {
-      Warnings.push_back(u"комментарий будет удалён, " + where + line);
+      AWarnings.push_back(u"комментарий будет удалён, " + where + line);
     } else if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
       inSection = true;
     } else if (!inSection) {
-      Warnings.push_back(u"строка вне секций будет удалена, " + where + line);
+      AWarnings.push_back(u"строка вне секций будет удалена, " + where + line);
     }
   }
 }
 
 }  // namespace
 
-String CheckTextValue(const String& Option, const String& Value, TTextEncoding Encoding) {
-  for (char16_t c : Value)
-    if (c <= 32) return u"Значение " + Option + u" содержит пробел или управляющий символ";
-  if (DecodeText(EncodeText(Value, Encoding), Encoding) != Value)
-    return u"Значение " + Option + u" содержит символ, который нельзя записать в кодировке файла настроек";
+String CheckTextValue(const String& AOption, const String& AValue, TTextEncoding AEncoding) {
+  for (char16_t c : AValue)
+    if (c <= 32) return u"Значение " + AOption + u" содержит пробел или управляющий символ";
+  if (DecodeText(EncodeText(AValue, AEncoding), AEncoding) != AValue)
+    return u"Значение " + AOption + u" содержит символ, который нельзя записать в кодировке файла настроек";
   return String();
 }
 
-String CheckPort(const String& Option, int32_t Value) {
-  const int32_t highest = register_limit::HighestTCPPort;
-  if (Value < 1 || Value > highest) return u"Номер порта " + Option + u" должен быть от 1 до " + IntToString(highest);
+String CheckPort(const String& AOption, int32_t AValue) {
+  const int32_t highest = register_limit::kHighestTcpPort;
+  if (AValue < 1 || AValue > highest)
+    return u"Номер порта " + AOption + u" должен быть от 1 до " + IntToString(highest);
   return String();
 }
 
-String CheckComNumber(int32_t Value) {
-  if (Value < 1) return u"Номер COM порта должен быть не меньше 1";
+String CheckComNumber(int32_t AValue) {
+  if (AValue < 1) return u"Номер COM порта должен быть не меньше 1";
   return String();
 }
 
-TRewriteLoss RewriteLoss(const std::string& OldBytes, const TReadRecord& Record, const std::vector<String>& Removed) {
+TRewriteLoss RewriteLoss(const std::string& AOldBytes, const TReadRecord& ARecord,
+                         const std::vector<String>& ARemoved) {
   TRewriteLoss loss;
-  IgnoredLines(OldBytes, loss.Warnings);
+  IgnoredLines(AOldBytes, loss.Warnings);
   TIniFile ini;
-  ini.LoadFromBytes(OldBytes);
-  for (const TReadRecord::TVerdict& v : Record.Verdicts()) {
+  ini.LoadFromBytes(AOldBytes);
+  for (const TReadRecord::TVerdict& v : ARecord.Verdicts()) {
     const TIniSection* section = ini.FindSection(v.Section);
     if (section == nullptr) continue;
     bool removed = false;
-    for (const String& r : Removed) removed = removed || r == v.Section;
+    for (const String& r : ARemoved) removed = removed || r == v.Section;
     if (removed) continue;
     const String name = u"[" + v.Section + u"] ";
     if (v.Accepted) {

@@ -11,9 +11,9 @@
 #include "settings/TextEncoding.h"
 
 // The refusal for a value that would not come back from the file, or "".
-String CheckTextValue(const String& Option, const String& Value, TTextEncoding Encoding);
-String CheckPort(const String& Option, int32_t Value);
-String CheckComNumber(int32_t Value);
+String CheckTextValue(const String& AOption, const String& AValue, TTextEncoding AEncoding);
+String CheckPort(const String& AOption, int32_t AValue);
+String CheckComNumber(int32_t AValue);
 
 struct TRewriteLoss {
   std::vector<String> DroppedSections;  // sections the service skips, with the reason
@@ -22,4 +22,4 @@ struct TRewriteLoss {
 
 // OldBytes: the file as it is; Record: what the read made of it; Removed: the
 // sections taken out on purpose, which are not reported.
-TRewriteLoss RewriteLoss(const std::string& OldBytes, const TReadRecord& Record, const std::vector<String>& Removed);
+TRewriteLoss RewriteLoss(const std::string& AOldBytes, const TReadRecord& ARecord, const std::vector<String>& ARemoved);

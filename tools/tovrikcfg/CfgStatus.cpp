@@ -16,14 +16,15 @@ using service_identity::kServiceName;
 
 class TSystemSources : public TStatusSources {
  public:
-  explicit TSystemSources(const TServiceControlManager& Manager) : FManager(Manager) {}
+  explicit TSystemSources(const TServiceControlManager& AManager) : FManager(AManager) {}
   platform::TServiceStateResult State() const override { return platform::QueryServiceState(kServiceName); }
   platform::TServiceQueryResult BinaryPath() const override { return FManager.QueryBinaryPath(kServiceName); }
   platform::TServiceRecoveryResult Recovery() const override { return platform::QueryServiceRecovery(kServiceName); }
-  void ReadSettings(const String& Path, TPPPServiceSettings& Settings, TSettingsReadObserver* Observer) const override {
-    Settings.ReadFromFile(Path, Observer);
+  void ReadSettings(const String& APath, TPPPServiceSettings& ASettings,
+                    TSettingsReadObserver* AObserver) const override {
+    ASettings.ReadFromFile(APath, AObserver);
   }
-  std::unique_ptr<TLogBytes> OpenLog(const String& Path) const override { return OpenLogFile(Path); }
+  std::unique_ptr<TLogBytes> OpenLog(const String& APath) const override { return OpenLogFile(APath); }
   platform::TEventLogReadResult LastStartEvent() const override {
     return platform::ReadNewestEvent(kServiceName, service_identity::kTextEventId);
   }
@@ -35,20 +36,20 @@ class TSystemSources : public TStatusSources {
 
 }  // namespace
 
-String ServiceLogPath(const String& Executable, const String& LogFile) {
-  const platform::TPathParts parts = platform::SplitPath(LogFile);
-  if (!parts.Folder.empty()) return LogFile;
-  return platform::FileInFolderOf(Executable, parts.Name, platform::TFolderCut::DropColon);
+String ServiceLogPath(const String& AExecutable, const String& ALogFile) {
+  const platform::TPathParts parts = platform::SplitPath(ALogFile);
+  if (!parts.Folder.empty()) return ALogFile;
+  return platform::FileInFolderOf(AExecutable, parts.Name, platform::TFolderCut::DropColon);
 }
 
-TStatusFacts GatherStatus(const TStatusSources& Sources) {
+TStatusFacts GatherStatus(const TStatusSources& ASources) {
   TStatusFacts S;
-  S.Service = Sources.State();
-  S.Now = Sources.Now();
+  S.Service = ASources.State();
+  S.Now = ASources.Now();
   if (S.Service.Status == platform::TServiceQueryStatus::NotInstalled) return S;
-  S.Event = Sources.LastStartEvent();
-  S.Recovery = Sources.Recovery();
-  const platform::TServiceQueryResult binary = Sources.BinaryPath();
+  S.Event = ASources.LastStartEvent();
+  S.Recovery = ASources.Recovery();
+  const platform::TServiceQueryResult binary = ASources.BinaryPath();
   if (binary.Status != platform::TServiceQueryStatus::Found) return S;
   S.Executable = Dequote(binary.BinaryPath, u"\"");
   // The service reads the file beside its executable.
@@ -57,7 +58,7 @@ TStatusFacts GatherStatus(const TStatusSources& Sources) {
   TPPPServiceSettings settings;
   TReadRecord record;
   try {
-    Sources.ReadSettings(S.SettingsFile, settings, &record);
+    ASources.ReadSettings(S.SettingsFile, settings, &record);
   } catch (const std::exception& e) {
     S.SettingsError = ExceptionMessage(e);
     return S;
@@ -74,14 +75,14 @@ TStatusFacts GatherStatus(const TStatusSources& Sources) {
                         (S.LogFile.size() < 3 || S.LogFile[1] != u':' || S.LogFile[2] != u'\\');
   if (S.Log && relative) {
     S.LogError = u"путь журнала относительный, служба отсчитывает его от своей рабочей папки; укажите в " +
-                 String(settings_key::LogFile) + u" полный путь";
+                 String(settings_key::kLogFile) + u" полный путь";
   } else if (S.Log) {
     try {
-      const std::unique_ptr<TLogBytes> log = Sources.OpenLog(S.LogFile);
+      const std::unique_ptr<TLogBytes> log = ASources.OpenLog(S.LogFile);
       S.LogRead = log != nullptr;
       if (!S.LogRead) S.LogError = u"файл журнала не найден";
       // Rotation names the newest older file after the whole name, extension included.
-      if (S.LogRead) S.LastStart = ReadLastStart(*log, [&] { return Sources.OpenLog(S.LogFile + u".1.log"); });
+      if (S.LogRead) S.LastStart = ReadLastStart(*log, [&] { return ASources.OpenLog(S.LogFile + u".1.log"); });
     } catch (const std::exception& e) {
       S.LogRead = false;
       S.LogError = ExceptionMessage(e);
@@ -90,12 +91,12 @@ TStatusFacts GatherStatus(const TStatusSources& Sources) {
   return S;
 }
 
-int RunStatus(bool Json, TCfgOutput& Output, const TServiceControlManager& Manager) {
-  return RunStatus(Json, Output, TSystemSources(Manager));
+int RunStatus(bool AJson, TCfgOutput& AOutput, const TServiceControlManager& AManager) {
+  return RunStatus(AJson, AOutput, TSystemSources(AManager));
 }
 
-int RunStatus(bool Json, TCfgOutput& Output, const TStatusSources& Sources) {
-  const TStatusFacts facts = GatherStatus(Sources);
-  Output.Out(Json ? StatusJson(facts) : StatusText(facts));
+int RunStatus(bool AJson, TCfgOutput& AOutput, const TStatusSources& ASources) {
+  const TStatusFacts facts = GatherStatus(ASources);
+  AOutput.Out(AJson ? StatusJson(facts) : StatusText(facts));
   return AllUp(facts) ? 0 : 1;
 }

@@ -20,10 +20,10 @@ class TStatusSources {
   virtual platform::TServiceQueryResult BinaryPath() const = 0;
   virtual platform::TServiceRecoveryResult Recovery() const = 0;
   // Raise with the system's reason when the file exists but cannot be read.
-  virtual void ReadSettings(const String& Path, TPPPServiceSettings& Settings,
-                            TSettingsReadObserver* Observer) const = 0;
+  virtual void ReadSettings(const String& APath, TPPPServiceSettings& ASettings,
+                            TSettingsReadObserver* AObserver) const = 0;
   // Null when there is no such file; raises as ReadSettings.
-  virtual std::unique_ptr<TLogBytes> OpenLog(const String& Path) const = 0;
+  virtual std::unique_ptr<TLogBytes> OpenLog(const String& APath) const = 0;
   virtual platform::TEventLogReadResult LastStartEvent() const = 0;
   // The local clock, which the log's time stamps follow.
   virtual platform::TLocalTime Now() const = 0;
@@ -31,10 +31,10 @@ class TStatusSources {
 
 // The log file the service writes for a LogFile value: a bare name lies in
 // the executable's folder, anything with a folder part is used as it is.
-String ServiceLogPath(const String& Executable, const String& LogFile);
+String ServiceLogPath(const String& AExecutable, const String& ALogFile);
 
-TStatusFacts GatherStatus(const TStatusSources& Sources);
+TStatusFacts GatherStatus(const TStatusSources& ASources);
 
 // The command: 0 when every register is up (AllUp), else 1.
-int RunStatus(bool Json, TCfgOutput& Output, const TServiceControlManager& Manager);
-int RunStatus(bool Json, TCfgOutput& Output, const TStatusSources& Sources);
+int RunStatus(bool AJson, TCfgOutput& AOutput, const TServiceControlManager& AManager);
+int RunStatus(bool AJson, TCfgOutput& AOutput, const TStatusSources& ASources);

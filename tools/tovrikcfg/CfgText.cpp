@@ -2,10 +2,10 @@
 
 namespace {
 
-String Escape(char16_t c) {
+String Escape(char16_t AC) {
   static const char16_t kHex[] = u"0123456789ABCDEF";
-  String out = c <= 0xFF ? String(u"\\x") : String(u"\\u");
-  for (int shift = c <= 0xFF ? 4 : 12; shift >= 0; shift -= 4) out += kHex[(c >> shift) & 15];
+  String out = AC <= 0xFF ? String(u"\\x") : String(u"\\u");
+  for (int shift = AC <= 0xFF ? 4 : 12; shift >= 0; shift -= 4) out += kHex[(AC >> shift) & 15];
   return out;
 }
 
@@ -22,15 +22,15 @@ const TFileAction kFileActions[] = {
 
 }  // namespace
 
-bool ActsOnConsole(char16_t c) {
-  return (c < 0x20 && c != u'\n') || (c >= 0x7F && c <= 0x9F) || c == 0x200E || c == 0x200F ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+bool ActsOnConsole(char16_t AC) {
+  return (AC < 0x20 && AC != u'\n') || (AC >= 0x7F && AC <= 0x9F) || AC == 0x200E || AC == 0x200F ||
+         (AC >= 0x202A && AC <= 0x202E) || (AC >= 0x2066 && AC <= 0x2069);
 }
 
-String Printable(const String& Text) {
+String Printable(const String& AText) {
   String out;
-  out.reserve(Text.size());
-  for (char16_t c : Text) {
+  out.reserve(AText.size());
+  for (char16_t c : AText) {
     if (ActsOnConsole(c))
       out += Escape(c);
     else
@@ -39,14 +39,14 @@ String Printable(const String& Text) {
   return out;
 }
 
-String FileErrorText(const String& Message) {
+String FileErrorText(const String& AMessage) {
   for (const TFileAction& a : kFileActions) {
     const String prefix = a.Platform;
-    if (Message.compare(0, prefix.size(), prefix) != 0) continue;
+    if (AMessage.compare(0, prefix.size(), prefix) != 0) continue;
     // The file name ends at the first quote followed by ". "; the system's reason follows.
-    const size_t end = Message.find(u"\". ", prefix.size());
+    const size_t end = AMessage.find(u"\". ", prefix.size());
     if (end == String::npos) break;
-    return a.Russian + Message.substr(prefix.size(), end - prefix.size()) + u"\": " + Message.substr(end + 3);
+    return a.Russian + AMessage.substr(prefix.size(), end - prefix.size()) + u"\": " + AMessage.substr(end + 3);
   }
-  return Message;
+  return AMessage;
 }

@@ -2,43 +2,43 @@
 
 #include "CfgText.h"
 
-void AppendJsonString(String& Out, const String& Text) {
+void AppendJsonString(String& AOut, const String& AText) {
   static const char16_t kHex[] = u"0123456789abcdef";
-  Out += u'"';
-  for (char16_t c : Text) {
+  AOut += u'"';
+  for (char16_t c : AText) {
     switch (c) {
       case u'"':
-        Out += u"\\\"";
+        AOut += u"\\\"";
         break;
       case u'\\':
-        Out += u"\\\\";
+        AOut += u"\\\\";
         break;
       case u'\b':
-        Out += u"\\b";
+        AOut += u"\\b";
         break;
       case u'\f':
-        Out += u"\\f";
+        AOut += u"\\f";
         break;
       case u'\n':
-        Out += u"\\n";
+        AOut += u"\\n";
         break;
       case u'\r':
-        Out += u"\\r";
+        AOut += u"\\r";
         break;
       case u'\t':
-        Out += u"\\t";
+        AOut += u"\\t";
         break;
       default:
         // Beyond what JSON demands, what would act on a console is escaped too.
         if (c < 0x20 || ActsOnConsole(c)) {
-          Out += u"\\u";
-          for (int shift = 12; shift >= 0; shift -= 4) Out += kHex[(c >> shift) & 15];
+          AOut += u"\\u";
+          for (int shift = 12; shift >= 0; shift -= 4) AOut += kHex[(c >> shift) & 15];
         } else {
-          Out += c;
+          AOut += c;
         }
     }
   }
-  Out += u'"';
+  AOut += u'"';
 }
 
 void TJsonWriter::BeforeValue() {

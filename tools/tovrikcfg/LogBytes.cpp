@@ -7,10 +7,10 @@ namespace {
 
 class TFileLogBytes : public TLogBytes {
  public:
-  bool Open(const String& Path) { return FFile.Open(Path); }
+  bool Open(const String& APath) { return FFile.Open(APath); }
   uint64_t Size() const override { return FFile.Size(); }
-  size_t ReadAt(uint64_t Offset, char* Buffer, size_t Size) const override {
-    return FFile.ReadAt(Offset, Buffer, Size);
+  size_t ReadAt(uint64_t AOffset, char* ABuffer, size_t ASize) const override {
+    return FFile.ReadAt(AOffset, ABuffer, ASize);
   }
 
  private:
@@ -19,15 +19,15 @@ class TFileLogBytes : public TLogBytes {
 
 }  // namespace
 
-size_t TStringLogBytes::ReadAt(uint64_t Offset, char* Buffer, size_t Size) const {
-  if (Offset >= FBytes.size()) return 0;
-  const size_t n = std::min<uint64_t>(Size, FBytes.size() - Offset);
-  std::memcpy(Buffer, FBytes.data() + Offset, n);
+size_t TStringLogBytes::ReadAt(uint64_t AOffset, char* ABuffer, size_t ASize) const {
+  if (AOffset >= FBytes.size()) return 0;
+  const size_t n = std::min<uint64_t>(ASize, FBytes.size() - AOffset);
+  std::memcpy(ABuffer, FBytes.data() + AOffset, n);
   return n;
 }
 
-std::unique_ptr<TLogBytes> OpenLogFile(const String& Path) {
+std::unique_ptr<TLogBytes> OpenLogFile(const String& APath) {
   auto file = std::make_unique<TFileLogBytes>();
-  if (!file->Open(Path)) return nullptr;
+  if (!file->Open(APath)) return nullptr;
   return file;
 }

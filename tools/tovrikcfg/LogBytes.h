@@ -14,15 +14,15 @@ class TLogBytes {
   virtual ~TLogBytes() = default;
   virtual uint64_t Size() const = 0;
   // Up to Size bytes from Offset; fewer only at the end.
-  virtual size_t ReadAt(uint64_t Offset, char* Buffer, size_t Size) const = 0;
+  virtual size_t ReadAt(uint64_t AOffset, char* ABuffer, size_t ASize) const = 0;
 };
 
 // A log held in memory.
 class TStringLogBytes : public TLogBytes {
  public:
-  explicit TStringLogBytes(std::string Bytes) : FBytes(std::move(Bytes)) {}
+  explicit TStringLogBytes(std::string ABytes) : FBytes(std::move(ABytes)) {}
   uint64_t Size() const override { return FBytes.size(); }
-  size_t ReadAt(uint64_t Offset, char* Buffer, size_t Size) const override;
+  size_t ReadAt(uint64_t AOffset, char* ABuffer, size_t ASize) const override;
 
  private:
   std::string FBytes;
@@ -30,4 +30,4 @@ class TStringLogBytes : public TLogBytes {
 
 // A log file on disk; null when there is no such file. Raises EFileError with
 // the system's reason when it exists but cannot be read.
-std::unique_ptr<TLogBytes> OpenLogFile(const String& Path);
+std::unique_ptr<TLogBytes> OpenLogFile(const String& APath);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-TLogLineReader::TLogLineReader(const TLogBytes& Log, uint64_t From)
-    : FLog(Log), FOffset(From), FEnd(Log.Size()), FPiece(kPiece) {}
+TLogLineReader::TLogLineReader(const TLogBytes& ALog, uint64_t AFrom)
+    : FLog(ALog), FOffset(AFrom), FEnd(ALog.Size()), FPiece(kPiece) {}
 
 bool TLogLineReader::Fill() {
   if (FOffset >= FEnd) return false;
@@ -16,11 +16,11 @@ bool TLogLineReader::Fill() {
   return FFilled != 0;
 }
 
-void TLogLineReader::Keep(const char* From, size_t Count) {
-  FLine.append(From, std::min(Count, kMaxLine - FLine.size()));
+void TLogLineReader::Keep(const char* AFrom, size_t ACount) {
+  FLine.append(AFrom, std::min(ACount, kMaxLine - FLine.size()));
 }
 
-bool TLogLineReader::Next(std::string_view& Line) {
+bool TLogLineReader::Next(std::string_view& ALine) {
   if (!FInLine) FLine.clear();
   for (;;) {
     const char* begin = FPiece.data() + FBegin;
@@ -31,12 +31,12 @@ bool TLogLineReader::Next(std::string_view& Line) {
       FBegin += length + 1;
       if (FInLine) {
         Keep(begin, length);
-        Line = FLine;
+        ALine = FLine;
       } else {
-        Line = std::string_view(begin, std::min(length, kMaxLine));
+        ALine = std::string_view(begin, std::min(length, kMaxLine));
       }
       FInLine = false;
-      if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+      if (!ALine.empty() && ALine.back() == '\r') ALine.remove_suffix(1);
       return true;
     }
     Keep(begin, left);
@@ -46,8 +46,8 @@ bool TLogLineReader::Next(std::string_view& Line) {
       // A last line without its line break.
       if (!FInLine) return false;
       FInLine = false;
-      Line = FLine;
-      if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+      ALine = FLine;
+      if (!ALine.empty() && ALine.back() == '\r') ALine.remove_suffix(1);
       return true;
     }
   }

@@ -17,13 +17,13 @@ class TLogLineReader {
 
   // Reads from From up to the size the log has now: lines written meanwhile
   // belong to a later look.
-  TLogLineReader(const TLogBytes& Log, uint64_t From);
+  TLogLineReader(const TLogBytes& ALog, uint64_t AFrom);
   // The next line without its CR LF; valid until the next call. False at the end.
-  bool Next(std::string_view& Line);
+  bool Next(std::string_view& ALine);
 
  private:
   bool Fill();
-  void Keep(const char* From, size_t Count);
+  void Keep(const char* AFrom, size_t ACount);
 
   const TLogBytes& FLog;
   uint64_t FOffset;

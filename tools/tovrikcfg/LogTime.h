@@ -8,5 +8,5 @@
 #include "platform/text.h"
 
 // False when the text is not such a stamp.
-bool LogTimeMilliseconds(const String& Stamp, int64_t& Milliseconds);
-int64_t LocalTimeMilliseconds(const platform::TLocalTime& Time);
+bool LogTimeMilliseconds(const String& AStamp, int64_t& AMilliseconds);
+int64_t LocalTimeMilliseconds(const platform::TLocalTime& ATime);

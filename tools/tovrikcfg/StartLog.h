@@ -19,7 +19,7 @@ struct TLogLine {
   String Tag;  // "DEBUG", "ERROR", ... or empty
   String Text;
 };
-bool ParseLogLine(const String& Line, TLogLine& Out);
+bool ParseLogLine(const String& ALine, TLogLine& AOut);
 
 enum class TLinkOutcome {
   Starting,   // start lines written, its thread not seen yet
@@ -53,11 +53,11 @@ struct TLastStart {
 
 // The offset of the first line of the log's last start banner; false when the
 // log holds none. Read backwards from the end, in pieces.
-bool FindLastStartBanner(const TLogBytes& Log, uint64_t& Offset);
+bool FindLastStartBanner(const TLogBytes& ALog, uint64_t& AOffset);
 
 // Reads the log (the system's ANSI code page, CR LF lines) from its last start
 // banner on, keeping only what it tells of each register. When rotation has
 // moved the banner out of the current file, the newest rotated file (opened by
 // OpenRotated, null when there is none) is read from it, then the current one.
-TLastStart ReadLastStart(const TLogBytes& Current, const std::function<std::unique_ptr<TLogBytes>()>& OpenRotated);
-TLastStart ReadLastStart(const std::string& LogBytes);
+TLastStart ReadLastStart(const TLogBytes& ACurrent, const std::function<std::unique_ptr<TLogBytes>()>& AOpenRotated);
+TLastStart ReadLastStart(const std::string& ALogBytes);

@@ -50,9 +50,9 @@ String LogText(const TStatusFacts& AFacts) {
     for (const TSkippedSection& k : AFacts.Skipped) out += u"  [" + k.Section + u"] пропущена: " + k.Reason + u"\n";
   }
   out += u"Журнал: " + AFacts.LogFile +
-         (AFacts.Log ? u" (включён)" : u" (выключен, " + String(settings_key::Log) + u"=0)") + u"\n";
+         (AFacts.Log ? u" (включён)" : u" (выключен, " + String(settings_key::kLog) + u"=0)") + u"\n";
   if (!AFacts.Log)
-    return out + u"Исход запуска устройств неизвестен: журнал выключен (включите " + settings_key::Log +
+    return out + u"Исход запуска устройств неизвестен: журнал выключен (включите " + settings_key::kLog +
            u"=1 и перезапустите службу)\n";
   if (!AFacts.LogRead) return out + u"Не удалось прочитать журнал: " + AFacts.LogError + u"\n";
   const bool earlierRun = BannerNotYetWritten(AFacts);

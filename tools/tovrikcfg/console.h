@@ -3,5 +3,5 @@
 // handle is a console, else UTF-8 with CR LF line ends; POSIX: UTF-8.
 #include "platform/text.h"
 
-void WriteStandardOutput(const String& Text);
-void WriteStandardError(const String& Text);
+void WriteStandardOutput(const String& AText);
+void WriteStandardError(const String& AText);

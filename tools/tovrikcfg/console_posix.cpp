@@ -4,13 +4,13 @@
 
 namespace {
 
-void WriteTo(FILE* stream, const String& Text) {
-  const std::string bytes = Utf16ToUtf8(Text);
-  std::fwrite(bytes.data(), 1, bytes.size(), stream);
-  std::fflush(stream);
+void WriteTo(FILE* AStream, const String& AText) {
+  const std::string bytes = Utf16ToUtf8(AText);
+  std::fwrite(bytes.data(), 1, bytes.size(), AStream);
+  std::fflush(AStream);
 }
 
 }  // namespace
 
-void WriteStandardOutput(const String& Text) { WriteTo(stdout, Text); }
-void WriteStandardError(const String& Text) { WriteTo(stderr, Text); }
+void WriteStandardOutput(const String& AText) { WriteTo(stdout, AText); }
+void WriteStandardError(const String& AText) { WriteTo(stderr, AText); }

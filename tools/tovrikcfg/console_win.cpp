@@ -5,14 +5,14 @@
 
 namespace {
 
-void WriteTo(DWORD Which, const String& Text) {
-  const HANDLE handle = GetStdHandle(Which);
+void WriteTo(DWORD AWhich, const String& AText) {
+  const HANDLE handle = GetStdHandle(AWhich);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
     // A console shows the text as it is, whatever its code page.
-    const wchar_t* data = platform::Wide(Text);
-    size_t left = Text.size();
+    const wchar_t* data = platform::Wide(AText);
+    size_t left = AText.size();
     while (left > 0) {
       const DWORD chunk = static_cast<DWORD>(left < 8192 ? left : 8192);
       DWORD written = 0;
@@ -24,8 +24,8 @@ void WriteTo(DWORD Which, const String& Text) {
   }
   // A file or pipe gets UTF-8 text with the system's line ends.
   String crlf;
-  crlf.reserve(Text.size() + Text.size() / 16);
-  for (char16_t c : Text) {
+  crlf.reserve(AText.size() + AText.size() / 16);
+  for (char16_t c : AText) {
     if (c == u'\n') crlf += u'\r';
     crlf += c;
   }
@@ -42,5 +42,5 @@ void WriteTo(DWORD Which, const String& Text) {
 
 }  // namespace
 
-void WriteStandardOutput(const String& Text) { WriteTo(STD_OUTPUT_HANDLE, Text); }
-void WriteStandardError(const String& Text) { WriteTo(STD_ERROR_HANDLE, Text); }
+void WriteStandardOutput(const String& AText) { WriteTo(STD_OUTPUT_HANDLE, AText); }
+void WriteStandardError(const String& AText) { WriteTo(STD_ERROR_HANDLE, AText); }

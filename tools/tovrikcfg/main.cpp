@@ -7,8 +7,8 @@ namespace {
 
 class TConsoleOutput : public TCfgOutput {
  public:
-  void Out(const String& Text) override { WriteStandardOutput(Text); }
-  void Err(const String& Text) override { WriteStandardError(Text); }
+  void Out(const String& AText) override { WriteStandardOutput(AText); }
+  void Err(const String& AText) override { WriteStandardError(AText); }
 };
 
 }  // namespace
