@@ -43,52 +43,53 @@ String ServiceLogPath(const String& AExecutable, const String& ALogFile) {
 }
 
 TStatusFacts GatherStatus(const TStatusSources& ASources) {
-  TStatusFacts S;
-  S.Service = ASources.State();
-  S.Now = ASources.Now();
-  if (S.Service.Status == platform::TServiceQueryStatus::NotInstalled) return S;
-  S.Event = ASources.LastStartEvent();
-  S.Recovery = ASources.Recovery();
+  TStatusFacts facts;
+  facts.Service = ASources.State();
+  facts.Now = ASources.Now();
+  if (facts.Service.Status == platform::TServiceQueryStatus::NotInstalled) return facts;
+  facts.Event = ASources.LastStartEvent();
+  facts.Recovery = ASources.Recovery();
   const platform::TServiceQueryResult binary = ASources.BinaryPath();
-  if (binary.Status != platform::TServiceQueryStatus::Found) return S;
-  S.Executable = Dequote(binary.BinaryPath, u"\"");
+  if (binary.Status != platform::TServiceQueryStatus::Found) return facts;
+  facts.Executable = Dequote(binary.BinaryPath, u"\"");
   // The service reads the file beside its executable.
-  S.SettingsFile =
-      platform::FileInFolderOf(S.Executable, service_identity::kSettingsFileName, platform::TFolderCut::DropColon);
+  facts.SettingsFile =
+      platform::FileInFolderOf(facts.Executable, service_identity::kSettingsFileName, platform::TFolderCut::DropColon);
   TPPPServiceSettings settings;
   TReadRecord record;
   try {
-    ASources.ReadSettings(S.SettingsFile, settings, &record);
+    ASources.ReadSettings(facts.SettingsFile, settings, &record);
   } catch (const std::exception& e) {
-    S.SettingsError = ExceptionMessage(e);
-    return S;
+    facts.SettingsError = ExceptionMessage(e);
+    return facts;
   }
   for (const TReadRecord::TVerdict& v : record.Verdicts())
-    if (!v.Accepted && !IsSettingsSection(v.Section)) S.Skipped.push_back({v.Section, SkipText(v.Section, v.Skip)});
-  S.Log = settings.Log();
-  S.LogFile = ServiceLogPath(S.Executable, settings.LogFile());
-  S.Devices.assign(settings.Devices().begin(), settings.Devices().end());
+    if (!v.Accepted && !IsSettingsSection(v.Section)) facts.Skipped.push_back({v.Section, SkipText(v.Section, v.Skip)});
+  facts.Log = settings.Log();
+  facts.LogFile = ServiceLogPath(facts.Executable, settings.LogFile());
+  facts.Devices.assign(settings.Devices().begin(), settings.Devices().end());
   // A folder given relative is taken by the service from its working folder,
   // which is not ours: reading it here could show another file.
   const bool relative = !platform::SplitPath(settings.LogFile()).Folder.empty() &&
-                        S.LogFile.compare(0, 1, u"\\") != 0 &&
-                        (S.LogFile.size() < 3 || S.LogFile[1] != u':' || S.LogFile[2] != u'\\');
-  if (S.Log && relative) {
-    S.LogError = u"путь журнала относительный, служба отсчитывает его от своей рабочей папки; укажите в " +
-                 String(settings_key::kLogFile) + u" полный путь";
-  } else if (S.Log) {
+                        facts.LogFile.compare(0, 1, u"\\") != 0 &&
+                        (facts.LogFile.size() < 3 || facts.LogFile[1] != u':' || facts.LogFile[2] != u'\\');
+  if (facts.Log && relative) {
+    facts.LogError = u"путь журнала относительный, служба отсчитывает его от своей рабочей папки; укажите в " +
+                     String(settings_key::kLogFile) + u" полный путь";
+  } else if (facts.Log) {
     try {
-      const std::unique_ptr<TLogBytes> log = ASources.OpenLog(S.LogFile);
-      S.LogRead = log != nullptr;
-      if (!S.LogRead) S.LogError = u"файл журнала не найден";
+      const std::unique_ptr<TLogBytes> log = ASources.OpenLog(facts.LogFile);
+      facts.LogRead = log != nullptr;
+      if (!facts.LogRead) facts.LogError = u"файл журнала не найден";
       // Rotation names the newest older file after the whole name, extension included.
-      if (S.LogRead) S.LastStart = ReadLastStart(*log, [&] { return ASources.OpenLog(S.LogFile + u".1.log"); });
+      if (facts.LogRead)
+        facts.LastStart = ReadLastStart(*log, [&] { return ASources.OpenLog(facts.LogFile + u".1.log"); });
     } catch (const std::exception& e) {
-      S.LogRead = false;
-      S.LogError = ExceptionMessage(e);
+      facts.LogRead = false;
+      facts.LogError = ExceptionMessage(e);
     }
   }
-  return S;
+  return facts;
 }
 
 int RunStatus(bool AJson, TCfgOutput& AOutput, const TServiceControlManager& AManager) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-using Bytes = std::string_view;
+using TBytes = std::string_view;
 
 // What is kept of one start stays small whatever the log holds: texts beyond
 // what a sane line carries are cut, and a log that names more registers or
@@ -28,47 +28,47 @@ struct TLineParts {
 
 // "[time] [thread] [TAG] text"; header lines have no tag.
 template <class Char>
-bool SplitLogLine(std::basic_string_view<Char> Line, TLineParts<Char>& Out) {
-  using View = std::basic_string_view<Char>;
-  if (Line.size() < 2 || Line[0] != Char('[')) return false;
-  const size_t timeEnd = Line.find(Char(']'));
-  if (timeEnd == View::npos || Line.size() < timeEnd + 3 || Line[timeEnd + 1] != Char(' ') ||
-      Line[timeEnd + 2] != Char('['))
+bool SplitLogLine(std::basic_string_view<Char> ALine, TLineParts<Char>& AOut) {
+  using TView = std::basic_string_view<Char>;
+  if (ALine.size() < 2 || ALine[0] != Char('[')) return false;
+  const size_t timeEnd = ALine.find(Char(']'));
+  if (timeEnd == TView::npos || ALine.size() < timeEnd + 3 || ALine[timeEnd + 1] != Char(' ') ||
+      ALine[timeEnd + 2] != Char('['))
     return false;
-  const size_t threadEnd = Line.find(Char(']'), timeEnd + 3);
-  if (threadEnd == View::npos || threadEnd + 1 >= Line.size() || Line[threadEnd + 1] != Char(' ')) return false;
-  Out.Time = Line.substr(1, timeEnd - 1);
-  Out.Thread = Line.substr(timeEnd + 3, threadEnd - timeEnd - 3);
-  View rest = Line.substr(threadEnd + 2);
-  Out.Tag = View();
+  const size_t threadEnd = ALine.find(Char(']'), timeEnd + 3);
+  if (threadEnd == TView::npos || threadEnd + 1 >= ALine.size() || ALine[threadEnd + 1] != Char(' ')) return false;
+  AOut.Time = ALine.substr(1, timeEnd - 1);
+  AOut.Thread = ALine.substr(timeEnd + 3, threadEnd - timeEnd - 3);
+  TView rest = ALine.substr(threadEnd + 2);
+  AOut.Tag = TView();
   // Tags are eight characters: "[DEBUG] ", "[ INFO] ", ...
   if (rest.size() >= 8 && rest[0] == Char('[') && rest[6] == Char(']') && rest[7] == Char(' ')) {
-    Out.Tag = rest.substr(1, 5);
-    while (!Out.Tag.empty() && Out.Tag[0] == Char(' ')) Out.Tag.remove_prefix(1);
+    AOut.Tag = rest.substr(1, 5);
+    while (!AOut.Tag.empty() && AOut.Tag[0] == Char(' ')) AOut.Tag.remove_prefix(1);
     rest.remove_prefix(8);
   }
-  Out.Text = rest;
+  AOut.Text = rest;
   return true;
 }
 
-bool StartsWith(Bytes Text, Bytes Prefix) { return Text.substr(0, Prefix.size()) == Prefix; }
+bool StartsWith(TBytes AText, TBytes APrefix) { return AText.substr(0, APrefix.size()) == APrefix; }
 
-String Kept(Bytes Text) { return platform::FromAnsi(std::string(Text.substr(0, kKeptText))); }
+String Kept(TBytes AText) { return platform::FromAnsi(std::string(AText.substr(0, kKeptText))); }
 
-// The number after Prefix, when the rest of the text is one.
-bool NumberAfter(Bytes Text, Bytes Prefix, int32_t& Number) {
-  return StartsWith(Text, Prefix) && Text.size() - Prefix.size() < 64 &&
-         TryStrToInt32(AsciiToString(std::string(Text.substr(Prefix.size()))), Number);
+// The number after APrefix, when the rest of the text is one.
+bool NumberAfter(TBytes AText, TBytes APrefix, int32_t& ANumber) {
+  return StartsWith(AText, APrefix) && AText.size() - APrefix.size() < 64 &&
+         TryStrToInt32(AsciiToString(std::string(AText.substr(APrefix.size()))), ANumber);
 }
 
 // The register a refused document names: its "path":"COMn".
-bool DocumentCom(Bytes Document, int32_t& Number) {
-  const Bytes key = "\"path\":\"COM";
-  const size_t at = Document.find(key);
-  if (at == Bytes::npos) return false;
-  const size_t end = Document.find('"', at + key.size());
-  return end != Bytes::npos && end - at - key.size() < 64 &&
-         TryStrToInt32(AsciiToString(std::string(Document.substr(at + key.size(), end - at - key.size()))), Number);
+bool DocumentCom(TBytes ADocument, int32_t& ANumber) {
+  const TBytes key = "\"path\":\"COM";
+  const size_t at = ADocument.find(key);
+  if (at == TBytes::npos) return false;
+  const size_t end = ADocument.find('"', at + key.size());
+  return end != TBytes::npos && end - at - key.size() < 64 &&
+         TryStrToInt32(AsciiToString(std::string(ADocument.substr(at + key.size(), end - at - key.size()))), ANumber);
 }
 
 // The texts the service writes, as the log holds them: in the system's ANSI
@@ -90,8 +90,8 @@ struct TLogWords {
 };
 
 // The refusal as it stands, or with its trailing blank gone.
-bool IsInitError(Bytes AText, const std::string& AInitError) {
-  Bytes trimmed(AInitError);
+bool IsInitError(TBytes AText, const std::string& AInitError) {
+  TBytes trimmed(AInitError);
   while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
   return AText == AInitError || AText == trimmed;
 }
@@ -105,9 +105,9 @@ struct TRegisterState {
 
 class TStartReader {
  public:
-  void Read(const TLogBytes& Log, uint64_t From) {
-    TLogLineReader lines(Log, From);
-    Bytes line;
+  void Read(const TLogBytes& ALog, uint64_t AFrom) {
+    TLogLineReader lines(ALog, AFrom);
+    TBytes line;
     while (lines.Next(line)) Line(line);
   }
 
@@ -124,36 +124,36 @@ class TStartReader {
   }
 
  private:
-  void Line(Bytes Raw) {
-    TLineParts<char> L;
+  void Line(TBytes ARaw) {
+    TLineParts<char> parts;
     const bool afterRule = FAfterRule;
     FAfterRule = false;
-    if (!SplitLogLine(Raw, L)) return;
-    if (L.Text == FWords.Rule) {
+    if (!SplitLogLine(ARaw, parts)) return;
+    if (parts.Text == FWords.Rule) {
       FAfterRule = true;
-    } else if (afterRule && L.Text == FWords.StartTitle) {
-      NewStart(L.Time);
-    } else if (afterRule && L.Text == FWords.StopTitle) {
+    } else if (afterRule && parts.Text == FWords.StartTitle) {
+      NewStart(parts.Time);
+    } else if (afterRule && parts.Text == FWords.StopTitle) {
       FStart.StopBanner = true;
-      FStart.StopTime = Kept(L.Time);
+      FStart.StopTime = Kept(parts.Time);
     } else if (FStart.Found) {
-      Event(L);
+      Event(parts);
     }
   }
 
   // A start banner: what came before belongs to an earlier run.
-  void NewStart(Bytes Time) {
+  void NewStart(TBytes ATime) {
     FStart = TLastStart();
     FStart.Found = true;
-    FStart.Time = Kept(Time);
+    FStart.Time = Kept(ATime);
     FRegisters.clear();
     FThreads.clear();
     FAwaitingDocument.clear();
   }
 
-  void Event(const TLineParts<char>& L) {
+  void Event(const TLineParts<char>& ALine) {
     int32_t com = 0;
-    const Bytes text = L.Text;
+    const TBytes text = ALine.Text;
     if (FStart.Version.empty() && StartsWith(text, FWords.Version)) {
       FStart.Version = Kept(text.substr(FWords.Version.size()));
     } else if (StartsWith(text, FWords.LibraryError)) {
@@ -162,70 +162,70 @@ class TStartReader {
       if (FRegisters.size() >= kMaxRegisters) return;
       TRegisterState r;
       r.Start.ComNumber = com;
-      r.Start.StartTime = Kept(L.Time);
+      r.Start.StartTime = Kept(ALine.Time);
       FRegisters.push_back(std::move(r));
     } else if (NumberAfter(text, FWords.LinkStopping, com)) {
       for (TRegisterState& r : FRegisters)
         if (r.Start.ComNumber == com && r.Start.Outcome != TLinkOutcome::Refused) {
           r.Start.Outcome = TLinkOutcome::Stopped;
-          r.Start.StopTime = Kept(L.Time);
+          r.Start.StopTime = Kept(ALine.Time);
         }
     } else if (text == FWords.ThreadStarted) {
       // Each start waits a second before the next register's, so threads
       // begin in the order of their registers.
       for (size_t k = 0; k < FRegisters.size(); ++k)
         if (FRegisters[k].Start.Thread.empty()) {
-          FRegisters[k].Start.Thread = Kept(L.Thread);
+          FRegisters[k].Start.Thread = Kept(ALine.Thread);
           FRegisters[k].Start.Outcome = TLinkOutcome::Started;
-          FThreads[std::string(L.Thread)] = k;
+          FThreads[std::string(ALine.Thread)] = k;
           break;
         }
     } else if (IsInitError(text, FWords.InitError)) {
-      if (TRegisterState* r = OfThread(L.Thread)) r->Start.Outcome = TLinkOutcome::Refused;
-      if (FAwaitingDocument.size() < kMaxRegisters) FAwaitingDocument.insert(std::string(L.Thread));
-    } else if (L.Tag == "DEBUG" && TakeAwaited(L.Thread)) {
+      if (TRegisterState* r = OfThread(ALine.Thread)) r->Start.Outcome = TLinkOutcome::Refused;
+      if (FAwaitingDocument.size() < kMaxRegisters) FAwaitingDocument.insert(std::string(ALine.Thread));
+    } else if (ALine.Tag == "DEBUG" && TakeAwaited(ALine.Thread)) {
       // Only the thread's next debug line is its document: a warning of the
       // log itself may come between.
-      Refused(L);
+      Refused(ALine);
     } else if (StartsWith(text, FWords.RunError)) {
-      TRegisterState* r = OfThread(L.Thread);
+      TRegisterState* r = OfThread(ALine.Thread);
       if (r == nullptr) return;
       if (r->Start.Outcome == TLinkOutcome::Started) r->Start.Outcome = TLinkOutcome::RunErrors;
       ++r->Start.RunErrors;
       r->ErrorText.assign(text.substr(0, kKeptText));
-      r->ErrorTime.assign(L.Time.substr(0, kKeptText));
+      r->ErrorTime.assign(ALine.Time.substr(0, kKeptText));
     }
   }
 
   // The document after the refusal names its register, which settles a thread
   // that started out of order.
-  void Refused(const TLineParts<char>& L) {
+  void Refused(const TLineParts<char>& ALine) {
     int32_t com = 0;
-    TRegisterState* r = OfThread(L.Thread);
-    if (DocumentCom(L.Text, com) && (r == nullptr || r->Start.ComNumber != com)) {
+    TRegisterState* r = OfThread(ALine.Thread);
+    if (DocumentCom(ALine.Text, com) && (r == nullptr || r->Start.ComNumber != com)) {
       for (size_t k = 0; k < FRegisters.size(); ++k)
         if (FRegisters[k].Start.ComNumber == com) {
           if (r != nullptr && r->Start.Outcome == TLinkOutcome::Refused) r->Start.Outcome = TLinkOutcome::Started;
           r = &FRegisters[k];
-          FThreads[std::string(L.Thread)] = k;
-          r->Start.Thread = Kept(L.Thread);
+          FThreads[std::string(ALine.Thread)] = k;
+          r->Start.Thread = Kept(ALine.Thread);
           break;
         }
     }
     if (r == nullptr) return;
     r->Start.Outcome = TLinkOutcome::Refused;
-    r->Start.Document = Kept(L.Text);
+    r->Start.Document = Kept(ALine.Text);
   }
 
-  bool TakeAwaited(Bytes Thread) {
-    const auto it = FAwaitingDocument.find(Thread);
+  bool TakeAwaited(TBytes AThread) {
+    const auto it = FAwaitingDocument.find(AThread);
     if (it == FAwaitingDocument.end()) return false;
     FAwaitingDocument.erase(it);
     return true;
   }
 
-  TRegisterState* OfThread(Bytes Thread) {
-    const auto it = FThreads.find(Thread);
+  TRegisterState* OfThread(TBytes AThread) {
+    const auto it = FThreads.find(AThread);
     return it == FThreads.end() ? nullptr : &FRegisters[it->second];
   }
 
@@ -237,72 +237,72 @@ class TStartReader {
   std::set<std::string, std::less<>> FAwaitingDocument;  // threads whose next line is the refused document
 };
 
-// The line that ends just before At (At is the start of a line) within Window,
-// whose first byte lies at Offset in the log; false when it begins before Window.
-bool LineBefore(Bytes Window, uint64_t Offset, size_t At, Bytes& Line, size_t& Start) {
-  if (At == 0 || Window[At - 1] != '\n') return false;
-  const size_t end = At - 1;
-  const size_t newline = end == 0 ? Bytes::npos : Window.rfind('\n', end - 1);
-  if (newline == Bytes::npos && Offset != 0) return false;
-  Start = newline == Bytes::npos ? 0 : newline + 1;
-  Line = Window.substr(Start, end - Start);
-  if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
+// The line that ends just before AAt (AAt is the start of a line) within AWindow,
+// whose first byte lies at AOffset in the log; false when it begins before AWindow.
+bool LineBefore(TBytes AWindow, uint64_t AOffset, size_t AAt, TBytes& ALine, size_t& AStart) {
+  if (AAt == 0 || AWindow[AAt - 1] != '\n') return false;
+  const size_t end = AAt - 1;
+  const size_t newline = end == 0 ? TBytes::npos : AWindow.rfind('\n', end - 1);
+  if (newline == TBytes::npos && AOffset != 0) return false;
+  AStart = newline == TBytes::npos ? 0 : newline + 1;
+  ALine = AWindow.substr(AStart, end - AStart);
+  if (!ALine.empty() && ALine.back() == '\r') ALine.remove_suffix(1);
   return true;
 }
 
-bool IsDebugLine(Bytes Line, const std::string& Text) {
+bool IsDebugLine(TBytes ALine, const std::string& AText) {
   TLineParts<char> parts;
-  return SplitLogLine(Line, parts) && parts.Tag == "DEBUG" && parts.Text == Text;
+  return SplitLogLine(ALine, parts) && parts.Tag == "DEBUG" && parts.Text == AText;
 }
 
-// Whether the title line found at At (the offset of its "[DEBUG]" tag) is a
+// Whether the title line found at AAt (the offset of its "[DEBUG]" tag) is a
 // whole start banner's: its own header before it, the rule of "=" on the line
-// above. Offset: where the banner's first line begins.
-bool BannerAt(const TLogBytes& Log, uint64_t At, size_t TitleSize, const TLogWords& Words, uint64_t& Offset) {
+// above. AOffset: where the banner's first line begins.
+bool BannerAt(const TLogBytes& ALog, uint64_t AAt, size_t ATitleSize, const TLogWords& AWords, uint64_t& AOffset) {
   // The two headers and the rule fit well in this, unless the lines are not the banner's.
   const uint64_t kBack = 512;
-  const uint64_t from = At > kBack ? At - kBack : 0;
-  std::string bytes(static_cast<size_t>(At - from) + TitleSize, '\0');
-  if (Log.ReadAt(from, &bytes[0], bytes.size()) != bytes.size()) return false;
-  const Bytes window(bytes);
-  const size_t tag = static_cast<size_t>(At - from);
-  const size_t newline = tag == 0 ? Bytes::npos : window.rfind('\n', tag - 1);
-  if (newline == Bytes::npos && from != 0) return false;
-  const size_t titleStart = newline == Bytes::npos ? 0 : newline + 1;
-  if (!IsDebugLine(window.substr(titleStart, window.size() - 2 - titleStart), Words.StartTitle)) return false;
-  Bytes rule;
+  const uint64_t from = AAt > kBack ? AAt - kBack : 0;
+  std::string bytes(static_cast<size_t>(AAt - from) + ATitleSize, '\0');
+  if (ALog.ReadAt(from, &bytes[0], bytes.size()) != bytes.size()) return false;
+  const TBytes window(bytes);
+  const size_t tag = static_cast<size_t>(AAt - from);
+  const size_t newline = tag == 0 ? TBytes::npos : window.rfind('\n', tag - 1);
+  if (newline == TBytes::npos && from != 0) return false;
+  const size_t titleStart = newline == TBytes::npos ? 0 : newline + 1;
+  if (!IsDebugLine(window.substr(titleStart, window.size() - 2 - titleStart), AWords.StartTitle)) return false;
+  TBytes rule;
   size_t ruleStart = 0;
-  if (!LineBefore(window, from, titleStart, rule, ruleStart) || !IsDebugLine(rule, Words.Rule)) return false;
-  Offset = from + ruleStart;
+  if (!LineBefore(window, from, titleStart, rule, ruleStart) || !IsDebugLine(rule, AWords.Rule)) return false;
+  AOffset = from + ruleStart;
   return true;
 }
 
 }  // namespace
 
-bool ParseLogLine(const String& Line, TLogLine& Out) {
+bool ParseLogLine(const String& ALine, TLogLine& AOut) {
   TLineParts<char16_t> parts;
-  if (!SplitLogLine(std::u16string_view(Line), parts)) return false;
-  Out.Time = String(parts.Time);
-  Out.Thread = String(parts.Thread);
-  Out.Tag = String(parts.Tag);
-  Out.Text = String(parts.Text);
+  if (!SplitLogLine(std::u16string_view(ALine), parts)) return false;
+  AOut.Time = String(parts.Time);
+  AOut.Thread = String(parts.Thread);
+  AOut.Tag = String(parts.Tag);
+  AOut.Text = String(parts.Text);
   return true;
 }
 
-bool FindLastStartBanner(const TLogBytes& Log, uint64_t& Offset) {
+bool FindLastStartBanner(const TLogBytes& ALog, uint64_t& AOffset) {
   const TLogWords words;
   const std::string title = platform::ToAnsi(u"[DEBUG] ") + words.StartTitle + "\r\n";
   const std::boyer_moore_horspool_searcher<std::string::const_iterator> search(title.begin(), title.end());
   const uint64_t piece = TLogLineReader::kPiece;
   std::vector<char> buffer(piece + title.size());
-  const uint64_t size = Log.Size();
+  const uint64_t size = ALog.Size();
   std::vector<size_t> hits;
   // Pieces from the end back; each reaches into the next one by a title less
   // a byte, so that a title across their border is found once.
   for (uint64_t end = size; end > 0;) {
     const uint64_t start = end > piece ? end - piece : 0;
     const uint64_t stop = std::min<uint64_t>(size, end + title.size() - 1);
-    const size_t n = Log.ReadAt(start, buffer.data(), static_cast<size_t>(stop - start));
+    const size_t n = ALog.ReadAt(start, buffer.data(), static_cast<size_t>(stop - start));
     hits.clear();
     for (auto at = buffer.cbegin();;) {
       at = std::search(at, buffer.cbegin() + n, search);
@@ -311,24 +311,24 @@ bool FindLastStartBanner(const TLogBytes& Log, uint64_t& Offset) {
       ++at;
     }
     for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit)
-      if (BannerAt(Log, start + *hit, title.size(), words, Offset)) return true;
+      if (BannerAt(ALog, start + *hit, title.size(), words, AOffset)) return true;
     end = start;
   }
   return false;
 }
 
-TLastStart ReadLastStart(const TLogBytes& Current, const std::function<std::unique_ptr<TLogBytes>()>& OpenRotated) {
+TLastStart ReadLastStart(const TLogBytes& ACurrent, const std::function<std::unique_ptr<TLogBytes>()>& AOpenRotated) {
   TStartReader reader;
   uint64_t at = 0;
-  if (FindLastStartBanner(Current, at)) {
-    reader.Read(Current, at);
+  if (FindLastStartBanner(ACurrent, at)) {
+    reader.Read(ACurrent, at);
   } else {
-    const std::unique_ptr<TLogBytes> rotated = OpenRotated ? OpenRotated() : nullptr;
+    const std::unique_ptr<TLogBytes> rotated = AOpenRotated ? AOpenRotated() : nullptr;
     if (rotated == nullptr || !FindLastStartBanner(*rotated, at)) return TLastStart();
     reader.Read(*rotated, at);
-    reader.Read(Current, 0);
+    reader.Read(ACurrent, 0);
   }
   return reader.Finish();
 }
 
-TLastStart ReadLastStart(const std::string& LogBytes) { return ReadLastStart(TStringLogBytes(LogBytes), nullptr); }
+TLastStart ReadLastStart(const std::string& ALogBytes) { return ReadLastStart(TStringLogBytes(ALogBytes), nullptr); }

@@ -58,6 +58,6 @@ bool FindLastStartBanner(const TLogBytes& ALog, uint64_t& AOffset);
 // Reads the log (the system's ANSI code page, CR LF lines) from its last start
 // banner on, keeping only what it tells of each register. When rotation has
 // moved the banner out of the current file, the newest rotated file (opened by
-// OpenRotated, null when there is none) is read from it, then the current one.
+// AOpenRotated, null when there is none) is read from it, then the current one.
 TLastStart ReadLastStart(const TLogBytes& ACurrent, const std::function<std::unique_ptr<TLogBytes>()>& AOpenRotated);
 TLastStart ReadLastStart(const std::string& ALogBytes);
