@@ -14,34 +14,34 @@
 
 namespace {
 
-class RecordingOutput : public TCfgOutput {
+class TRecordingOutput : public TCfgOutput {
  public:
-  void Out(const String& Text) override { out += Text; }
-  void Err(const String& Text) override { err += Text; }
-  String out, err;
+  void Out(const String& AText) override { OutText += AText; }
+  void Err(const String& AText) override { ErrText += AText; }
+  String OutText, ErrText;
 };
 
 // Log lines as the service writes them: time, thread, tag, text, CR LF, in the
 // system's ANSI code page.
 struct TLog {
-  std::string bytes;
-  int millisecond = 0;
-  TLog& Line(int Thread, const String& Text, const char* Tag = "[DEBUG] ") {
+  std::string Bytes;
+  int Millisecond = 0;
+  TLog& Line(int AThread, const String& AText, const char* ATag = "[DEBUG] ") {
     char head[64];
-    std::snprintf(head, sizeof head, "[16.12.2026 08:00:%.2d.%.3d] [%.8d] %s", millisecond / 1000 % 60,
-                  millisecond % 1000, Thread, Tag);
-    millisecond += 10;
-    bytes += platform::ToAnsi(AsciiToString(head) + Text + u"\r\n");
+    std::snprintf(head, sizeof head, "[16.12.2026 08:00:%.2d.%.3d] [%.8d] %s", Millisecond / 1000 % 60,
+                  Millisecond % 1000, AThread, ATag);
+    Millisecond += 10;
+    Bytes += platform::ToAnsi(AsciiToString(head) + AText + u"\r\n");
     return *this;
   }
-  TLog& Banner(const String& Title) {
+  TLog& Banner(const String& ATitle) {
     const String rule(61, u'=');
-    return Line(1, rule).Line(1, Title).Line(1, rule);
+    return Line(1, rule).Line(1, ATitle).Line(1, rule);
   }
   TLog& Start() { return Banner(u"  Запуск службы").Line(1, u"version 1.0.0.1"); }
   TLog& Stop() { return Banner(u"  Остановка службы"); }
-  TLog& Register(int Com) {
-    Line(1, u"TPPPServiceV2 Starting varnok on COM" + IntToString(Com));
+  TLog& Register(int ACom) {
+    Line(1, u"TPPPServiceV2 Starting varnok on COM" + IntToString(ACom));
     return Line(1, u"TPPPServiceV2   TCP Port = 7777");
   }
   TLog& Header() {
@@ -50,72 +50,73 @@ struct TLog {
   }
 };
 
-String Document(int Com) {
+String Document(int ACom) {
   return u"{\"handle_signals\":false,\"resender\":{\"host\":\"localhost\",\"port\":7777,\"remote_port\":7778,"
          u"\"socks_port\":1080},\"transport\":{\"type\":\"serial\",\"path\":\"COM" +
-         IntToString(Com) + u"\"},\"ppp\":{\"our_ip\":\"b\",\"peer_ip\":\"a\",\"peer_dns\":\"8.8.8.8\"}}";
+         IntToString(ACom) + u"\"},\"ppp\":{\"our_ip\":\"b\",\"peer_ip\":\"a\",\"peer_dns\":\"8.8.8.8\"}}";
 }
 
 TEST(StartLog, OutcomeOfEachRegisterAfterTheLastBanner) {
-  struct Case {
-    const char* name;
-    std::function<void(TLog&)> write;
-    std::string outcomes;
+  struct TCase {
+    const char* Name;
+    std::function<void(TLog&)> Write;
+    std::string Outcomes;
   };
-  const Case cases[] = {
+  const TCase cases[] = {
       {"two links up",
-       [](TLog& l) { l.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started"); },
+       [](TLog& ALog) { ALog.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started"); },
        "COM3=started COM4=started"},
       {"the earlier start does not count",
-       [](TLog& l) {
-         l.Start()
+       [](TLog& ALog) {
+         ALog.Start()
              .Register(3)
              .Line(20, u"Thread started")
              .Line(20, u"varnok initialization error: ")
              .Line(20, Document(3));
-         l.Start().Register(3).Line(30, u"Thread started");
+         ALog.Start().Register(3).Line(30, u"Thread started");
        },
        "COM3=started"},
       {"one register refused",
-       [](TLog& l) {
-         l.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
-         l.Line(21, u"varnok initialization error: ").Line(21, Document(4)).Line(1, u"TPPPServiceV2 Thread stopped");
+       [](TLog& ALog) {
+         ALog.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
+         ALog.Line(21, u"varnok initialization error: ").Line(21, Document(4)).Line(1, u"TPPPServiceV2 Thread stopped");
        },
        "COM3=started COM4=refused"},
       // The second register's thread got going first: the refused document names its register.
       {"threads out of order",
-       [](TLog& l) {
-         l.Start().Register(3).Register(4).Line(21, u"Thread started").Line(20, u"Thread started");
-         l.Line(21, u"varnok initialization error: ").Line(21, Document(4));
+       [](TLog& ALog) {
+         ALog.Start().Register(3).Register(4).Line(21, u"Thread started").Line(20, u"Thread started");
+         ALog.Line(21, u"varnok initialization error: ").Line(21, Document(4));
        },
        "COM3=started COM4=refused"},
       {"run errors",
-       [](TLog& l) {
-         l.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
-         l.Line(21, u"varnok run error -5").Line(21, u"varnok run error -7");
+       [](TLog& ALog) {
+         ALog.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
+         ALog.Line(21, u"varnok run error -5").Line(21, u"varnok run error -7");
        },
        "COM3=started COM4=run-errors"},
-      {"thread not yet seen", [](TLog& l) { l.Start().Register(3).Line(20, u"Thread started").Register(4); },
+      {"thread not yet seen", [](TLog& ALog) { ALog.Start().Register(3).Line(20, u"Thread started").Register(4); },
        "COM3=started COM4=starting"},
       {"stopped",
-       [](TLog& l) {
-         l.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
-         l.Line(21, u"varnok initialization error: ").Line(21, Document(4));
-         l.Stop()
+       [](TLog& ALog) {
+         ALog.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
+         ALog.Line(21, u"varnok initialization error: ").Line(21, Document(4));
+         ALog.Stop()
              .Line(1, u"TPPPServiceV2 Stopping PPPService on COM3")
              .Line(1, u"TPPPServiceV2 release service context");
        },
        "COM3=stopped COM4=refused"},
       // A new file starts with its header block, which has no tags.
-      {"header lines", [](TLog& l) { l.Header().Start().Register(-2).Line(20, u"Thread started"); }, "COM-2=started"},
+      {"header lines", [](TLog& ALog) { ALog.Header().Start().Register(-2).Line(20, u"Thread started"); },
+       "COM-2=started"},
   };
-  for (const Case& c : cases) {
+  for (const TCase& c : cases) {
     TLog log;
     log.Header();
-    c.write(log);
-    const TLastStart start = ReadLastStart(log.bytes);
-    EXPECT_TRUE(start.Found) << c.name;
-    EXPECT_EQ(Outcomes(start), c.outcomes) << c.name;
+    c.Write(log);
+    const TLastStart start = ReadLastStart(log.Bytes);
+    EXPECT_TRUE(start.Found) << c.Name;
+    EXPECT_EQ(Outcomes(start), c.Outcomes) << c.Name;
   }
 }
 
@@ -124,7 +125,7 @@ TEST(StartLog, WhatTheLinesCarry) {
   log.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
   log.Line(21, u"varnok initialization error: ").Line(21, Document(4));
   log.Line(20, u"varnok run error -5").Line(20, u"varnok run error 3");
-  const TLastStart start = ReadLastStart(log.bytes);
+  const TLastStart start = ReadLastStart(log.Bytes);
   ASSERT_EQ(start.Registers.size(), 2u);
   EXPECT_EQ(start.Time, u"16.12.2026 08:00:00.010");
   EXPECT_EQ(start.Version, u"1.0.0.1");
@@ -139,7 +140,7 @@ TEST(StartLog, LibraryNotLoaded) {
   TLog log;
   log.Start().Line(1, u"Loading C:\\t\\varnok.dll").Line(1, u"C:\\t\\varnok.dll file not exists");
   log.Line(1, u"LoadLibrary error: C:\\t\\varnok.dll", "[ERROR] ").Line(1, u"LoadLibrary error: not found", "[ERROR] ");
-  const TLastStart start = ReadLastStart(log.bytes);
+  const TLastStart start = ReadLastStart(log.Bytes);
   EXPECT_EQ(start.LibraryErrors,
             (std::vector<String>{u"LoadLibrary error: C:\\t\\varnok.dll", u"LoadLibrary error: not found"}));
   EXPECT_TRUE(start.Registers.empty());
@@ -148,15 +149,15 @@ TEST(StartLog, LibraryNotLoaded) {
 TEST(StartLog, NoStartBanner) {
   const String rule(61, u'=');
   const struct {
-    const char* name;
-    TLog log;
+    const char* Name;
+    TLog Log;
   } cases[] = {
       {"empty", TLog()},
       {"only a stop", TLog().Stop().Line(1, u"Service Destroy")},
       {"the title without its rule", TLog().Line(1, String(61, u'-')).Line(1, u"  Запуск службы").Line(1, rule)},
       {"the title in another line", TLog().Line(1, rule).Line(1, u"x   Запуск службы").Line(1, rule)},
   };
-  for (const auto& c : cases) EXPECT_FALSE(ReadLastStart(c.log.bytes).Found) << c.name;
+  for (const auto& c : cases) EXPECT_FALSE(ReadLastStart(c.Log.Bytes).Found) << c.Name;
 }
 
 TEST(StartLog, LogLineParts) {
@@ -176,15 +177,15 @@ TEST(StartLog, LogLineParts) {
 TEST(ServiceLogPath, AsTheServiceNamesItsLog) {
   const char16_t* exe = u"C:\\Program Files\\Tovrik\\tovriksvc.exe";
   const struct {
-    const char16_t* logFile;
-    const char16_t* path;
+    const char16_t* LogFile;
+    const char16_t* Path;
   } cases[] = {
       {u"tovrikservice.log", u"C:\\Program Files\\Tovrik\\tovrikservice.log"},
       {u"D:\\logs\\t.log", u"D:\\logs\\t.log"},
       {u"C:t.log", u"C:t.log"},
       {u"", u"C:\\Program Files\\Tovrik\\"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ServiceLogPath(exe, c.logFile), c.path) << Utf16ToUtf8(c.logFile);
+  for (const auto& c : cases) EXPECT_EQ(ServiceLogPath(exe, c.LogFile), c.Path) << Utf16ToUtf8(c.LogFile);
   EXPECT_EQ(ServiceLogPath(u"C:\\tovriksvc.exe", u"a.log"), u"C:\\a.log");
 }
 
@@ -198,35 +199,37 @@ const platform::TServiceRecovery kDayRecovery{86400,
 // A service manager, settings file and log of the test's choosing.
 class TFakeSources : public TStatusSources {
  public:
-  platform::TServiceStateResult state{platform::TServiceQueryStatus::Found, platform::TServiceRunState::Running, 4711};
-  platform::TServiceQueryResult binary{platform::TServiceQueryStatus::Found,
+  platform::TServiceStateResult ServiceState{platform::TServiceQueryStatus::Found, platform::TServiceRunState::Running,
+                                             4711};
+  platform::TServiceQueryResult Binary{platform::TServiceQueryStatus::Found,
                                        u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\""};
-  String settingsFile;  // the file actually read
-  std::string log;
-  bool logExists = true;
-  std::string rotated;  // the newest rotated log, "<log>.1.log"
-  bool rotatedExists = false;
-  platform::TEventLogReadResult event;
-  platform::TServiceRecoveryResult recovery{platform::TServiceQueryStatus::Found, kDayRecovery};
-  platform::TLocalTime now{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
-  TScratchFolder* folder = nullptr;                    // where the settings file lies
-  mutable std::vector<String> asked;
+  String SettingsFile;  // the file actually read
+  std::string Log;
+  bool LogExists = true;
+  std::string Rotated;  // the newest rotated log, "<log>.1.log"
+  bool RotatedExists = false;
+  platform::TEventLogReadResult Event;
+  platform::TServiceRecoveryResult RecoveryActions{platform::TServiceQueryStatus::Found, kDayRecovery};
+  platform::TLocalTime LocalNow{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
+  TScratchFolder* Folder = nullptr;                         // where the settings file lies
+  mutable std::vector<String> Asked;
 
-  platform::TServiceStateResult State() const override { return state; }
-  platform::TServiceQueryResult BinaryPath() const override { return binary; }
-  platform::TServiceRecoveryResult Recovery() const override { return recovery; }
-  void ReadSettings(const String& Path, TPPPServiceSettings& Settings, TSettingsReadObserver* Observer) const override {
-    asked.push_back(Path);
-    Settings.ReadFromFile(settingsFile, Observer);
+  platform::TServiceStateResult State() const override { return ServiceState; }
+  platform::TServiceQueryResult BinaryPath() const override { return Binary; }
+  platform::TServiceRecoveryResult Recovery() const override { return RecoveryActions; }
+  void ReadSettings(const String& APath, TPPPServiceSettings& ASettings,
+                    TSettingsReadObserver* AObserver) const override {
+    Asked.push_back(APath);
+    ASettings.ReadFromFile(SettingsFile, AObserver);
   }
-  std::unique_ptr<TLogBytes> OpenLog(const String& Path) const override {
-    asked.push_back(Path);
-    const bool isRotated = Path.size() > 6 && Path.compare(Path.size() - 6, 6, u".1.log") == 0;
-    if (isRotated ? !rotatedExists : !logExists) return nullptr;
-    return std::make_unique<TStringLogBytes>(isRotated ? rotated : log);
+  std::unique_ptr<TLogBytes> OpenLog(const String& APath) const override {
+    Asked.push_back(APath);
+    const bool isRotated = APath.size() > 6 && APath.compare(APath.size() - 6, 6, u".1.log") == 0;
+    if (isRotated ? !RotatedExists : !LogExists) return nullptr;
+    return std::make_unique<TStringLogBytes>(isRotated ? Rotated : Log);
   }
-  platform::TEventLogReadResult LastStartEvent() const override { return event; }
-  platform::TLocalTime Now() const override { return now; }
+  platform::TEventLogReadResult LastStartEvent() const override { return Event; }
+  platform::TLocalTime Now() const override { return LocalNow; }
 };
 
 const char kTwoRegisters[] =
@@ -234,123 +237,141 @@ const char kTwoRegisters[] =
     "[COM3]\r\nTCPPort=7777\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=10.0.3.1\r\nIPKKT=10.0.3.2\r\nDNS=8.8.8.8\r\n"
     "[COM4]\r\nTCPPort=7779\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=10.0.4.1\r\nIPKKT=10.0.4.2\r\nDNS=8.8.8.8\r\n";
 
-class CfgStatus : public ::testing::Test {
+class TCfgStatus : public ::testing::Test {
  protected:
   void SetUp() override {
-    sources = TFakeSources();
-    sources.folder = &dir;
-    dir.Write("tovriksvc.ini", kTwoRegisters);
-    sources.settingsFile = dir.File("tovriksvc.ini");
+    FSources = TFakeSources();
+    FSources.Folder = &FDir;
+    FDir.Write("tovriksvc.ini", kTwoRegisters);
+    FSources.SettingsFile = FDir.File("tovriksvc.ini");
     TLog log;
     log.Start().Register(3).Line(20, u"Thread started").Register(4).Line(21, u"Thread started");
-    sources.log = log.bytes;
+    FSources.Log = log.Bytes;
   }
-  TScratchFolder dir;
-  TFakeSources sources;
+  TScratchFolder FDir;
+  TFakeSources FSources;
 };
 
-TEST_F(CfgStatus, AskedForTheFilesBesideTheExecutable) {
-  const TStatusFacts status = GatherStatus(sources);
+TEST_F(TCfgStatus, AskedForTheFilesBesideTheExecutable) {
+  const TStatusFacts status = GatherStatus(FSources);
   EXPECT_EQ(status.Executable, u"C:\\Program Files\\Tovrik\\tovriksvc.exe");
-  EXPECT_EQ(sources.asked, (std::vector<String>{u"C:\\Program Files\\Tovrik\\tovriksvc.ini",
-                                                u"C:\\Program Files\\Tovrik\\tovrikservice.log"}));
+  EXPECT_EQ(FSources.Asked, (std::vector<String>{u"C:\\Program Files\\Tovrik\\tovriksvc.ini",
+                                                 u"C:\\Program Files\\Tovrik\\tovrikservice.log"}));
   EXPECT_TRUE(AllUp(status));
 }
 
 // Exit 0 only for a running service whose every register came up.
-TEST_F(CfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
+TEST_F(TCfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
   const struct {
-    const char* name;
-    std::function<void(TFakeSources&, TScratchFolder&)> change;
-    bool up;
+    const char* Name;
+    std::function<void(TFakeSources&, TScratchFolder&)> Change;
+    bool Up;
   } cases[] = {
       {"all up", [](TFakeSources&, TScratchFolder&) {}, true},
-      {"stopped", [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::TServiceRunState::Stopped; }, false},
-      {"paused", [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::TServiceRunState::Paused; }, false},
-      {"start pending",
-       [](TFakeSources& s, TScratchFolder&) { s.state.State = platform::TServiceRunState::StartPending; }, false},
-      {"not installed",
-       [](TFakeSources& s, TScratchFolder&) { s.state.Status = platform::TServiceQueryStatus::NotInstalled; }, false},
-      {"one refused",
-       [](TFakeSources& s, TScratchFolder&) {
-         s.log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).bytes;
+      {"stopped",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.ServiceState.State = platform::TServiceRunState::Stopped;
        },
        false},
-      {"run errors", [](TFakeSources& s, TScratchFolder&) { s.log += TLog().Line(20, u"varnok run error -1").bytes; },
+      {"paused",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.ServiceState.State = platform::TServiceRunState::Paused;
+       },
+       false},
+      {"start pending",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.ServiceState.State = platform::TServiceRunState::StartPending;
+       },
+       false},
+      {"not installed",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.ServiceState.Status = platform::TServiceQueryStatus::NotInstalled;
+       },
+       false},
+      {"one refused",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.Log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).Bytes;
+       },
+       false},
+      {"run errors",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Log += TLog().Line(20, u"varnok run error -1").Bytes; },
        false},
       {"log off, outcome unknown",
-       [](TFakeSources&, TScratchFolder& d) {
-         d.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=0"));
+       [](TFakeSources&, TScratchFolder& AFolder) {
+         AFolder.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=0"));
        },
        false},
-      {"no log file", [](TFakeSources& s, TScratchFolder&) { s.logExists = false; }, false},
+      {"no log file", [](TFakeSources& ASources, TScratchFolder&) { ASources.LogExists = false; }, false},
       {"a register added after the start",
-       [](TFakeSources&, TScratchFolder& d) {
-         d.Write("tovriksvc.ini",
-                 std::string(kTwoRegisters) +
-                     "[COM5]\r\nTCPPort=7780\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\nDNS=e\r\n");
+       [](TFakeSources&, TScratchFolder& AFolder) {
+         AFolder.Write("tovriksvc.ini",
+                       std::string(kTwoRegisters) +
+                           "[COM5]\r\nTCPPort=7780\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\nDNS=e\r\n");
        },
        false},
       // The running service still runs it; the file speaks for the next start.
       {"a register removed after the start",
-       [](TFakeSources&, TScratchFolder& d) {
+       [](TFakeSources&, TScratchFolder& AFolder) {
          const std::string both(kTwoRegisters);
-         d.Write("tovriksvc.ini", both.substr(0, both.find("[COM4]")));
+         AFolder.Write("tovriksvc.ini", both.substr(0, both.find("[COM4]")));
        },
        true},
-      {"stopped since, by the log", [](TFakeSources& s, TScratchFolder&) { s.log += TLog().Stop().bytes; }, false},
+      {"stopped since, by the log",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Log += TLog().Stop().Bytes; }, false},
   };
   for (const auto& c : cases) {
     SetUp();
-    c.change(sources, dir);
-    EXPECT_EQ(AllUp(GatherStatus(sources)), c.up) << c.name;
+    c.Change(FSources, FDir);
+    EXPECT_EQ(AllUp(GatherStatus(FSources)), c.Up) << c.Name;
   }
 }
 
 // The last line says why the exit status is 1.
-TEST_F(CfgStatus, VerdictSaysWhy) {
+TEST_F(TCfgStatus, VerdictSaysWhy) {
   const struct {
-    const char* name;
-    std::function<void(TFakeSources&)> change;
-    const char16_t* verdict;
+    const char* Name;
+    std::function<void(TFakeSources&)> Change;
+    const char16_t* Verdict;
   } cases[] = {
       {"all up", [](TFakeSources&) {}, u"Итог: служба работает, все устройства запущены\n"},
-      {"stopped", [](TFakeSources& s) { s.state.State = platform::TServiceRunState::Stopped; },
+      {"stopped", [](TFakeSources& ASources) { ASources.ServiceState.State = platform::TServiceRunState::Stopped; },
        u"Итог: служба не работает\n"},
-      {"no log file", [](TFakeSources& s) { s.logExists = false; }, u"Итог: исход запуска устройств неизвестен\n"},
+      {"no log file", [](TFakeSources& ASources) { ASources.LogExists = false; },
+       u"Итог: исход запуска устройств неизвестен\n"},
       {"relative log folder",
-       [](TFakeSources& s) {
-         s.folder->Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=1\r\nLogFile=logs\\t.log"));
+       [](TFakeSources& ASources) {
+         ASources.Folder->Write("tovriksvc.ini",
+                                std::string(kTwoRegisters).replace(12, 5, "Log=1\r\nLogFile=logs\\t.log"));
          // The log of the fake would show every register up, were it read.
        },
        u"Итог: исход запуска устройств неизвестен\n"},
       {"library missing",
-       [](TFakeSources& s) { s.log = TLog().Start().Line(1, u"LoadLibrary error: x", "[ERROR] ").bytes; },
+       [](TFakeSources& ASources) { ASources.Log = TLog().Start().Line(1, u"LoadLibrary error: x", "[ERROR] ").Bytes; },
        u"Итог: сетевая библиотека не загружена\n"},
       {"two down",
-       [](TFakeSources& s) {
-         s.log =
-             TLog().Start().Register(3).Line(20, u"Thread started").Line(20, u"varnok run error 1").Register(4).bytes;
+       [](TFakeSources& ASources) {
+         ASources.Log =
+             TLog().Start().Register(3).Line(20, u"Thread started").Line(20, u"varnok run error 1").Register(4).Bytes;
        },
        u"Итог: не запущены устройства COM3, COM4\n"},
   };
   for (const auto& c : cases) {
     SetUp();
-    c.change(sources);
-    const String text = StatusText(GatherStatus(sources));
+    c.Change(FSources);
+    const String text = StatusText(GatherStatus(FSources));
     const size_t last = text.rfind(u"Итог: ");
-    ASSERT_NE(last, String::npos) << c.name;
-    EXPECT_EQ(text.substr(last), c.verdict) << c.name;
+    ASSERT_NE(last, String::npos) << c.Name;
+    EXPECT_EQ(text.substr(last), c.Verdict) << c.Name;
   }
 }
 
-TEST_F(CfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
-  sources.log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).bytes;
-  sources.event.Status = platform::TEventLogReadStatus::Found;
-  sources.event.Entry = {4, 1, u"16.12.2026 08:00:02", u"Служба запущена"};
-  RecordingOutput out;
-  EXPECT_EQ(RunStatus(false, out, sources), 1);
-  EXPECT_EQ(out.out,
+TEST_F(TCfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
+  FSources.Log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).Bytes;
+  FSources.Event.Status = platform::TEventLogReadStatus::Found;
+  FSources.Event.Entry = {4, 1, u"16.12.2026 08:00:02", u"Служба запущена"};
+  TRecordingOutput out;
+  EXPECT_EQ(RunStatus(false, out, FSources), 1);
+  EXPECT_EQ(out.OutText,
             u"Служба tovrikservice: работает, процесс 4711\n"
             u"Исполняемый файл: C:\\Program Files\\Tovrik\\tovriksvc.exe\n"
             u"Файл настроек: C:\\Program Files\\Tovrik\\tovriksvc.ini\n"
@@ -368,15 +389,15 @@ TEST_F(CfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
                 u"\n"
                 u"Журнал событий, последний запуск: 16.12.2026 08:00:02, сведения: Служба запущена\n"
                 u"Итог: не запущены устройства COM4\n");
-  EXPECT_EQ(out.err, u"");
+  EXPECT_EQ(out.ErrText, u"");
 }
 
-TEST_F(CfgStatus, JsonHoldsTheSame) {
-  sources.log += TLog().Line(21, u"varnok run error -5").bytes;
-  RecordingOutput out;
-  EXPECT_EQ(RunStatus(true, out, sources), 1);
+TEST_F(TCfgStatus, JsonHoldsTheSame) {
+  FSources.Log += TLog().Line(21, u"varnok run error -5").Bytes;
+  TRecordingOutput out;
+  EXPECT_EQ(RunStatus(true, out, FSources), 1);
   EXPECT_EQ(
-      out.out,
+      out.OutText,
       u"{\"Service\":\"tovrikservice\",\"State\":\"running\",\"ProcessId\":4711,"
       u"\"Executable\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.exe\","
       u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\","
@@ -401,31 +422,31 @@ TEST_F(CfgStatus, JsonHoldsTheSame) {
 // Every member that the common case leaves empty: a stopped service, a
 // refused register, one stopped with run errors, one no longer in the file, a
 // library error, a skipped section, the event log's entry and texts to escape.
-TEST_F(CfgStatus, JsonOfEveryKindOfEntry) {
-  dir.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=1\r\nLogFile=C:\\l\"og\\t.log") +
-                                 "[COM5]\r\nTCPPort=7781\r\n");
-  sources.state = {platform::TServiceQueryStatus::Found, platform::TServiceRunState::Stopped, 0};
-  sources.log = TLog()
-                    .Start()
-                    .Line(1, u"LoadLibrary error: C:\\t\\varnok.dll", "[ERROR] ")
-                    .Register(3)
-                    .Line(20, u"Thread started")
-                    .Line(20, u"varnok run error -5")
-                    .Register(6)
-                    .Line(21, u"Thread started")
-                    .Line(21, u"varnok initialization error: ")
-                    .Line(21, Document(6))
-                    .Stop()
-                    .Line(1, u"TPPPServiceV2 Stopping PPPService on COM3")
-                    .bytes;
-  sources.event.Status = platform::TEventLogReadStatus::Found;
-  sources.event.Entry = {1, 1, u"16.12.2026 08:00:02", u"Ошибка при запуске службы: \"x\"\t\x1b"};
-  sources.recovery.Recovery = {
+TEST_F(TCfgStatus, JsonOfEveryKindOfEntry) {
+  FDir.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=1\r\nLogFile=C:\\l\"og\\t.log") +
+                                  "[COM5]\r\nTCPPort=7781\r\n");
+  FSources.ServiceState = {platform::TServiceQueryStatus::Found, platform::TServiceRunState::Stopped, 0};
+  FSources.Log = TLog()
+                     .Start()
+                     .Line(1, u"LoadLibrary error: C:\\t\\varnok.dll", "[ERROR] ")
+                     .Register(3)
+                     .Line(20, u"Thread started")
+                     .Line(20, u"varnok run error -5")
+                     .Register(6)
+                     .Line(21, u"Thread started")
+                     .Line(21, u"varnok initialization error: ")
+                     .Line(21, Document(6))
+                     .Stop()
+                     .Line(1, u"TPPPServiceV2 Stopping PPPService on COM3")
+                     .Bytes;
+  FSources.Event.Status = platform::TEventLogReadStatus::Found;
+  FSources.Event.Entry = {1, 1, u"16.12.2026 08:00:02", u"Ошибка при запуске службы: \"x\"\t\x1b"};
+  FSources.RecoveryActions.Recovery = {
       60, {{platform::TRecoveryActionType::RunCommand, 0}, {platform::TRecoveryActionType::Reboot, 120000}}, false};
-  RecordingOutput out;
-  EXPECT_EQ(RunStatus(true, out, sources), 1);
+  TRecordingOutput out;
+  EXPECT_EQ(RunStatus(true, out, FSources), 1);
   EXPECT_EQ(
-      out.out,
+      out.OutText,
       u"{\"Service\":\"tovrikservice\",\"State\":\"stopped\",\"ProcessId\":null,"
       u"\"Executable\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.exe\","
       u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\","
@@ -460,14 +481,14 @@ TEST_F(CfgStatus, JsonOfEveryKindOfEntry) {
 
 // The service manager's answer and the event log's entry type, as the text
 // and the JSON name them.
-TEST_F(CfgStatus, StatesAndEventTypesInWords) {
+TEST_F(TCfgStatus, StatesAndEventTypesInWords) {
   using platform::TServiceQueryStatus;
   using platform::TServiceRunState;
   const struct {
-    TServiceQueryStatus status;
-    TServiceRunState state;
-    const char16_t* text;
-    const char16_t* json;
+    TServiceQueryStatus Status;
+    TServiceRunState State;
+    const char16_t* Text;
+    const char16_t* Json;
   } states[] = {
       {TServiceQueryStatus::NotInstalled, TServiceRunState::Running, u"не установлена", u"not installed"},
       {TServiceQueryStatus::AccessDenied, TServiceRunState::Running,
@@ -483,43 +504,44 @@ TEST_F(CfgStatus, StatesAndEventTypesInWords) {
       {TServiceQueryStatus::Found, TServiceRunState::Paused, u"приостановлена", u"paused"},
   };
   for (const auto& c : states) {
-    sources.state = {c.status, c.state, 0};
-    RecordingOutput out, json;
-    RunStatus(false, out, sources);
-    RunStatus(true, json, sources);
-    EXPECT_EQ(out.out.substr(0, out.out.find(u'\n')), u"Служба tovrikservice: " + String(c.text));
-    EXPECT_EQ(json.out.substr(0, json.out.find(u",\"ProcessId\"")),
-              u"{\"Service\":\"tovrikservice\",\"State\":\"" + String(c.json) + u"\"");
+    FSources.ServiceState = {c.Status, c.State, 0};
+    TRecordingOutput out, json;
+    RunStatus(false, out, FSources);
+    RunStatus(true, json, FSources);
+    EXPECT_EQ(out.OutText.substr(0, out.OutText.find(u'\n')), u"Служба tovrikservice: " + String(c.Text));
+    EXPECT_EQ(json.OutText.substr(0, json.OutText.find(u",\"ProcessId\"")),
+              u"{\"Service\":\"tovrikservice\",\"State\":\"" + String(c.Json) + u"\"");
   }
   const struct {
-    uint16_t type;
-    const char16_t* text;
-    const char16_t* json;
+    uint16_t Type;
+    const char16_t* Text;
+    const char16_t* Json;
   } types[] = {
       {1, u"ошибка", u"error"},
       {2, u"предупреждение", u"warning"},
       {4, u"сведения", u"information"},
       {8, u"тип 8", u"8"},
   };
-  sources.state = {TServiceQueryStatus::Found, TServiceRunState::Running, 0};
-  sources.event.Status = platform::TEventLogReadStatus::Found;
+  FSources.ServiceState = {TServiceQueryStatus::Found, TServiceRunState::Running, 0};
+  FSources.Event.Status = platform::TEventLogReadStatus::Found;
   for (const auto& c : types) {
-    sources.event.Entry = {c.type, 1, u"16.12.2026 08:00:02", u"t"};
-    RecordingOutput out, json;
-    RunStatus(false, out, sources);
-    RunStatus(true, json, sources);
-    EXPECT_NE(out.out.find(u"Журнал событий, последний запуск: 16.12.2026 08:00:02, " + String(c.text) + u": t\n"),
+    FSources.Event.Entry = {c.Type, 1, u"16.12.2026 08:00:02", u"t"};
+    TRecordingOutput out, json;
+    RunStatus(false, out, FSources);
+    RunStatus(true, json, FSources);
+    EXPECT_NE(out.OutText.find(u"Журнал событий, последний запуск: 16.12.2026 08:00:02, " + String(c.Text) + u": t\n"),
               String::npos)
-        << c.type;
-    EXPECT_NE(json.out.find(u"\"EventLog\":{\"Status\":\"found\",\"Type\":\"" + String(c.json) + u"\","), String::npos)
-        << c.type;
+        << c.Type;
+    EXPECT_NE(json.OutText.find(u"\"EventLog\":{\"Status\":\"found\",\"Type\":\"" + String(c.Json) + u"\","),
+              String::npos)
+        << c.Type;
   }
 }
 
-TEST_F(CfgStatus, RunningWithEveryRegisterUpExitsZero) {
-  RecordingOutput out;
-  EXPECT_EQ(RunStatus(false, out, sources), 0);
-  EXPECT_NE(out.out.find(u"Итог: служба работает, все устройства запущены\n"), String::npos);
+TEST_F(TCfgStatus, RunningWithEveryRegisterUpExitsZero) {
+  TRecordingOutput out;
+  EXPECT_EQ(RunStatus(false, out, FSources), 0);
+  EXPECT_NE(out.OutText.find(u"Итог: служба работает, все устройства запущены\n"), String::npos);
 }
 
 }  // namespace
@@ -528,12 +550,12 @@ namespace {
 
 // A register with run errors is up again once its last error is older than 5
 // minutes by the local clock.
-TEST_F(CfgStatus, RunErrorsOlderThanFiveMinutesAreForgiven) {
+TEST_F(TCfgStatus, RunErrorsOlderThanFiveMinutesAreForgiven) {
   const struct {
-    const char* name;
-    platform::TLocalTime now;
-    bool up;
-    const char16_t* says;
+    const char* Name;
+    platform::TLocalTime Now;
+    bool Up;
+    const char16_t* Says;
   } cases[] = {
       {"4:59 later", {2026, 12, 16, 8, 4, 59, 0}, false, u"с последней ошибки не прошло 5 минут"},
       {"5:01 later", {2026, 12, 16, 8, 5, 1, 0}, true, u"с последней ошибки прошло больше 5 минут"},
@@ -543,92 +565,93 @@ TEST_F(CfgStatus, RunErrorsOlderThanFiveMinutesAreForgiven) {
   for (const auto& c : cases) {
     SetUp();
     // Two errors; the last, at 08:00:00.000 of a fresh TLog, is the one that counts.
-    sources.log = TLog().Line(21, u"varnok run error -7").bytes + sources.log;
-    sources.log += TLog().Line(21, u"varnok run error -5").bytes;
-    sources.now = c.now;
-    RecordingOutput out;
-    EXPECT_EQ(RunStatus(false, out, sources), c.up ? 0 : 1) << c.name;
-    EXPECT_NE(
-        out.out.find(u"ошибок работы: 1, последняя: varnok run error -5 (16.12.2026 08:00:00.000); " + String(c.says)),
-        String::npos)
-        << c.name << "\n"
-        << Utf16ToUtf8(out.out);
+    FSources.Log = TLog().Line(21, u"varnok run error -7").Bytes + FSources.Log;
+    FSources.Log += TLog().Line(21, u"varnok run error -5").Bytes;
+    FSources.LocalNow = c.Now;
+    TRecordingOutput out;
+    EXPECT_EQ(RunStatus(false, out, FSources), c.Up ? 0 : 1) << c.Name;
+    EXPECT_NE(out.OutText.find(u"ошибок работы: 1, последняя: varnok run error -5 (16.12.2026 08:00:00.000); " +
+                               String(c.Says)),
+              String::npos)
+        << c.Name << "\n"
+        << Utf16ToUtf8(out.OutText);
   }
 }
 
 // Sections the service skips are named with the reason, and the exit is 1
 // although every register it reads is up.
-TEST_F(CfgStatus, SkippedSectionsAreReported) {
-  dir.Write("tovriksvc.ini",
-            std::string(kTwoRegisters) +
-                "[COM5]\r\nTCPPort=7781\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\n"
-                "[com6]\r\nTCPPort=7782\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=e\r\nIPKKT=f\r\nDNS=g\r\n");
-  RecordingOutput out;
-  EXPECT_EQ(RunStatus(false, out, sources), 1);
-  EXPECT_NE(out.out.find(u"Секций, которые служба пропускает: 2\n"
-                         u"  [COM5] пропущена: нет ключа DNS\n"
-                         u"  [com6] пропущена: не секция устройства — строчные буквы вместо заглавных COM; напишите "
-                         u"[COM6]\n"),
+TEST_F(TCfgStatus, SkippedSectionsAreReported) {
+  FDir.Write("tovriksvc.ini",
+             std::string(kTwoRegisters) +
+                 "[COM5]\r\nTCPPort=7781\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\n"
+                 "[com6]\r\nTCPPort=7782\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=e\r\nIPKKT=f\r\nDNS=g\r\n");
+  TRecordingOutput out;
+  EXPECT_EQ(RunStatus(false, out, FSources), 1);
+  EXPECT_NE(
+      out.OutText.find(u"Секций, которые служба пропускает: 2\n"
+                       u"  [COM5] пропущена: нет ключа DNS\n"
+                       u"  [com6] пропущена: не секция устройства — строчные буквы вместо заглавных COM; напишите "
+                       u"[COM6]\n"),
+      String::npos)
+      << Utf16ToUtf8(out.OutText);
+  EXPECT_NE(out.OutText.find(u"Итог: служба пропускает секции файла настроек: [COM5], [com6]\n"), String::npos);
+  TRecordingOutput json;
+  EXPECT_EQ(RunStatus(true, json, FSources), 1);
+  EXPECT_NE(json.OutText.find(u"\"SkippedSections\":[{\"Section\":\"COM5\",\"Reason\":\"нет ключа DNS\"},"
+                              u"{\"Section\":\"com6\",\"Reason\":"),
             String::npos)
-      << Utf16ToUtf8(out.out);
-  EXPECT_NE(out.out.find(u"Итог: служба пропускает секции файла настроек: [COM5], [com6]\n"), String::npos);
-  RecordingOutput json;
-  EXPECT_EQ(RunStatus(true, json, sources), 1);
-  EXPECT_NE(json.out.find(u"\"SkippedSections\":[{\"Section\":\"COM5\",\"Reason\":\"нет ключа DNS\"},"
-                          u"{\"Section\":\"com6\",\"Reason\":"),
-            String::npos)
-      << Utf16ToUtf8(json.out);
+      << Utf16ToUtf8(json.OutText);
 }
 
 // Right after a start request the registers are starting, not "did not start".
-TEST_F(CfgStatus, StartPendingSaysStarting) {
+TEST_F(TCfgStatus, StartPendingSaysStarting) {
   const struct {
-    const char* name;
-    std::string log;
-    const char16_t* com3;
-    const char16_t* com4;
+    const char* Name;
+    std::string Log;
+    const char16_t* Com3;
+    const char16_t* Com4;
   } cases[] = {
       {"the banner not yet written",
-       TLog().Start().Register(3).Line(20, u"Thread started").Stop().Line(1, u"Service Destroy").bytes,
+       TLog().Start().Register(3).Line(20, u"Thread started").Stop().Line(1, u"Service Destroy").Bytes,
        u"COM3: запускается, служба ещё не дошла до этого устройства\n",
        u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
       {"no log line yet", "", u"COM3: запускается, служба ещё не дошла до этого устройства\n",
        u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
-      {"the first register started", TLog().Start().Register(3).Line(20, u"Thread started").bytes,
+      {"the first register started", TLog().Start().Register(3).Line(20, u"Thread started").Bytes,
        u"COM3: связь запущена (поток 00000020)\n", u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
       {"the second register's thread not yet seen",
-       TLog().Start().Register(3).Line(20, u"Thread started").Register(4).bytes,
+       TLog().Start().Register(3).Line(20, u"Thread started").Register(4).Bytes,
        u"COM3: связь запущена (поток 00000020)\n", u"COM4: запускается, поток связи ещё не начал работу\n"},
   };
   for (const auto& c : cases) {
     SetUp();
-    sources.state.State = platform::TServiceRunState::StartPending;
-    sources.log = c.log;
-    RecordingOutput out;
-    EXPECT_EQ(RunStatus(false, out, sources), 1) << c.name;
-    EXPECT_NE(out.out.find(c.com3), String::npos) << c.name << "\n" << Utf16ToUtf8(out.out);
-    EXPECT_NE(out.out.find(c.com4), String::npos) << c.name << "\n" << Utf16ToUtf8(out.out);
-    EXPECT_EQ(out.out.find(u"не запускалось"), String::npos) << c.name;
-    EXPECT_NE(out.out.find(u"Итог: служба запускается\n"), String::npos) << c.name;
-    RecordingOutput json;
-    RunStatus(true, json, sources);
-    EXPECT_NE(json.out.find(u"\"Starting\":true,\"SkippedSections\""), String::npos) << c.name;
+    FSources.ServiceState.State = platform::TServiceRunState::StartPending;
+    FSources.Log = c.Log;
+    TRecordingOutput out;
+    EXPECT_EQ(RunStatus(false, out, FSources), 1) << c.Name;
+    EXPECT_NE(out.OutText.find(c.Com3), String::npos) << c.Name << "\n" << Utf16ToUtf8(out.OutText);
+    EXPECT_NE(out.OutText.find(c.Com4), String::npos) << c.Name << "\n" << Utf16ToUtf8(out.OutText);
+    EXPECT_EQ(out.OutText.find(u"не запускалось"), String::npos) << c.Name;
+    EXPECT_NE(out.OutText.find(u"Итог: служба запускается\n"), String::npos) << c.Name;
+    TRecordingOutput json;
+    RunStatus(true, json, FSources);
+    EXPECT_NE(json.OutText.find(u"\"Starting\":true,\"SkippedSections\""), String::npos) << c.Name;
   }
   // Running: a register missing from the start was added to the file since.
   SetUp();
-  sources.log = TLog().Start().Register(3).Line(20, u"Thread started").bytes;
-  RecordingOutput out;
-  RunStatus(false, out, sources);
-  EXPECT_NE(out.out.find(u"COM4: не запускалось при последнем запуске службы"), String::npos);
+  FSources.Log = TLog().Start().Register(3).Line(20, u"Thread started").Bytes;
+  TRecordingOutput out;
+  RunStatus(false, out, FSources);
+  EXPECT_NE(out.OutText.find(u"COM4: не запускалось при последнем запуске службы"), String::npos);
 }
 
 // The log's rotated file is read when the banner is no longer in the current one.
-TEST_F(CfgStatus, BannerInTheRotatedLog) {
-  sources.rotated = sources.log;
-  sources.rotatedExists = true;
-  sources.log = TLog().Header().Line(20, u"varnok run error -3").bytes;
-  const TStatusFacts status = GatherStatus(sources);
-  EXPECT_EQ(sources.asked.back(), u"C:\\Program Files\\Tovrik\\tovrikservice.log.1.log");
+TEST_F(TCfgStatus, BannerInTheRotatedLog) {
+  FSources.Rotated = FSources.Log;
+  FSources.RotatedExists = true;
+  FSources.Log = TLog().Header().Line(20, u"varnok run error -3").Bytes;
+  const TStatusFacts status = GatherStatus(FSources);
+  EXPECT_EQ(FSources.Asked.back(), u"C:\\Program Files\\Tovrik\\tovrikservice.log.1.log");
   ASSERT_TRUE(status.LastStart.Found);
   EXPECT_EQ(status.LastStart.Registers.at(0).RunErrors, 1);
 }
@@ -638,9 +661,9 @@ TEST(CfgStatusRecovery, TextOfTheRecoveryActions) {
   using platform::TRecoveryActionType;
   const platform::TServiceQueryStatus found = platform::TServiceQueryStatus::Found;
   const struct {
-    const char* name;
-    platform::TServiceRecoveryResult recovery;
-    String text;
+    const char* Name;
+    platform::TServiceRecoveryResult Recovery;
+    String Text;
   } cases[] = {
       {"restart twice, then nothing",
        {found, kDayRecovery},
@@ -656,7 +679,7 @@ TEST(CfgStatusRecovery, TextOfTheRecoveryActions) {
        u"начинается заново через 60 с без сбоев"},
       {"not told", {platform::TServiceQueryStatus::Unavailable, {}}, u"диспетчер служб их не сообщает"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RecoveryText(c.recovery), c.text) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(RecoveryText(c.Recovery), c.Text) << c.Name;
 }
 
 }  // namespace
