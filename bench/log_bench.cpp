@@ -33,39 +33,39 @@ std::shared_ptr<spdlog::logger> gSpd;
 int gFd = -1;
 std::string gPlainLine;
 
-void OurLog(benchmark::State& state) {
+void OurLog(benchmark::State& AState) {
   const String text = Utf8ToUtf16(kMessage);
-  for (auto _ : state) GlobalLog().Debug(text);
-  state.SetItemsProcessed(state.iterations());
+  for (auto _ : AState) GlobalLog().Debug(text);
+  AState.SetItemsProcessed(AState.iterations());
 }
 
-void SpdlogFlushEveryLine(benchmark::State& state) {
-  for (auto _ : state) gSpd->debug(kMessage);
-  state.SetItemsProcessed(state.iterations());
+void SpdlogFlushEveryLine(benchmark::State& AState) {
+  for (auto _ : AState) gSpd->debug(kMessage);
+  AState.SetItemsProcessed(AState.iterations());
 }
 
-void PlainWrite(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(::write(gFd, gPlainLine.data(), gPlainLine.size()));
-  state.SetItemsProcessed(state.iterations());
+void PlainWrite(benchmark::State& AState) {
+  for (auto _ : AState) benchmark::DoNotOptimize(::write(gFd, gPlainLine.data(), gPlainLine.size()));
+  AState.SetItemsProcessed(AState.iterations());
 }
 
 // The process log switched off for the measurement, as the service runs with
 // Log=0; on again afterwards for the other benchmarks.
-void OurLogDisabled(benchmark::State& state) {
+void OurLogDisabled(benchmark::State& AState) {
   const String text = Utf8ToUtf16(kMessage);
   GlobalLog().SetEnabled(false);
-  for (auto _ : state) GlobalLog().Debug(text);
+  for (auto _ : AState) GlobalLog().Debug(text);
   GlobalLog().SetEnabled(true);
-  state.SetItemsProcessed(state.iterations());
+  AState.SetItemsProcessed(AState.iterations());
 }
 
-void LoggerDisabled(benchmark::State& state) {
+void LoggerDisabled(benchmark::State& AState) {
   const TLogger logger(u"TPPPServiceV2");
   const String text = Utf8ToUtf16(kMessage.substr(kMessage.find(' ') + 1));
   GlobalLog().SetEnabled(false);
-  for (auto _ : state) logger.Debug(text);
+  for (auto _ : AState) logger.Debug(text);
   GlobalLog().SetEnabled(true);
-  state.SetItemsProcessed(state.iterations());
+  AState.SetItemsProcessed(AState.iterations());
 }
 
 BENCHMARK(OurLog)->Threads(1)->Threads(2)->UseRealTime();
@@ -78,66 +78,67 @@ BENCHMARK(LoggerDisabled);
 // The console report, and per benchmark and thread count the lines per second
 // for the ratios: the mean over repetitions, as Google Benchmark computes it
 // when it reports aggregates, else the one run.
-class RatioReporter : public benchmark::ConsoleReporter {
+class TRatioReporter : public benchmark::ConsoleReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
+  void ReportRuns(const std::vector<Run>& ARuns) override {
+    ConsoleReporter::ReportRuns(ARuns);
+    for (const Run& run : ARuns) {
       if (run.error_occurred) continue;
       const auto rate = run.counters.find("items_per_second");
       if (rate == run.counters.end()) continue;
-      const Key key{run.run_name.function_name, run.threads};
+      const TKey key{run.run_name.function_name, run.threads};
       if (run.run_type == Run::RT_Iteration) {
-        Mean& m = iterations_[key];
-        m.sum += rate->second.value;
-        ++m.count;
+        TMean& m = FIterations[key];
+        m.Sum += rate->second.value;
+        ++m.Count;
       } else if (run.aggregate_name == "mean") {
-        means_[key] = rate->second.value;
+        FMeans[key] = rate->second.value;
       }
     }
   }
 
   // Lines per second; 0 when the benchmark did not run.
-  double PerSecond(const std::string& name, int threads) const {
-    const Key key{name, threads};
-    const auto mean = means_.find(key);
-    if (mean != means_.end()) return mean->second;
-    const auto it = iterations_.find(key);
-    return it == iterations_.end() || it->second.count == 0 ? 0 : it->second.sum / it->second.count;
+  double PerSecond(const std::string& AName, int AThreads) const {
+    const TKey key{AName, AThreads};
+    const auto mean = FMeans.find(key);
+    if (mean != FMeans.end()) return mean->second;
+    const auto it = FIterations.find(key);
+    return it == FIterations.end() || it->second.Count == 0 ? 0 : it->second.Sum / it->second.Count;
   }
 
  private:
-  using Key = std::pair<std::string, int>;
-  struct Mean {
-    double sum = 0;
-    int count = 0;
+  using TKey = std::pair<std::string, int>;
+  struct TMean {
+    double Sum = 0;
+    int Count = 0;
   };
-  std::map<Key, Mean> iterations_;
-  std::map<Key, double> means_;
+  std::map<TKey, TMean> FIterations;
+  std::map<TKey, double> FMeans;
 };
 
-void PrintRatio(const char* what, double ours, double other, double target) {
-  if (ours <= 0 || other <= 0) return;
-  const double ratio = ours / other;
-  std::printf("%-36s %5.2f  (target at least %.1f: %s)\n", what, ratio, target, ratio >= target ? "met" : "MISSED");
+void PrintRatio(const char* AWhat, double AOurs, double AOther, double ATarget) {
+  if (AOurs <= 0 || AOther <= 0) return;
+  const double ratio = AOurs / AOther;
+  std::printf("%-36s %5.2f  (target at least %.1f: %s)\n", AWhat, ratio, ATarget, ratio >= ATarget ? "met" : "MISSED");
 }
 
-void PrintNanoseconds(const char* what, double perSecond, double target) {
-  if (perSecond <= 0) return;
-  const double ns = 1e9 / perSecond;
-  std::printf("%-36s %5.2f ns  (target under %.0f ns: %s)\n", what, ns, target, ns < target ? "met" : "MISSED");
+void PrintNanoseconds(const char* AWhat, double APerSecond, double ATarget) {
+  if (APerSecond <= 0) return;
+  const double ns = 1e9 / APerSecond;
+  std::printf("%-36s %5.2f ns  (target under %.0f ns: %s)\n", AWhat, ns, ATarget, ns < ATarget ? "met" : "MISSED");
 }
 
-void PrintRatios(const RatioReporter& r) {
+void PrintRatios(const TRatioReporter& AReporter) {
   std::printf("\n");
   for (int threads : {1, 2}) {
     const std::string t = std::to_string(threads) + (threads == 1 ? " thread" : " threads");
-    const double ours = r.PerSecond("OurLog", threads);
-    PrintRatio(("ours / plain write, " + t).c_str(), ours, r.PerSecond("PlainWrite", threads), 0.7);
-    PrintRatio(("ours / spdlog flush-each, " + t).c_str(), ours, r.PerSecond("SpdlogFlushEveryLine", threads), 1.0);
+    const double ours = AReporter.PerSecond("OurLog", threads);
+    PrintRatio(("ours / plain write, " + t).c_str(), ours, AReporter.PerSecond("PlainWrite", threads), 0.7);
+    PrintRatio(("ours / spdlog flush-each, " + t).c_str(), ours, AReporter.PerSecond("SpdlogFlushEveryLine", threads),
+               1.0);
   }
-  PrintNanoseconds("disabled GlobalLog().Debug", r.PerSecond("OurLogDisabled", 1), 5);
-  PrintNanoseconds("disabled TLogger.Debug", r.PerSecond("LoggerDisabled", 1), 5);
+  PrintNanoseconds("disabled GlobalLog().Debug", AReporter.PerSecond("OurLogDisabled", 1), 5);
+  PrintNanoseconds("disabled TLogger.Debug", AReporter.PerSecond("LoggerDisabled", 1), 5);
 }
 
 void SetUp() {
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   SetUp();
-  RatioReporter reporter;
+  TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatios(reporter);
   benchmark::Shutdown();

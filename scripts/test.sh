@@ -48,12 +48,11 @@ run_ctest() {  # preset [extra ctest args...]
 }
 
 # The format and the naming rule (README.md, "Naming"), on the sources the builds
-# above compiled. The naming check covers the folders renamed so far.
+# above compiled.
 echo "== format: clang-format --dry-run --Werror"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror || status=1
 echo "== names: scripts/check-names.sh"
-scripts/check-names.sh -j "$jobs" src/platform src/identity src/diagnostics src/settings src/link src/service \
-  tests/platform tests/diagnostics tests/settings tests/link tests/service tests/sim tests/e2e || status=1
+scripts/check-names.sh -j "$jobs" || status=1
 
 run_ctest linux
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest linux-asan

@@ -27,16 +27,16 @@ double ResidentBytes() {
 
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-void BM_IdleLinks(benchmark::State& State) {
+void IdleLinks(benchmark::State& AState) {
   linktest::TSimLibrary sim;
   if (!sim.Loaded()) {
-    State.SkipWithError("varnok.dll (the simulator) is not beside the benchmark");
+    AState.SkipWithError("varnok.dll (the simulator) is not beside the benchmark");
     return;
   }
   sim.Control("trace = -");
   // Short start and stop pauses: the figures are about links that run, not about starting them.
   SetLinkPauses({5, 5, 5, 500});
-  for (auto _ : State) {
+  for (auto _ : AState) {
     // One worker first, so the library binding and the first thread are not counted per link.
     auto warmup = std::make_unique<TPPPServiceV2>();
     warmup->Start(linktest::Device(1, 6000));
@@ -56,17 +56,17 @@ void BM_IdleLinks(benchmark::State& State) {
     const double cpu = CpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
 
-    State.counters["rss_KiB_per_link"] = (after - before) / 1024.0 / kLinks;
-    State.counters["idle_cpu_ms_per_s"] = cpu * 1000.0 / wall;
-    State.PauseTiming();
+    AState.counters["rss_KiB_per_link"] = (after - before) / 1024.0 / kLinks;
+    AState.counters["idle_cpu_ms_per_s"] = cpu * 1000.0 / wall;
+    AState.PauseTiming();
     workers.clear();
     warmup.reset();
-    State.ResumeTiming();
+    AState.ResumeTiming();
   }
   SetLinkPauses(TLinkPauses());
 }
 
-BENCHMARK(BM_IdleLinks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(IdleLinks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -22,76 +22,76 @@
 // what was taken less what was given back since counting began, and its peak.
 namespace heap {
 
-std::atomic<bool> Counting{false};
-std::atomic<long long> InUse{0}, Peak{0};
+std::atomic<bool> gCounting{false};
+std::atomic<long long> gInUse{0}, gPeak{0};
 
-void Taken(void* p) {
-  if (p == nullptr || !Counting.load(std::memory_order_relaxed)) return;
-  const long long now =
-      InUse.fetch_add(static_cast<long long>(malloc_usable_size(p))) + static_cast<long long>(malloc_usable_size(p));
-  long long peak = Peak.load();
-  while (now > peak && !Peak.compare_exchange_weak(peak, now)) {
+void Taken(void* APointer) {
+  if (APointer == nullptr || !gCounting.load(std::memory_order_relaxed)) return;
+  const long long now = gInUse.fetch_add(static_cast<long long>(malloc_usable_size(APointer))) +
+                        static_cast<long long>(malloc_usable_size(APointer));
+  long long peak = gPeak.load();
+  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
   }
 }
 
-void GivenBack(void* p) {
-  if (p != nullptr && Counting.load(std::memory_order_relaxed))
-    InUse.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
+void GivenBack(void* APointer) {
+  if (APointer != nullptr && gCounting.load(std::memory_order_relaxed))
+    gInUse.fetch_sub(static_cast<long long>(malloc_usable_size(APointer)));
 }
 
-void* Allocate(size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
+void* Allocate(size_t ASize) {
+  void* p = std::malloc(ASize == 0 ? 1 : ASize);
   if (p == nullptr) throw std::bad_alloc();
   Taken(p);
   return p;
 }
 
-void Free(void* p) {
-  GivenBack(p);
-  std::free(p);
+void Free(void* APointer) {
+  GivenBack(APointer);
+  std::free(APointer);
 }
 
 }  // namespace heap
 
-void* operator new(size_t size) { return heap::Allocate(size); }
-void* operator new[](size_t size) { return heap::Allocate(size); }
-void operator delete(void* p) noexcept { heap::Free(p); }
-void operator delete[](void* p) noexcept { heap::Free(p); }
-void operator delete(void* p, size_t) noexcept { heap::Free(p); }
-void operator delete[](void* p, size_t) noexcept { heap::Free(p); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  void* p = std::malloc(size == 0 ? 1 : size);
+void* operator new(size_t ASize) { return heap::Allocate(ASize); }
+void* operator new[](size_t ASize) { return heap::Allocate(ASize); }
+void operator delete(void* APointer) noexcept { heap::Free(APointer); }
+void operator delete[](void* APointer) noexcept { heap::Free(APointer); }
+void operator delete(void* APointer, size_t) noexcept { heap::Free(APointer); }
+void operator delete[](void* APointer, size_t) noexcept { heap::Free(APointer); }
+void* operator new(size_t ASize, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(ASize == 0 ? 1 : ASize);
   heap::Taken(p);
   return p;
 }
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { heap::Free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { heap::Free(p); }
+void* operator new[](size_t ASize, const std::nothrow_t& ATag) noexcept { return operator new(ASize, ATag); }
+void operator delete(void* APointer, const std::nothrow_t&) noexcept { heap::Free(APointer); }
+void operator delete[](void* APointer, const std::nothrow_t&) noexcept { heap::Free(APointer); }
 
 namespace {
 
 // A settings file of Count registers, as a shop would have it, CR LF lines.
-const std::string& SettingsFile(int Count) {
+const std::string& SettingsFile(int ACount) {
   static std::map<int, std::string> files;
-  auto it = files.find(Count);
+  auto it = files.find(ACount);
   if (it != files.end()) return it->second;
-  const auto path = std::filesystem::temp_directory_path() / ("settings_bench_" + std::to_string(Count) + ".ini");
+  const auto path = std::filesystem::temp_directory_path() / ("settings_bench_" + std::to_string(ACount) + ".ini");
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << "; cash registers of the shop\r\n[settings]\r\nLog=1\r\nLogFile=tovrikservice.log\r\nAddFirewallRule=1\r\n\r\n";
-  for (int i = 1; i <= Count; ++i) {
+  for (int i = 1; i <= ACount; ++i) {
     const int a = (i >> 8) & 255, b = i & 255;
     out << "[COM" << i << "]\r\nTCPPort=" << 10000 + i << "\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\n"
         << "IP=10." << a << "." << b << ".1\r\nIPKKT=10." << a << "." << b << ".2\r\nDNS=8.8.8.8\r\n\r\n";
   }
-  return files.emplace(Count, path.string()).first->second;
+  return files.emplace(ACount, path.string()).first->second;
 }
 
 // Hands the heap's free pages back to the system, so that the next read
 // touches fresh pages as the first read of a process does. Not timed.
-void ColdHeap(benchmark::State& state) {
-  state.PauseTiming();
+void ColdHeap(benchmark::State& AState) {
+  AState.PauseTiming();
   malloc_trim(0);
-  state.ResumeTiming();
+  AState.ResumeTiming();
 }
 
 // The heap memory one read takes at its peak, above what was in use before,
@@ -101,40 +101,40 @@ struct TReadMemory {
   double Peak = 0, Left = 0;
 };
 
-TReadMemory MemoryOfRead(const std::string& path) {
-  const String name = Utf8ToUtf16(path);
+TReadMemory MemoryOfRead(const std::string& APath) {
+  const String name = Utf8ToUtf16(APath);
   TPPPServiceSettings settings;
-  heap::InUse = 0;
-  heap::Peak = 0;
-  heap::Counting = true;
+  heap::gInUse = 0;
+  heap::gPeak = 0;
+  heap::gCounting = true;
   settings.ReadFromFile(name);
-  heap::Counting = false;
-  const auto size = static_cast<double>(std::filesystem::file_size(path));
-  return {static_cast<double>(heap::Peak.load()) / size, static_cast<double>(heap::InUse.load()) / size};
+  heap::gCounting = false;
+  const auto size = static_cast<double>(std::filesystem::file_size(APath));
+  return {static_cast<double>(heap::gPeak.load()) / size, static_cast<double>(heap::gInUse.load()) / size};
 }
 
-void ReadFromFile(benchmark::State& state) {
-  const std::string& file = SettingsFile(static_cast<int>(state.range(0)));
+void ReadFromFile(benchmark::State& AState) {
+  const std::string& file = SettingsFile(static_cast<int>(AState.range(0)));
   const String path = Utf8ToUtf16(file);
   // Measured once, on the first read of this file: the benchmark calls this
   // function several times.
   static std::map<std::string, TReadMemory> memory;
   if (memory.count(file) == 0) memory[file] = MemoryOfRead(file);
-  state.counters["peak/file"] = memory[file].Peak;
-  state.counters["result/file"] = memory[file].Left;
-  for (auto _ : state) {
-    ColdHeap(state);
+  AState.counters["peak/file"] = memory[file].Peak;
+  AState.counters["result/file"] = memory[file].Left;
+  for (auto _ : AState) {
+    ColdHeap(AState);
     TPPPServiceSettings settings;
     settings.ReadFromFile(path);
-    if (settings.Devices().size() != static_cast<size_t>(state.range(0))) state.SkipWithError("registers lost");
+    if (settings.Devices().size() != static_cast<size_t>(AState.range(0))) AState.SkipWithError("registers lost");
     benchmark::DoNotOptimize(settings.Devices().data());
   }
 }
 
-void Floor(benchmark::State& state) {
-  const String path = Utf8ToUtf16(SettingsFile(static_cast<int>(state.range(0))));
-  for (auto _ : state) {
-    ColdHeap(state);
+void Floor(benchmark::State& AState) {
+  const String path = Utf8ToUtf16(SettingsFile(static_cast<int>(AState.range(0))));
+  for (auto _ : AState) {
+    ColdHeap(AState);
     std::string bytes;
     platform::ReadWholeFile(path, bytes);
     size_t lines = 0;
@@ -147,9 +147,9 @@ void Floor(benchmark::State& state) {
 // (or of the median of repeated runs) and the peak memory ratio.
 class TKeepingReporter : public benchmark::ConsoleReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
+  void ReportRuns(const std::vector<Run>& ARuns) override {
+    ConsoleReporter::ReportRuns(ARuns);
+    for (const Run& run : ARuns) {
       if (run.error_occurred) continue;
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
@@ -171,14 +171,14 @@ class TKeepingReporter : public benchmark::ConsoleReporter {
 // across machines.
 const double kEarlierFloorMultiple4096 = 9.7;
 
-void PrintRatios(const TKeepingReporter& reporter) {
+void PrintRatios(const TKeepingReporter& AReporter) {
   std::printf("\n%9s  %12s  %11s  %13s\n", "registers", "read / floor", "peak / file", "result / file");
   for (int count : {16, 256, 4096}) {
     const std::string arg = "/" + std::to_string(count);
-    const auto read = reporter.CpuTime.find("ReadFromFile" + arg), floor = reporter.CpuTime.find("Floor" + arg);
-    if (read == reporter.CpuTime.end() || floor == reporter.CpuTime.end()) continue;
-    const auto memory = reporter.Memory.find("ReadFromFile" + arg);
-    const TReadMemory m = memory == reporter.Memory.end() ? TReadMemory() : memory->second;
+    const auto read = AReporter.CpuTime.find("ReadFromFile" + arg), floor = AReporter.CpuTime.find("Floor" + arg);
+    if (read == AReporter.CpuTime.end() || floor == AReporter.CpuTime.end()) continue;
+    const auto memory = AReporter.Memory.find("ReadFromFile" + arg);
+    const TReadMemory m = memory == AReporter.Memory.end() ? TReadMemory() : memory->second;
     std::printf("%9d  %12.2f  %11.2f  %13.2f\n", count, read->second / floor->second, m.Peak, m.Left);
     if (count != 4096) continue;
     std::printf("\n4096 registers: peak / file %.2f (bound 8), time / earlier read %.2f (bound 1.5)\n", m.Peak,

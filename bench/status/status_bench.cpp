@@ -19,54 +19,54 @@
 // what was taken less what was given back since counting began, and its peak.
 namespace heap {
 
-std::atomic<bool> Counting{false};
-std::atomic<long long> InUse{0}, Peak{0};
+std::atomic<bool> gCounting{false};
+std::atomic<long long> gInUse{0}, gPeak{0};
 
-void Taken(void* p) {
-  if (p == nullptr || !Counting.load(std::memory_order_relaxed)) return;
-  const long long size = static_cast<long long>(malloc_usable_size(p));
-  const long long now = InUse.fetch_add(size) + size;
-  long long peak = Peak.load();
-  while (now > peak && !Peak.compare_exchange_weak(peak, now)) {
+void Taken(void* APointer) {
+  if (APointer == nullptr || !gCounting.load(std::memory_order_relaxed)) return;
+  const long long size = static_cast<long long>(malloc_usable_size(APointer));
+  const long long now = gInUse.fetch_add(size) + size;
+  long long peak = gPeak.load();
+  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
   }
 }
 
-void* Allocate(size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
+void* Allocate(size_t ASize) {
+  void* p = std::malloc(ASize == 0 ? 1 : ASize);
   if (p == nullptr) throw std::bad_alloc();
   Taken(p);
   return p;
 }
 
-void Free(void* p) {
-  if (p != nullptr && Counting.load(std::memory_order_relaxed))
-    InUse.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
-  std::free(p);
+void Free(void* APointer) {
+  if (APointer != nullptr && gCounting.load(std::memory_order_relaxed))
+    gInUse.fetch_sub(static_cast<long long>(malloc_usable_size(APointer)));
+  std::free(APointer);
 }
 
 }  // namespace heap
 
-void* operator new(size_t size) { return heap::Allocate(size); }
-void* operator new[](size_t size) { return heap::Allocate(size); }
-void operator delete(void* p) noexcept { heap::Free(p); }
-void operator delete[](void* p) noexcept { heap::Free(p); }
-void operator delete(void* p, size_t) noexcept { heap::Free(p); }
-void operator delete[](void* p, size_t) noexcept { heap::Free(p); }
+void* operator new(size_t ASize) { return heap::Allocate(ASize); }
+void* operator new[](size_t ASize) { return heap::Allocate(ASize); }
+void operator delete(void* APointer) noexcept { heap::Free(APointer); }
+void operator delete[](void* APointer) noexcept { heap::Free(APointer); }
+void operator delete(void* APointer, size_t) noexcept { heap::Free(APointer); }
+void operator delete[](void* APointer, size_t) noexcept { heap::Free(APointer); }
 
 namespace {
 
 const uint64_t kMiB = 1024 * 1024;
 
-std::string Line(int Thread, const String& Text) {
+std::string Line(int AThread, const String& AText) {
   char head[64];
-  std::snprintf(head, sizeof head, "[16.12.2026 08:00:00.000] [%.8d] [DEBUG] ", Thread);
-  return platform::ToAnsi(AsciiToString(head) + Text + u"\r\n");
+  std::snprintf(head, sizeof head, "[16.12.2026 08:00:00.000] [%.8d] [DEBUG] ", AThread);
+  return platform::ToAnsi(AsciiToString(head) + AText + u"\r\n");
 }
 
-std::string StartBanner(int Registers) {
+std::string StartBanner(int ARegisters) {
   const String rule(61, u'=');
   std::string out = Line(1, rule) + Line(1, u"  Запуск службы") + Line(1, rule) + Line(1, u"version 1.0.0.1");
-  for (int com = 1; com <= Registers; ++com)
+  for (int com = 1; com <= ARegisters; ++com)
     out += Line(1, u"TPPPServiceV2 Starting varnok on COM" + IntToString(com)) + Line(100 + com, u"Thread started");
   return out;
 }
@@ -75,17 +75,17 @@ std::string StartBanner(int Registers) {
 // the banner, then After bytes of run errors of eight registers.
 class TLogFixture {
  public:
-  TLogFixture(uint64_t Size, uint64_t After) {
+  TLogFixture(uint64_t ASize, uint64_t AAfter) {
     FPath = std::filesystem::temp_directory_path() /
-            ("status_bench_" + std::to_string(Size) + "_" + std::to_string(After) + ".log");
+            ("status_bench_" + std::to_string(ASize) + "_" + std::to_string(AAfter) + ".log");
     std::string lines;
     for (int i = 0; i < 1000; ++i) lines += Line(101 + i % 8, u"varnok run error -" + IntToString(i % 7 + 1));
     std::string tail = "\r\n" + StartBanner(8);
     std::ofstream(FPath, std::ios::binary | std::ios::trunc).close();
-    std::filesystem::resize_file(FPath, Size - After - tail.size());
+    std::filesystem::resize_file(FPath, ASize - AAfter - tail.size());
     std::ofstream out(FPath, std::ios::binary | std::ios::app);
     out << tail;
-    for (uint64_t written = 0; written < After; written += lines.size()) out << lines;
+    for (uint64_t written = 0; written < AAfter; written += lines.size()) out << lines;
   }
   ~TLogFixture() {
     std::error_code ignored;
@@ -97,25 +97,25 @@ class TLogFixture {
   std::filesystem::path FPath;
 };
 
-void ReadLog(benchmark::State& state) {
-  const uint64_t size = static_cast<uint64_t>(state.range(0)) * kMiB;
-  const uint64_t after = static_cast<uint64_t>(state.range(1)) * kMiB;
+void ReadLog(benchmark::State& AState) {
+  const uint64_t size = static_cast<uint64_t>(AState.range(0)) * kMiB;
+  const uint64_t after = static_cast<uint64_t>(AState.range(1)) * kMiB;
   const TLogFixture fixture(size, after);
   long long peak = 0;
   size_t registers = 0;
-  for (auto _ : state) {
-    heap::InUse = 0;
-    heap::Peak = 0;
-    heap::Counting = true;
+  for (auto _ : AState) {
+    heap::gInUse = 0;
+    heap::gPeak = 0;
+    heap::gCounting = true;
     const std::unique_ptr<TLogBytes> log = OpenLogFile(fixture.Path());
     const TLastStart start = ReadLastStart(*log, nullptr);
-    heap::Counting = false;
-    peak = std::max(peak, heap::Peak.load());
+    heap::gCounting = false;
+    peak = std::max(peak, heap::gPeak.load());
     registers = start.Registers.size();
   }
-  state.counters["peak_heap_KiB"] = static_cast<double>(peak) / 1024;
-  state.counters["registers"] = static_cast<double>(registers);
-  state.counters["log_MiB"] = static_cast<double>(size / kMiB);
+  AState.counters["peak_heap_KiB"] = static_cast<double>(peak) / 1024;
+  AState.counters["registers"] = static_cast<double>(registers);
+  AState.counters["log_MiB"] = static_cast<double>(size / kMiB);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Settings file bytes from memory for the streaming read, handed over at most
-// Piece bytes at a time, so that a test chooses where the pieces split.
+// APiece bytes at a time, so that a test chooses where the pieces split.
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -9,10 +9,10 @@
 
 class TMemorySource : public TByteSource {
  public:
-  TMemorySource(const std::string& Bytes, size_t Piece) : FBytes(Bytes), FPiece(Piece == 0 ? 1 : Piece) {}
-  size_t Read(char* Buffer, size_t Size) override {
-    const size_t n = std::min({Size, FPiece, FBytes.size() - FAt});
-    std::copy_n(FBytes.data() + FAt, n, Buffer);
+  TMemorySource(const std::string& ABytes, size_t APiece) : FBytes(ABytes), FPiece(APiece == 0 ? 1 : APiece) {}
+  size_t Read(char* ABuffer, size_t ASize) override {
+    const size_t n = std::min({ASize, FPiece, FBytes.size() - FAt});
+    std::copy_n(FBytes.data() + FAt, n, ABuffer);
     FAt += n;
     return n;
   }

@@ -10,14 +10,14 @@
 #include "support/MemorySource.h"
 #include "support/ReadRecorder.h"
 
-// What differs, or "" when both reads agree. Piece: the size of the pieces
-// the streaming read is handed; Observed: with an observer.
-inline std::string DifferenceFromReference(const std::string& Bytes, size_t Piece, bool Observed) {
+// What differs, or "" when both reads agree. APiece: the size of the pieces
+// the streaming read is handed; AObserved: with an observer.
+inline std::string DifferenceFromReference(const std::string& ABytes, size_t APiece, bool AObserved) {
   TReadRecorder expected, told;
-  const TReferenceRead reference = ReferenceRead(&Bytes, Observed ? &expected : nullptr);
-  TMemorySource source(Bytes, Piece);
+  const TReferenceRead reference = ReferenceRead(&ABytes, AObserved ? &expected : nullptr);
+  TMemorySource source(ABytes, APiece);
   TPPPServiceSettings read;
-  read.ReadFromSource(&source, Piece, Observed ? &told : nullptr);
+  read.ReadFromSource(&source, APiece, AObserved ? &told : nullptr);
   if (read.Log() != reference.Log) return "Log";
   if (read.LogFile() != reference.LogFile) return "LogFile";
   if (read.AddFirewallRule() != reference.AddFirewallRule) return "AddFirewallRule";

@@ -8,20 +8,21 @@
 
 class TReadRecorder : public TSettingsReadObserver {
  public:
-  void SectionAccepted(const String& Section, const TPPPDevice& D) override {
-    Lines.push_back(u"accepted [" + Section + u"] COM" + IntToString(D.ComNumber) + u" " + IntToString(D.TCPPort) +
-                    u" " + IntToString(D.TCPPortKKT) + u" " + IntToString(D.SocksPort) + u" <" + D.IP + u"> <" +
-                    D.IPKKT + u"> <" + D.DNS + u">");
+  void SectionAccepted(const String& ASection, const TPPPDevice& ADevice) override {
+    Lines.push_back(u"accepted [" + ASection + u"] COM" + IntToString(ADevice.ComNumber) + u" " +
+                    IntToString(ADevice.TCPPort) + u" " + IntToString(ADevice.TCPPortKKT) + u" " +
+                    IntToString(ADevice.SocksPort) + u" <" + ADevice.IP + u"> <" + ADevice.IPKKT + u"> <" +
+                    ADevice.DNS + u">");
   }
-  void SectionSkipped(const String& Section, const TSectionSkip& Skip) override {
-    Lines.push_back(u"skipped [" + Section + u"] " + IntToString(static_cast<int>(Skip.Reason)) + u" <" + Skip.Key +
-                    u"> <" + Skip.OtherSection + u">");
+  void SectionSkipped(const String& ASection, const TSectionSkip& ASkip) override {
+    Lines.push_back(u"skipped [" + ASection + u"] " + IntToString(static_cast<int>(ASkip.Reason)) + u" <" + ASkip.Key +
+                    u"> <" + ASkip.OtherSection + u">");
   }
-  void ValueDefaulted(const String& Section, const String& Key, const String& Text, bool HasValue) override {
-    Lines.push_back(u"defaulted [" + Section + u"] <" + Key + u"> <" + Text + u"> " + (HasValue ? u"=" : u"no ="));
+  void ValueDefaulted(const String& ASection, const String& AKey, const String& AText, bool AHasValue) override {
+    Lines.push_back(u"defaulted [" + ASection + u"] <" + AKey + u"> <" + AText + u"> " + (AHasValue ? u"=" : u"no ="));
   }
-  void SectionRepeated(const String& Section, size_t Occurrences) override {
-    Lines.push_back(u"repeated [" + Section + u"] " + IntToString(static_cast<long long>(Occurrences)));
+  void SectionRepeated(const String& ASection, size_t AOccurrences) override {
+    Lines.push_back(u"repeated [" + ASection + u"] " + IntToString(static_cast<long long>(AOccurrences)));
   }
 
   std::vector<String> Lines;

@@ -229,7 +229,7 @@ class TStartReader {
     return it == FThreads.end() ? nullptr : &FRegisters[it->second];
   }
 
-  const TLogWords FWords;
+  const TLogWords FWords{};
   bool FAfterRule = false;  // the previous line was a rule of "="
   TLastStart FStart;
   std::vector<TRegisterState> FRegisters;  // in start order
