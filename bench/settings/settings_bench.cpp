@@ -5,72 +5,21 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "HeapCount.h"
 #include "platform/file_io.h"
 #include "settings/PPPServiceSettings.h"
 
-// Heap bytes in use, counted by the operators below while Counting is set:
-// what was taken less what was given back since counting began, and its peak.
-namespace heap {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long long> gInUse{0}, gPeak{0};
-
-void Taken(void* APointer) {
-  if (APointer == nullptr || !gCounting.load(std::memory_order_relaxed)) return;
-  const long long now = gInUse.fetch_add(static_cast<long long>(malloc_usable_size(APointer))) +
-                        static_cast<long long>(malloc_usable_size(APointer));
-  long long peak = gPeak.load();
-  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-  }
-}
-
-void GivenBack(void* APointer) {
-  if (APointer != nullptr && gCounting.load(std::memory_order_relaxed))
-    gInUse.fetch_sub(static_cast<long long>(malloc_usable_size(APointer)));
-}
-
-void* Allocate(size_t ASize) {
-  void* p = std::malloc(ASize == 0 ? 1 : ASize);
-  if (p == nullptr) throw std::bad_alloc();
-  Taken(p);
-  return p;
-}
-
-void Free(void* APointer) {
-  GivenBack(APointer);
-  std::free(APointer);
-}
-
-}  // namespace heap
-
-void* operator new(size_t ASize) { return heap::Allocate(ASize); }
-void* operator new[](size_t ASize) { return heap::Allocate(ASize); }
-void operator delete(void* APointer) noexcept { heap::Free(APointer); }
-void operator delete[](void* APointer) noexcept { heap::Free(APointer); }
-void operator delete(void* APointer, size_t) noexcept { heap::Free(APointer); }
-void operator delete[](void* APointer, size_t) noexcept { heap::Free(APointer); }
-void* operator new(size_t ASize, const std::nothrow_t&) noexcept {
-  void* p = std::malloc(ASize == 0 ? 1 : ASize);
-  heap::Taken(p);
-  return p;
-}
-void* operator new[](size_t ASize, const std::nothrow_t& ATag) noexcept { return operator new(ASize, ATag); }
-void operator delete(void* APointer, const std::nothrow_t&) noexcept { heap::Free(APointer); }
-void operator delete[](void* APointer, const std::nothrow_t&) noexcept { heap::Free(APointer); }
-
 namespace {
 
-// A settings file of Count registers, as a shop would have it, CR LF lines.
+// A settings file of ACount registers, as a shop would have it, CR LF lines.
 const std::string& SettingsFile(int ACount) {
   static std::map<int, std::string> files;
   auto it = files.find(ACount);
@@ -104,13 +53,11 @@ struct TReadMemory {
 TReadMemory MemoryOfRead(const std::string& APath) {
   const String name = Utf8ToUtf16(APath);
   TPPPServiceSettings settings;
-  heap::gInUse = 0;
-  heap::gPeak = 0;
-  heap::gCounting = true;
+  heap::StartCounting();
   settings.ReadFromFile(name);
-  heap::gCounting = false;
+  heap::StopCounting();
   const auto size = static_cast<double>(std::filesystem::file_size(APath));
-  return {static_cast<double>(heap::gPeak.load()) / size, static_cast<double>(heap::gInUse.load()) / size};
+  return {static_cast<double>(heap::Peak()) / size, static_cast<double>(heap::InUse()) / size};
 }
 
 void ReadFromFile(benchmark::State& AState) {

@@ -2,56 +2,16 @@
 // on generated logs of 2 GiB written once into a temporary folder and removed
 // after: the time of one read and the peak of heap memory it takes.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 
+#include "HeapCount.h"
 #include "LogBytes.h"
 #include "StartLog.h"
-
-// Heap bytes in use, counted by the operators below while Counting is set:
-// what was taken less what was given back since counting began, and its peak.
-namespace heap {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long long> gInUse{0}, gPeak{0};
-
-void Taken(void* APointer) {
-  if (APointer == nullptr || !gCounting.load(std::memory_order_relaxed)) return;
-  const long long size = static_cast<long long>(malloc_usable_size(APointer));
-  const long long now = gInUse.fetch_add(size) + size;
-  long long peak = gPeak.load();
-  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-  }
-}
-
-void* Allocate(size_t ASize) {
-  void* p = std::malloc(ASize == 0 ? 1 : ASize);
-  if (p == nullptr) throw std::bad_alloc();
-  Taken(p);
-  return p;
-}
-
-void Free(void* APointer) {
-  if (APointer != nullptr && gCounting.load(std::memory_order_relaxed))
-    gInUse.fetch_sub(static_cast<long long>(malloc_usable_size(APointer)));
-  std::free(APointer);
-}
-
-}  // namespace heap
-
-void* operator new(size_t ASize) { return heap::Allocate(ASize); }
-void* operator new[](size_t ASize) { return heap::Allocate(ASize); }
-void operator delete(void* APointer) noexcept { heap::Free(APointer); }
-void operator delete[](void* APointer) noexcept { heap::Free(APointer); }
-void operator delete(void* APointer, size_t) noexcept { heap::Free(APointer); }
-void operator delete[](void* APointer, size_t) noexcept { heap::Free(APointer); }
 
 namespace {
 
@@ -104,13 +64,11 @@ void ReadLog(benchmark::State& AState) {
   long long peak = 0;
   size_t registers = 0;
   for (auto _ : AState) {
-    heap::gInUse = 0;
-    heap::gPeak = 0;
-    heap::gCounting = true;
+    heap::StartCounting();
     const std::unique_ptr<TLogBytes> log = OpenLogFile(fixture.Path());
     const TLastStart start = ReadLastStart(*log, nullptr);
-    heap::gCounting = false;
-    peak = std::max(peak, heap::gPeak.load());
+    heap::StopCounting();
+    peak = std::max(peak, heap::Peak());
     registers = start.Registers.size();
   }
   AState.counters["peak_heap_KiB"] = static_cast<double>(peak) / 1024;
