@@ -24,6 +24,28 @@ wine_loader() {
   fi
 }
 
+# wine_run COMMAND...: runs a Wine loader command, and once more when the loader
+# died in glibc's exit-time assertion ("Inconsistency detected by ld.so:
+# dl-fini.c"): a race of Debian 12's glibc with threads Wine still has at exit.
+# The program had finished by then, but its exit status is lost.
+wine_run() {
+  local err rc attempt
+  err="$(mktemp)"
+  for attempt in 1 2; do
+    # Into a file, not a pipe: a Wine process that outlives the program could
+    # hold a pipe open.
+    "$@" 2>"$err"
+    rc=$?
+    cat "$err" >&2
+    if [ "$rc" -eq 0 ] || [ "$attempt" -eq 2 ] || ! grep -q '^Inconsistency detected by ld.so: dl-fini\.c' "$err"; then
+      break
+    fi
+    echo "wine-run: the Wine loader failed at exit (glibc's dl-fini race); running the program again" >&2
+  done
+  rm -f "$err"
+  return "$rc"
+}
+
 # The wineserver binary (the 64-bit one serves both bitnesses when present).
 wine_server() {
   local s
