@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "diagnostics/LogFormat.h"
@@ -22,6 +24,11 @@ constexpr int64_t kMegabyte = 1048576;
 // between two tries to write again after a failure: a dead disk or share then
 // costs a writer no system call, only a count.
 constexpr int64_t kRecheckInterval = 1000;
+// How long an open waits while another process holds the file, and how often
+// it tries meanwhile: a run of the program that installs or controls the
+// service holds it for a line, as the old process does until it has ended.
+constexpr int64_t kHolderWait = 2000;
+constexpr int64_t kHolderPoll = 25;
 
 }  // namespace
 
@@ -67,11 +74,19 @@ struct TLogFile::TSink {
   // A failed write left part of a line in the file: what comes next starts on
   // a line of its own.
   bool FTorn = false;
+  // False: each line opens the file and closes it again, and a held file is
+  // not waited for. Stored under the exclusive lock, read by every writer.
+  std::atomic<bool> FKeepOpen{true};
+  // A wait for a holder that ran out is not made again until the file opens:
+  // a process that keeps holding it costs each line no more than a try.
+  bool FWaitForHolder = true;
 
   // These expect FLock held exclusively.
   void Open();
   // Opens the file; true when it did and the file existed before.
   bool OpenFile();
+  // FHandle.Open, waiting up to kHolderWait while another process holds the file.
+  bool OpenWaitingForHolder(bool& AExisted);
   // Opens the file again after it was closed for a move; a failure counts as
   // one of writing.
   void Reopen();
@@ -112,14 +127,31 @@ bool TLogFile::TSink::OpenFile() {
   if (FHandle.IsOpen()) return false;
   const String folder = platform::FolderPartOf(FFileName);
   if (!folder.empty() && !platform::IsExistingFolder(folder)) platform::CreateOneFolder(folder);
-  const bool existed = platform::IsExistingFile(FFileName);
-  if (!FHandle.Open(FFileName)) return false;
+  bool existed = false;
+  if (!OpenWaitingForHolder(existed)) return false;
   ++FOpenCount;
   FLookAt.store(platform::SteadyMilliseconds() + kRecheckInterval, std::memory_order_relaxed);
   if (!existed) DoWriteHeader();
   // The first line under a size limit takes the exclusive path and learns it.
   FSize.store(kSizeUnknown, std::memory_order_relaxed);
   return existed;
+}
+
+bool TLogFile::TSink::OpenWaitingForHolder(bool& AExisted) {
+  const int64_t giveUpAt = platform::SteadyMilliseconds() + kHolderWait;
+  for (;;) {
+    AExisted = platform::IsExistingFile(FFileName);
+    if (FHandle.Open(FFileName)) {
+      FWaitForHolder = true;
+      return true;
+    }
+    if (!FHandle.Held() || !FKeepOpen.load(std::memory_order_relaxed) || !FWaitForHolder) return false;
+    if (platform::SteadyMilliseconds() >= giveUpAt) {
+      FWaitForHolder = false;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kHolderPoll));
+  }
 }
 
 void TLogFile::TSink::Reopen() {
@@ -180,7 +212,7 @@ void TLogFile::TSink::WriteString(const String& ALine) {
   {
     std::shared_lock<platform::TReadWriteLock> shared(FLock);
     if (!FEnabled.load(std::memory_order_relaxed)) return;
-    if (FHandle.IsOpen()) {
+    if (FHandle.IsOpen() && FKeepOpen.load(std::memory_order_relaxed)) {
       if (now < FLookAt.load(std::memory_order_relaxed) && CountWithinLimit(length)) {
         written = FHandle.Write(bytes);
         if (written == bytes.size()) return;
@@ -199,6 +231,7 @@ void TLogFile::TSink::WriteString(const String& ALine) {
     LoseLine(now, failedOn, written);
   else
     WriteExclusive(bytes, now);
+  if (!FKeepOpen.load(std::memory_order_relaxed)) Close();
 }
 
 void TLogFile::TSink::WriteExclusive(const std::string& ABytes, int64_t ANow) {
@@ -401,6 +434,12 @@ void TLogFile::SetFileName(const String& AValue) {
   FSink->Close();
   FSink->FRetryAt.store(0);  // the next line tries at once
   FSink->FFileName = AValue;
+}
+
+void TLogFile::SetKeepOpen(bool AValue) {
+  std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
+  FSink->FKeepOpen.store(AValue);
+  if (!AValue) FSink->Close();
 }
 
 int32_t TLogFile::MaxFileSize() const { return FSink->FMaxFileSize.load(); }

@@ -56,6 +56,11 @@ class TLogFile {
   void SetEnabled(bool AValue);
   String FileName() const;
   void SetFileName(const String& AValue);
+  // True (the default): the file stays open between lines, and an open waits
+  // up to 2 s while another process holds the file. False: each line opens the
+  // file and closes it again, without waiting: for the short runs that install
+  // or control the service, which leave the file to the service they start.
+  void SetKeepOpen(bool AValue);
   int32_t MaxFileSize() const;
   // Megabytes; with MaxFileCount above 0 a file past it is rotated. A fresh
   // log has neither: the service sets both from its settings (LogMaxSizeMB,

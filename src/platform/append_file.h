@@ -19,6 +19,9 @@ class TAppendFile {
   // Opens (or creates) the file and moves to its end; false when it cannot be
   // opened (missing folder, a folder of that name, held by another process).
   bool Open(const String& AFileName);
+  // True when the last Open failed because another opener holds the file in a
+  // way that keeps this one out (only Windows has such share modes).
+  bool Held() const { return FHeld; }
   bool IsOpen() const { return FHandle != kInvalid; }
   // One write call of all bytes at the end. Returns how many were written:
   // fewer than all means the write failed (a full disk, a lost network share).
@@ -39,6 +42,7 @@ class TAppendFile {
   // Windows: the HANDLE (INVALID_HANDLE_VALUE is -1); POSIX: the descriptor.
   static constexpr intptr_t kInvalid = -1;
   intptr_t FHandle = kInvalid;
+  bool FHeld = false;
 };
 
 // Test seam: every write of every AppendFile fails, as on a full disk, until
@@ -47,5 +51,9 @@ enum class TAppendFault { None, Nothing, Short };
 void SimulateAppendFault(TAppendFault AFault);
 // Writes the simulated fault has failed since it was last set.
 long long SimulatedAppendFailures();
+// Test seam: the next ACount opens of any AppendFile fail as if another
+// process held the file; 0 ends it. SimulatedHoldsLeft tells how many are left.
+void SimulateHeldOpens(long long ACount);
+long long SimulatedHoldsLeft();
 
 }  // namespace platform

@@ -8,6 +8,7 @@ namespace {
 // write, which costs a writer nothing it would notice.
 std::atomic<TAppendFault> gFault{TAppendFault::None};
 std::atomic<long long> gFailures{0};
+std::atomic<long long> gHolds{0};
 }  // namespace
 
 void SimulateAppendFault(TAppendFault AFault) {
@@ -16,6 +17,17 @@ void SimulateAppendFault(TAppendFault AFault) {
 }
 
 long long SimulatedAppendFailures() { return gFailures.load(); }
+
+void SimulateHeldOpens(long long ACount) { gHolds.store(ACount); }
+
+long long SimulatedHoldsLeft() { return gHolds.load(); }
+
+bool TakeSimulatedHold() {
+  long long left = gHolds.load(std::memory_order_relaxed);
+  while (left > 0)
+    if (gHolds.compare_exchange_weak(left, left - 1)) return true;
+  return false;
+}
 
 size_t AllowedAppend(size_t AWanted, bool& AFail) {
   const TAppendFault fault = gFault.load(std::memory_order_relaxed);

@@ -1,5 +1,5 @@
 #pragma once
-// Internal to append_file: how much of a write the simulated fault lets through.
+// Internal to append_file: what the simulated faults let through.
 #include <cstddef>
 
 #include "platform/append_file.h"
@@ -9,5 +9,7 @@ namespace platform {
 // The part of AWanted bytes that may be written: all of them unless a fault is
 // simulated, and then fewer (AFail is set), which reports the write failed.
 size_t AllowedAppend(size_t AWanted, bool& AFail);
+// True when this open is to fail as held (one of the simulated holds is used up).
+bool TakeSimulatedHold();
 
 }  // namespace platform

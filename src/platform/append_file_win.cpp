@@ -18,6 +18,8 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& AA, const BY_HANDLE_FILE_INFORMA
 
 bool TAppendFile::Open(const String& AFileName) {
   if (IsOpen()) return true;
+  FHeld = TakeSimulatedHold();
+  if (FHeld) return false;
   // Readers may look at the log while it is written, and an administrator may
   // remove or rename it (the owner notices and starts the file again); a
   // second writer may not open it.
@@ -27,7 +29,10 @@ bool TAppendFile::Open(const String& AFileName) {
   // but Wine then loses and tears lines of threads writing at once.)
   HANDLE h = CreateFileW(Wide(AFileName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) {
+    FHeld = GetLastError() == ERROR_SHARING_VIOLATION;
+    return false;
+  }
   LARGE_INTEGER zero{};
   SetFilePointerEx(h, zero, nullptr, FILE_END);
   FHandle = reinterpret_cast<intptr_t>(h);
