@@ -88,7 +88,7 @@ scenario_status() {
   expect_status "Служба tovrikservice: не установлена"
   note "not installed: exit 1"
 
-  svc /install /silent || fail "install failed"
+  svc /install /silent || fail "$(install_failure $?)"
   run_status
   [ "$status_rc" = 1 ] || fail "status of a stopped service exited $status_rc"
   expect_status "Служба tovrikservice: остановлена"
@@ -153,7 +153,7 @@ scenario_package() {
   # The maker's library is not shipped; the simulator stands in for it.
   cp "$varnok_dll" "$app_dir/varnok.dll"
 
-  svc /install /silent || fail "install failed"
+  svc /install /silent || fail "$(install_failure $?)"
   cfg check >"$work/check.txt" 2>&1 || fail "the sample file does not pass check: $(cat "$work/check.txt")"
   cfg add-auto --com 5 >"$work/add.txt" 2>"$work/add-err.txt" || fail "add-auto failed: $(cat "$work/add-err.txt")"
   grep -qF 'COM5 TCPPort=7778 TCPPortKKT=7778 SocksPort=1080 IP=192.168.1.5 IPKKT=192.168.1.6 DNS=8.8.8.8' \

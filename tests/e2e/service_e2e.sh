@@ -102,7 +102,7 @@ expect_event() {  # KIND(trace|err) TEXT
 }
 
 install_service() {
-  svc /install /silent || fail "install failed"
+  svc /install /silent || fail "$(install_failure $?)"
   sc_exists || fail "service not there after install"
 }
 

@@ -87,7 +87,7 @@ trace_lines() { grep -a "^$1 " "$trace_file" 2>/dev/null; }
 field() { sed "s/.* $1=\\([^ ]*\\).*/\\1/"; }
 
 # Install: the 32-bit executable registers itself with its quoted path.
-svc /install /silent || fail "install failed"
+svc /install /silent || fail "$(install_failure $?)"
 q="$(w reg query "$key" | tr -d '\r')"
 echo "$q" | grep -qF "ImagePath    REG_SZ    \"$app_win\\tovriksvc.exe\"" || fail "ImagePath: $q"
 echo "$q" | grep -qF 'Start    REG_DWORD    0x2' || fail "Start: $q"

@@ -47,6 +47,13 @@ e2e_server_start() {
 # The service through the copy of svcclient.exe in the run's folder.
 client() { w "$work/svcclient.exe" "$@"; }
 sc_exists() { w sc query tovrikservice >/dev/null; }
+# install_failure RC: the failure message of an install that exited RC (1 from
+# the program, anything else from Wine) with what the service manager knows.
+install_failure() {
+  local q
+  q="$(w sc query tovrikservice 2>&1 | tr -d '\r' | tr -s ' \n' ' ')"
+  echo "install failed (exit $1; sc query: ${q:-nothing})"
+}
 
 # wait_state STATE NAME: waits up to 30 s for the service state STATE (a
 # number); NAME says which in the failure.
