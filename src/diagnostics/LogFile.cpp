@@ -74,9 +74,10 @@ struct TLogFile::TSink {
   // A failed write left part of a line in the file: what comes next starts on
   // a line of its own.
   bool FTorn = false;
-  // False: each line opens the file and closes it again, and a held file is
-  // not waited for. Stored under the exclusive lock, read by every writer.
-  std::atomic<bool> FKeepOpen{true};
+  // False: each line opens the file and closes it again before the exclusive
+  // lock is let go (so a writer in shared never finds it open), and a held
+  // file is not waited for.
+  bool FKeepOpen = true;
   // A wait for a holder that ran out is not made again until the file opens:
   // a process that keeps holding it costs each line no more than a try.
   bool FWaitForHolder = true;
@@ -145,7 +146,7 @@ bool TLogFile::TSink::OpenWaitingForHolder(bool& AExisted) {
       FWaitForHolder = true;
       return true;
     }
-    if (!FHandle.Held() || !FKeepOpen.load(std::memory_order_relaxed) || !FWaitForHolder) return false;
+    if (!FHandle.Held() || !FKeepOpen || !FWaitForHolder) return false;
     if (platform::SteadyMilliseconds() >= giveUpAt) {
       FWaitForHolder = false;
       return false;
@@ -212,7 +213,7 @@ void TLogFile::TSink::WriteString(const String& ALine) {
   {
     std::shared_lock<platform::TReadWriteLock> shared(FLock);
     if (!FEnabled.load(std::memory_order_relaxed)) return;
-    if (FHandle.IsOpen() && FKeepOpen.load(std::memory_order_relaxed)) {
+    if (FHandle.IsOpen()) {
       if (now < FLookAt.load(std::memory_order_relaxed) && CountWithinLimit(length)) {
         written = FHandle.Write(bytes);
         if (written == bytes.size()) return;
@@ -231,7 +232,7 @@ void TLogFile::TSink::WriteString(const String& ALine) {
     LoseLine(now, failedOn, written);
   else
     WriteExclusive(bytes, now);
-  if (!FKeepOpen.load(std::memory_order_relaxed)) Close();
+  if (!FKeepOpen) Close();
 }
 
 void TLogFile::TSink::WriteExclusive(const std::string& ABytes, int64_t ANow) {
@@ -438,7 +439,7 @@ void TLogFile::SetFileName(const String& AValue) {
 
 void TLogFile::SetKeepOpen(bool AValue) {
   std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
-  FSink->FKeepOpen.store(AValue);
+  FSink->FKeepOpen = AValue;
   if (!AValue) FSink->Close();
 }
 
