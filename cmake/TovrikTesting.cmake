@@ -19,17 +19,38 @@ else()
   set(TOVRIK_DISCOVERY_TIMEOUT 30)
 endif()
 
+# Test sources compile without optimisation whatever the build type: at -O2
+# they took two thirds of an optimised build's compile time, and the code they
+# test (the layers' libraries) keeps the build type's own flags.
+add_library(tovrik_test_options INTERFACE)
+if(NOT MSVC)
+  target_compile_options(tovrik_test_options INTERFACE -O0)
+endif()
+
+# One precompiled header for every test source: GoogleTest and the standard
+# headers most tests include, parsed once per build instead of once per
+# source. Its host is an executable, so that it has the tests' code-generation
+# flags (-fPIE, not a library's -fPIC).
+if(TOVRIK_BUILD_TESTS)
+  add_executable(tovrik_test_pch ${CMAKE_CURRENT_LIST_DIR}/TovrikTestPch.cpp)
+  target_link_libraries(tovrik_test_pch PRIVATE tovrik_options tovrik_test_options GTest::gtest)
+  target_precompile_headers(tovrik_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <atomic> <chrono> <filesystem> <fstream> <functional> <map> <memory> <mutex>
+    <sstream> <string> <thread> <vector>)
+endif()
+
 # tovrik_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [NO_MAIN])
 # One test executable; every GoogleTest case becomes a ctest test. It links the
 # layer its folder tests (tovrik_test_layer, set by the folder) and LIBS.
 function(tovrik_add_test)
   cmake_parse_arguments(T "NO_MAIN" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${tovrik_test_layer} tovrik_options GTest::gtest ${T_LIBS})
+  target_link_libraries(${T_NAME} PRIVATE ${tovrik_test_layer} tovrik_options tovrik_test_options GTest::gtest ${T_LIBS})
   if(NOT T_NO_MAIN)
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_precompile_headers(${T_NAME} REUSE_FROM tovrik_test_pch)
   # Windows: version resource, manifest and string table, as the product has them.
   tovrik_add_windows_resources(${T_NAME})
   # An empty LABELS value would swallow the next property name.

@@ -67,10 +67,26 @@ regex="^$root/($(IFS='|'; echo "${folders[*]}"))/"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+# The builds compile the test sources with GCC's precompiled header, which
+# clang cannot read: clang-tidy gets each build's compile database without it
+# (every source includes what it uses, so it compiles the same).
+without_pch() {  # BUILD_FOLDER OUT_FOLDER
+  mkdir -p "$2"
+  python3 - "$1/compile_commands.json" "$2/compile_commands.json" <<'EOF'
+import json, re, sys
+entries = json.load(open(sys.argv[1]))
+for e in entries:
+    e["command"] = re.sub(r" -include \S*cmake_pch\.hxx| -Winvalid-pch", "", e["command"])
+json.dump(entries, open(sys.argv[2], "w"))
+EOF
+}
+without_pch "$linux_db" "$work/db-linux"
+without_pch "$win_db" "$work/db-win"
+
 run_one() {  # BUILD FILE: findings into $work, one file per source
   local build="$1" file="$2" out db extra=()
   out="$work/$(echo "$file" | tr '/' '_')"
-  if [ "$build" = win ]; then db="$win_db"; extra=("${win_args[@]}"); else db="$linux_db"; fi
+  if [ "$build" = win ]; then db="$work/db-win"; extra=("${win_args[@]}"); else db="$work/db-linux"; fi
   [ "$fix" = 1 ] && extra+=("--export-fixes=$out.yaml")
   clang-tidy -p "$db" --quiet --header-filter="$regex" "${extra[@]}" "$root/$file" >"$out.txt" 2>/dev/null || true
 }
