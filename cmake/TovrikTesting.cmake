@@ -39,11 +39,12 @@ if(TOVRIK_BUILD_TESTS)
     <sstream> <string> <thread> <vector>)
 endif()
 
-# tovrik_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [NO_MAIN])
+# tovrik_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [COST seconds] [NO_MAIN])
+# COST: ctest starts the tests of executables with a higher cost first.
 # One test executable; every GoogleTest case becomes a ctest test. It links the
 # layer its folder tests (tovrik_test_layer, set by the folder) and LIBS.
 function(tovrik_add_test)
-  cmake_parse_arguments(T "NO_MAIN" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN" "NAME;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${tovrik_test_layer} tovrik_options tovrik_test_options GTest::gtest ${T_LIBS})
   if(NOT T_NO_MAIN)
@@ -55,6 +56,9 @@ function(tovrik_add_test)
   tovrik_add_windows_resources(${T_NAME})
   # An empty LABELS value would swallow the next property name.
   set(props TIMEOUT 300)
+  if(T_COST)
+    list(APPEND props COST ${T_COST})
+  endif()
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()

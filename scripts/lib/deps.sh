@@ -3,7 +3,7 @@
 . "$(dirname "${BASH_SOURCE[0]}")/ia32.sh"
 
 TOVRIK_PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
+  cmake ninja-build ccache g++ clang libclang-rt-14-dev clang-format clang-tidy
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine32:i386 wine64 qemu-user wixl msitools
