@@ -88,21 +88,22 @@ int StopServiceForUpdate(TServiceModule& AModule, TServiceManagerCalls& ACalls, 
   TScHandle scm(ACalls, ACalls.OpenManager());
   if (!scm.H) return 1;
   TScHandle svc(ACalls, ACalls.OpenOwnService(scm.H, AModule.Name()));
-  if (!svc.H) {
-    if (!ACalls.LastErrorIsNoService()) return 1;
-    return ARemember && !ACalls.SetResumeMark(AModule.Name(), false) ? 1 : 0;
-  }
-  const bool runs = ACalls.OwnServiceRuns(svc.H);
+  if (!svc.H) return ACalls.LastErrorIsNoService() ? 0 : 1;
   // Recorded before the stop: a stop that fails halfway still leaves the record.
-  if (ARemember && !ACalls.SetResumeMark(AModule.Name(), runs)) return 1;
+  // A stopped service leaves the record as it is: an earlier update that
+  // stopped the service and failed left it, and only a start clears it.
+  if (ARemember && ACalls.OwnServiceRuns(svc.H) && !ACalls.SetResumeMark(AModule.Name(), true)) return 1;
   return ACalls.StopOwnService(svc.H) ? 0 : 1;
 }
 
 int ResumeServiceAfterUpdate(TServiceModule& AModule, TServiceManagerCalls& ACalls) {
   if (!ACalls.HasResumeMark(AModule.Name())) return 0;
-  if (!ACalls.SetResumeMark(AModule.Name(), false)) return 1;
   TScHandle scm(ACalls, ACalls.OpenManager());
   if (!scm.H) return 1;
   TScHandle svc(ACalls, ACalls.OpenOwnService(scm.H, AModule.Name()));
-  return svc.H && ACalls.StartOwnService(svc.H) ? 0 : 1;
+  if (!svc.H) return 1;
+  // Kept until the service has been started: the next update (or a retry of a
+  // failed one) starts it then. One that runs already counts as started.
+  if (!ACalls.StartOwnService(svc.H) && !ACalls.OwnServiceRuns(svc.H)) return 1;
+  return ACalls.SetResumeMark(AModule.Name(), false) ? 0 : 1;
 }

@@ -58,8 +58,10 @@ int UninstallService(TServiceModule& AModule, TServiceManagerCalls& ACalls, TMes
 // For the installer package, which must never wait on a message box: these
 // show none, their exit code alone tells (0 when done). StopServiceForUpdate
 // stops the service, if installed and not stopped, and returns once its process
-// has ended, so its files can be replaced; ARemember records whether it ran
-// (and clears an older record). ResumeServiceAfterUpdate starts the service
-// only when the record says it ran, and clears the record.
+// has ended, so its files can be replaced; with ARemember it records that the
+// service ran, and never clears a record. ResumeServiceAfterUpdate starts the
+// service only when there is a record, and clears the record only once the
+// start has succeeded, so that an update that failed after the stop leaves the
+// record to the retry.
 int StopServiceForUpdate(TServiceModule& AModule, TServiceManagerCalls& ACalls, bool ARemember);
 int ResumeServiceAfterUpdate(TServiceModule& AModule, TServiceManagerCalls& ACalls);

@@ -36,7 +36,9 @@ class TRecordingServiceManager : public TServiceManagerCalls {
   }
   bool StopOwnService(THandle AService) override {
     FJournal.Add(u"stop " + N(AService));
-    return !Fails(u"stop");
+    if (Fails(u"stop")) return false;
+    Runs = false;
+    return true;
   }
   bool DeleteOwnService(THandle AService) override {
     FJournal.Add(u"delete " + N(AService));
@@ -48,7 +50,9 @@ class TRecordingServiceManager : public TServiceManagerCalls {
   }
   bool StartOwnService(THandle AService) override {
     FJournal.Add(u"start " + N(AService));
-    return !Fails(u"start");
+    if (Fails(u"start")) return false;
+    Runs = true;
+    return true;
   }
   bool LastErrorIsNoService() override { return FLastError == kNoService; }
   bool SetResumeMark(const String& AName, bool ASet) override {
@@ -62,7 +66,7 @@ class TRecordingServiceManager : public TServiceManagerCalls {
   String LastErrorMessage() override { return FLastError; }
 
   static constexpr char16_t kNoService[] = u"The specified service does not exist as an installed service.";
-  bool Runs = false;  // what OwnServiceRuns answers
+  bool Runs = false;  // what OwnServiceRuns answers; a stop or a start that works changes it
   bool Mark = false;  // the resume mark as the system would keep it
 
  private:
@@ -250,7 +254,8 @@ TEST(ServiceInstaller, UninstallClosesEveryHandleBeforeItsMessage) {
 
 // The installer package's stop before an update or removal and its start
 // afterwards: no message ever (a box would hold the installer), the exit code
-// tells, and the mark is left only when the service ran.
+// tells, the mark is set only when the service ran, and only a start that
+// worked clears it: an update that failed after the stop leaves it to the retry.
 TEST(ServiceInstaller, PackageStopAndResumeShowNothingAndStartOnlyWhatRan) {
   struct {
     const char* Name;
@@ -261,6 +266,7 @@ TEST(ServiceInstaller, PackageStopAndResumeShowNothingAndStartOnlyWhatRan) {
     int StopExit;
     bool MarkAfterStop;
     int ResumeExit;
+    bool MarkAfterResume;
     std::vector<String> Journal;
   } cases[] = {
       {"running, suspended, resumed",
@@ -271,19 +277,32 @@ TEST(ServiceInstaller, PackageStopAndResumeShowNothingAndStartOnlyWhatRan) {
        0,
        true,
        0,
+       false,
        {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"mark tovrikservice", u"stop 2",
-        u"close 2", u"close 1", u"unmark tovrikservice", u"open manager -> 3", u"open tovrikservice on 3 -> 4",
-        u"start 4", u"close 4", u"close 3"}},
-      {"stopped, suspended: an old mark cleared, nothing started",
+        u"close 2", u"close 1", u"open manager -> 3", u"open tovrikservice on 3 -> 4", u"start 4",
+        u"unmark tovrikservice", u"close 4", u"close 3"}},
+      {"stopped, suspended, no mark: nothing started",
+       true,
+       false,
+       false,
+       {},
+       0,
+       false,
+       0,
+       false,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: stopped", u"stop 2", u"close 2", u"close 1"}},
+      {"retry of an update that failed after its stop: the mark kept, the service started",
        true,
        false,
        true,
        {},
        0,
-       false,
+       true,
        0,
-       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: stopped", u"unmark tovrikservice", u"stop 2",
-        u"close 2", u"close 1"}},
+       false,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: stopped", u"stop 2", u"close 2", u"close 1",
+        u"open manager -> 3", u"open tovrikservice on 3 -> 4", u"start 4", u"unmark tovrikservice", u"close 4",
+        u"close 3"}},
       {"running, stopped for a removal: no mark",
        false,
        true,
@@ -292,16 +311,19 @@ TEST(ServiceInstaller, PackageStopAndResumeShowNothingAndStartOnlyWhatRan) {
        0,
        false,
        0,
-       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"stop 2", u"close 2", u"close 1"}},
-      {"not installed: nothing to stop",
+       false,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"stop 2", u"close 2", u"close 1"}},
+      {"not installed: nothing to stop, an earlier mark kept for the service installed next",
        true,
        false,
-       false,
+       true,
        {{u"open", TRecordingServiceManager::kNoService}},
        0,
-       false,
-       0,
-       {u"open manager -> 1", u"open tovrikservice on 1 -> 0", u"unmark tovrikservice", u"close 1"}},
+       true,
+       1,
+       true,
+       {u"open manager -> 1", u"open tovrikservice on 1 -> 0", u"close 1", u"open manager -> 2",
+        u"open tovrikservice on 2 -> 0", u"close 2"}},
       {"service manager refuses",
        false,
        true,
@@ -310,6 +332,7 @@ TEST(ServiceInstaller, PackageStopAndResumeShowNothingAndStartOnlyWhatRan) {
        1,
        false,
        0,
+       false,
        {u"open manager -> 1", u"open tovrikservice on 1 -> 0", u"close 1"}},
       {"stop never ends: the mark stays for the next start",
        true,
@@ -319,10 +342,11 @@ TEST(ServiceInstaller, PackageStopAndResumeShowNothingAndStartOnlyWhatRan) {
        1,
        true,
        0,
+       false,
        {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"mark tovrikservice", u"stop 2",
-        u"close 2", u"close 1", u"unmark tovrikservice", u"open manager -> 3", u"open tovrikservice on 3 -> 4",
-        u"start 4", u"close 4", u"close 3"}},
-      {"start refused after the update",
+        u"close 2", u"close 1", u"open manager -> 3", u"open tovrikservice on 3 -> 4", u"start 4",
+        u"unmark tovrikservice", u"close 4", u"close 3"}},
+      {"start refused after the update: the mark stays for the retry",
        true,
        true,
        false,
@@ -330,9 +354,10 @@ TEST(ServiceInstaller, PackageStopAndResumeShowNothingAndStartOnlyWhatRan) {
        0,
        true,
        1,
+       true,
        {u"open manager -> 1", u"open tovrikservice on 1 -> 2", u"query 2: runs", u"mark tovrikservice", u"stop 2",
-        u"close 2", u"close 1", u"unmark tovrikservice", u"open manager -> 3", u"open tovrikservice on 3 -> 4",
-        u"start 4", u"close 4", u"close 3"}},
+        u"close 2", u"close 1", u"open manager -> 3", u"open tovrikservice on 3 -> 4", u"start 4", u"query 4: stopped",
+        u"close 4", u"close 3"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -346,7 +371,7 @@ TEST(ServiceInstaller, PackageStopAndResumeShowNothingAndStartOnlyWhatRan) {
     EXPECT_EQ(StopServiceForUpdate(module, calls, c.Suspend), c.StopExit);
     EXPECT_EQ(calls.Mark, c.MarkAfterStop);
     EXPECT_EQ(ResumeServiceAfterUpdate(module, calls), c.ResumeExit);
-    EXPECT_FALSE(calls.Mark);
+    EXPECT_EQ(calls.Mark, c.MarkAfterResume);
     EXPECT_EQ(journal.Lines, c.Journal);
   }
 }
