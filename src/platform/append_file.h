@@ -55,5 +55,8 @@ long long SimulatedAppendFailures();
 // process held the file; 0 ends it. SimulatedHoldsLeft tells how many are left.
 void SimulateHeldOpens(long long ACount);
 long long SimulatedHoldsLeft();
+// Opens that have failed as held so far, simulated or real: a test learns from
+// it that a writer is waiting for a holder.
+long long HeldOpens();
 
 }  // namespace platform

@@ -9,6 +9,7 @@ namespace {
 std::atomic<TAppendFault> gFault{TAppendFault::None};
 std::atomic<long long> gFailures{0};
 std::atomic<long long> gHolds{0};
+std::atomic<long long> gHeldOpens{0};
 }  // namespace
 
 void SimulateAppendFault(TAppendFault AFault) {
@@ -21,6 +22,13 @@ long long SimulatedAppendFailures() { return gFailures.load(); }
 void SimulateHeldOpens(long long ACount) { gHolds.store(ACount); }
 
 long long SimulatedHoldsLeft() { return gHolds.load(); }
+
+long long HeldOpens() { return gHeldOpens.load(); }
+
+bool CountHeld(bool AHeld) {
+  if (AHeld) gHeldOpens.fetch_add(1);
+  return AHeld;
+}
 
 bool TakeSimulatedHold() {
   long long left = gHolds.load(std::memory_order_relaxed);

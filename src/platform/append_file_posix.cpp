@@ -14,7 +14,7 @@ namespace platform {
 
 bool TAppendFile::Open(const String& AFileName) {
   if (IsOpen()) return true;
-  FHeld = TakeSimulatedHold();
+  FHeld = CountHeld(TakeSimulatedHold());
   if (FHeld) return false;
   const int fd = ::open(Utf16ToUtf8(AFileName).c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return false;

@@ -11,5 +11,7 @@ namespace platform {
 size_t AllowedAppend(size_t AWanted, bool& AFail);
 // True when this open is to fail as held (one of the simulated holds is used up).
 bool TakeSimulatedHold();
+// Counts an open that failed as held when AHeld is set; returns AHeld.
+bool CountHeld(bool AHeld);
 
 }  // namespace platform

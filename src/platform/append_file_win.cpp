@@ -18,7 +18,7 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& AA, const BY_HANDLE_FILE_INFORMA
 
 bool TAppendFile::Open(const String& AFileName) {
   if (IsOpen()) return true;
-  FHeld = TakeSimulatedHold();
+  FHeld = CountHeld(TakeSimulatedHold());
   if (FHeld) return false;
   // Readers may look at the log while it is written, and an administrator may
   // remove or rename it (the owner notices and starts the file again); a
@@ -30,7 +30,7 @@ bool TAppendFile::Open(const String& AFileName) {
   HANDLE h = CreateFileW(Wide(AFileName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    FHeld = GetLastError() == ERROR_SHARING_VIOLATION;
+    FHeld = CountHeld(GetLastError() == ERROR_SHARING_VIOLATION);
     return false;
   }
   LARGE_INTEGER zero{};
