@@ -4,11 +4,11 @@
 #include "settings/IntegerSyntax.h"
 
 const TServiceKey kServiceKeys[5] = {
-    {settings_key::kLog, &TServiceValues::Log, nullptr, nullptr},
-    {settings_key::kLogFile, nullptr, &TServiceValues::LogFile, nullptr},
-    {settings_key::kAddFirewallRule, &TServiceValues::AddFirewallRule, nullptr, nullptr},
-    {settings_key::kLogMaxSizeMb, nullptr, nullptr, &TServiceValues::LogMaxSizeMB},
-    {settings_key::kLogMaxFiles, nullptr, nullptr, &TServiceValues::LogMaxFiles},
+    {settings_key::kLog, &TServiceValues::Log, nullptr, nullptr, 0},
+    {settings_key::kLogFile, nullptr, &TServiceValues::LogFile, nullptr, 0},
+    {settings_key::kAddFirewallRule, &TServiceValues::AddFirewallRule, nullptr, nullptr, 0},
+    {settings_key::kLogMaxSizeMb, nullptr, nullptr, &TServiceValues::LogMaxSizeMB, settings_bound::kLogMaxSizeMb},
+    {settings_key::kLogMaxFiles, nullptr, nullptr, &TServiceValues::LogMaxFiles, settings_bound::kLogMaxFiles},
 };
 
 const TServiceKey* FindServiceKey(std::u16string_view AKey) {
@@ -32,8 +32,12 @@ bool TakeServiceValue(TServiceValues& AValues, const TServiceKey& AKey, std::u16
     AValues.*AKey.Flag = integer ? number != 0 : kDefaults.*AKey.Flag;
     return !integer;
   }
-  // A limit below zero means nothing: the default stands.
-  const bool limit = integer && number >= 0;
-  AValues.*AKey.Limit = limit ? number : kDefaults.*AKey.Limit;
-  return !limit;
+  // A limit below zero means nothing: the default stands. One above the bound
+  // is taken as the bound: the log stays bounded, only less than asked.
+  if (!integer || number < 0) {
+    AValues.*AKey.Limit = kDefaults.*AKey.Limit;
+    return true;
+  }
+  AValues.*AKey.Limit = number > AKey.MaxLimit ? AKey.MaxLimit : number;
+  return number > AKey.MaxLimit;
 }

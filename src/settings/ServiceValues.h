@@ -18,12 +18,14 @@ struct TServiceValues {
 };
 
 // A key of the "settings" section and the field it fills: a Boolean (an
-// integer, zero is false), a text, or a log limit (an integer not below zero).
+// integer, zero is false), a text, or a log limit (an integer from 0 to
+// MaxLimit).
 struct TServiceKey {
   const char16_t* Name;
   bool TServiceValues::*Flag;
   String TServiceValues::*Text;
   int32_t TServiceValues::*Limit;
+  int32_t MaxLimit;  // log limits only
 };
 
 // The five keys, in the order a save writes them.
@@ -31,6 +33,7 @@ extern const TServiceKey kServiceKeys[5];
 
 // The key named Key, letter case aside, or null.
 const TServiceKey* FindServiceKey(std::u16string_view AKey);
-// Puts a key line's value into Values; true when the key's default was taken
-// (no "=", no integer, a negative limit).
+// Puts a key line's value into Values; true when the value was not taken as
+// written: the key's default (no "=", no integer, a negative limit) or, for a
+// limit above MaxLimit, that bound.
 bool TakeServiceValue(TServiceValues& AValues, const TServiceKey& AKey, std::u16string_view AValue, bool AHasValue);

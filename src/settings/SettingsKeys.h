@@ -26,3 +26,11 @@ inline constexpr bool kAddFirewallRule = true;
 inline constexpr int32_t kLogMaxSizeMb = 10;
 inline constexpr int32_t kLogMaxFiles = 5;
 }  // namespace settings_default
+
+// The largest value each log limit takes; a larger one is taken as this bound.
+// 1 GiB a file and 99 older files keep a mistyped value from filling the disk or
+// making every rotation walk millions of names.
+namespace settings_bound {
+inline constexpr int32_t kLogMaxSizeMb = 1024;
+inline constexpr int32_t kLogMaxFiles = 99;
+}  // namespace settings_bound

@@ -84,7 +84,8 @@ struct TLogLimitsCase {
 };
 
 // The two log limits: 10 MiB and 5 files unless an integer of zero or more is
-// given (the shared integer syntax); 0 turns the limit off.
+// given (the shared integer syntax); 0 turns the limit off; above 1024 MiB and
+// 99 files the bound is taken.
 TEST(PPPServiceSettings, LogLimits) {
   const TLogLimitsCase cases[] = {
       {"", 10, 5},
@@ -96,7 +97,10 @@ TEST(PPPServiceSettings, LogLimits) {
       {"LogMaxSizeMB=$FFFFFFFF\r\nLogMaxFiles=-0\r\n", 10, 0},
       {"LogMaxSizeMB=ten\r\nLogMaxFiles=5 files\r\n", 10, 5},
       {"LogMaxSizeMB=\r\nLogMaxFiles\r\n", 10, 5},
-      {"LogMaxSizeMB=2147483647\r\nLogMaxFiles=2147483648\r\n", 2147483647, 5},
+      {"LogMaxSizeMB=2147483647\r\nLogMaxFiles=2147483648\r\n", 1024, 5},
+      {"LogMaxSizeMB=1024\r\nLogMaxFiles=99\r\n", 1024, 99},
+      {"LogMaxSizeMB=1025\r\nLogMaxFiles=100\r\n", 1024, 99},
+      {"LogMaxSizeMB=0x400\r\nLogMaxFiles=$7FFFFFFF\r\n", 1024, 99},
       {"LogMaxSizeMB=1\r\nLogMaxSizeMB=x\r\n", 10, 5},
   };
   for (const TLogLimitsCase& c : cases) {

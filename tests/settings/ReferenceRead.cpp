@@ -4,6 +4,9 @@
 // that a fault in the read's indexed tests shows as a difference.
 #include "settings/ReferenceRead.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "settings/CaseFold.h"
 #include "settings/IniFile.h"
 #include "settings/IntegerSyntax.h"
@@ -41,17 +44,18 @@ class TWarningObserver : public TSettingsReadObserver {
       Check(ASection, *section, u"Log", true);
       Check(ASection, *section, u"LogFile", false);
       Check(ASection, *section, u"AddFirewallRule", true);
-      Check(ASection, *section, u"LogMaxSizeMB", true, true);
-      Check(ASection, *section, u"LogMaxFiles", true, true);
+      Check(ASection, *section, u"LogMaxSizeMB", true, true, 1024);
+      Check(ASection, *section, u"LogMaxFiles", true, true, 99);
     }
   }
-  // NotNegative: a value below zero is no value either.
+  // NotNegative: a value below zero is no value either; one above Max is cut to it.
   void Check(const String& ASection, const TIniSection& AS, const char16_t* AKey, bool AInteger,
-             bool ANotNegative = false) {
+             bool ANotNegative = false, int32_t AMax = INT32_MAX) {
     const TIniEntry* entry = AS.Find(AKey);
     if (entry == nullptr) return;
     int32_t value = 0;
-    if (!entry->HasValue || (AInteger && !TryStrToInt32(entry->Value, value)) || (ANotNegative && value < 0))
+    if (!entry->HasValue || (AInteger && !TryStrToInt32(entry->Value, value)) || (ANotNegative && value < 0) ||
+        value > AMax)
       FNext->ValueDefaulted(ASection, String(entry->Key), String(entry->Value), entry->HasValue);
   }
 
@@ -99,13 +103,14 @@ TReferenceRead ReferenceRead(const std::string* ABytes, TSettingsReadObserver* A
   out.Log = ini.ReadBool(kSettings, u"Log", false);
   out.LogFile = ini.ReadString(kSettings, u"LogFile", u"tovrikservice.log");
   out.AddFirewallRule = ini.ReadBool(kSettings, u"AddFirewallRule", true);
-  // A log limit below zero gives the default, like one that is no integer.
-  auto limit = [&](const char16_t* AKey, int32_t ADef) {
+  // A log limit below zero gives the default, like one that is no integer; one
+  // above its bound gives the bound.
+  auto limit = [&](const char16_t* AKey, int32_t ADef, int32_t AMax) {
     const int32_t value = ini.ReadInteger(kSettings, AKey, ADef);
-    return value < 0 ? ADef : value;
+    return value < 0 ? ADef : std::min(value, AMax);
   };
-  out.LogMaxSizeMB = limit(u"LogMaxSizeMB", 10);
-  out.LogMaxFiles = limit(u"LogMaxFiles", 5);
+  out.LogMaxSizeMB = limit(u"LogMaxSizeMB", 10, 1024);
+  out.LogMaxFiles = limit(u"LogMaxFiles", 5, 99);
   TWarningObserver warnings(ini, AObserver);
   if (AObserver != nullptr) AObserver = &warnings;
   std::vector<String> owners;  // the section of each accepted register

@@ -6,6 +6,7 @@
 #include "settings/CaseFold.h"
 #include "settings/IntegerSyntax.h"
 #include "settings/RegisterKeys.h"
+#include "settings/ServiceValues.h"
 #include "settings/SettingsKeys.h"
 
 namespace {
@@ -114,12 +115,24 @@ void TReadRecord::SectionSkipped(const String& ASection, const TSectionSkip& ASk
 
 void TReadRecord::ValueDefaulted(const String& ASection, const String& AKey, const String& AText, bool AHasValue) {
   if (FVerdicts.empty()) return;
+  std::vector<String>& warnings = FVerdicts.back().Warnings;
+  if (!AHasValue) {
+    warnings.push_back(u"у ключа " + AKey + u" нет \"=\", взято значение по умолчанию");
+    return;
+  }
   int32_t number = 0;
-  // A number is refused only where it may not be negative (the log limits).
-  const String why = TryStrToInt32(AText, number) ? u" меньше нуля" : u" не число";
-  FVerdicts.back().Warnings.push_back(AHasValue
-                                          ? u"значение " + AKey + u"=" + AText + why + u", взято значение по умолчанию"
-                                          : u"у ключа " + AKey + u" нет \"=\", взято значение по умолчанию");
+  if (!TryStrToInt32(AText, number)) {
+    warnings.push_back(u"значение " + AKey + u"=" + AText + u" не число, взято значение по умолчанию");
+    return;
+  }
+  // A number is refused only by the log limits: below zero, or above the bound.
+  const TServiceKey* key = FindServiceKey(AKey);
+  if (number >= 0 && key != nullptr && number > key->MaxLimit) {
+    const String bound = IntToString(key->MaxLimit);
+    warnings.push_back(u"значение " + AKey + u"=" + AText + u" больше допустимого " + bound + u", взято " + bound);
+    return;
+  }
+  warnings.push_back(u"значение " + AKey + u"=" + AText + u" меньше нуля, взято значение по умолчанию");
 }
 
 void TReadRecord::SectionRepeated(const String& ASection, size_t AOccurrences) {
