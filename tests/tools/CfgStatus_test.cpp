@@ -318,6 +318,12 @@ TEST_F(TCfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
        true},
       {"stopped since, by the log",
        [](TFakeSources& ASources, TScratchFolder&) { ASources.Log += TLog().Stop().Bytes; }, false},
+      {"no register in the file, none started",
+       [](TFakeSources& ASources, TScratchFolder& AFolder) {
+         AFolder.Write("tovriksvc.ini", "[settings]\r\nLog=1\r\n;[COM3]\r\n");
+         ASources.Log = TLog().Start().Bytes;
+       },
+       false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -354,6 +360,9 @@ TEST_F(TCfgStatus, VerdictSaysWhy) {
              TLog().Start().Register(3).Line(20, u"Thread started").Line(20, u"varnok run error 1").Register(4).Bytes;
        },
        u"Итог: не запущены устройства COM3, COM4\n"},
+      {"no register",
+       [](TFakeSources& ASources) { ASources.Folder->Write("tovriksvc.ini", "[settings]\r\nLog=0\r\n"); },
+       u"Итог: в файле настроек нет ни одного устройства, связь не запущена\n"},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -45,6 +45,10 @@ String OutcomeText(const TStatusRow& ARow, const TStatusFacts& AFacts) {
 String LogText(const TStatusFacts& AFacts) {
   String out = u"Устройств в настройках: " + IntToString(static_cast<long long>(AFacts.Devices.size())) + u"\n";
   for (const TPPPDevice& d : AFacts.Devices) out += u"  " + DeviceRow(d) + u"\n";
+  if (NoRegisterConfigured(AFacts))
+    out +=
+        u"  (нет ни одной секции устройства: служба не запускает ни одной связи; добавьте устройство командой "
+        u"tovrikcfg add-auto --com N и перезапустите службу)\n";
   if (!AFacts.Skipped.empty()) {
     out += u"Секций, которые служба пропускает: " + IntToString(static_cast<long long>(AFacts.Skipped.size())) + u"\n";
     for (const TSkippedSection& k : AFacts.Skipped) out += u"  [" + k.Section + u"] пропущена: " + k.Reason + u"\n";
@@ -95,6 +99,7 @@ String Verdict(const TStatusFacts& AFacts) {
       AFacts.LastStart.StopBanner)
     return u"Итог: служба не работает\n";
   if (!AFacts.SettingsError.empty() || AFacts.Executable.empty()) return u"Итог: файл настроек службы не прочитан\n";
+  if (NoRegisterConfigured(AFacts)) return u"Итог: в файле настроек нет ни одного устройства, связь не запущена\n";
   if (!AFacts.Log || !AFacts.LogRead || !AFacts.LastStart.Found) return u"Итог: исход запуска устройств неизвестен\n";
   if (!AFacts.LastStart.LibraryErrors.empty()) return u"Итог: сетевая библиотека не загружена\n";
   String down;

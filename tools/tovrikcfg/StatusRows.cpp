@@ -57,8 +57,17 @@ bool RowUp(const TStatusRow& ARow, const TStatusFacts& AFacts) {
          (ARow.Start->Outcome == TLinkOutcome::RunErrors && RunErrorsForgiven(*ARow.Start, AFacts.Now));
 }
 
+bool NoRegisterConfigured(const TStatusFacts& AFacts) {
+  if (!AFacts.Devices.empty() || !AFacts.Skipped.empty() || !AFacts.SettingsError.empty()) return false;
+  for (const TStatusRow& row : StatusRows(AFacts))
+    if (row.Start != nullptr) return false;
+  return true;
+}
+
 bool AllUp(const TStatusFacts& AFacts) {
   if (!ServiceKnown(AFacts) || AFacts.Service.State != platform::TServiceRunState::Running) return false;
+  // A fresh install runs nothing until a register is added: not a working link.
+  if (NoRegisterConfigured(AFacts)) return false;
   if (!AFacts.SettingsError.empty() || !AFacts.Log || !AFacts.LogRead || !AFacts.LastStart.Found ||
       AFacts.LastStart.StopBanner)
     return false;

@@ -32,6 +32,10 @@ std::vector<TStatusRow> StatusRows(const TStatusFacts& AFacts);
 bool RunErrorsForgiven(const TRegisterStart& AStart, const platform::TLocalTime& ANow);
 bool RowUp(const TStatusRow& ARow, const TStatusFacts& AFacts);
 
-// The service runs, its last start brought up every register of its settings,
-// none has had a run error for 5 minutes, and the service skips no section.
+// The settings name no register, skip none, and the last start (as far as the
+// log tells) ran none: the service runs no link at all.
+bool NoRegisterConfigured(const TStatusFacts& AFacts);
+// The service runs, its last start brought up every register of its settings
+// (one at least), none has had a run error for 5 minutes, and the service
+// skips no section.
 bool AllUp(const TStatusFacts& AFacts);
