@@ -156,7 +156,8 @@ scenario_package() {
   svc /install /silent || fail "$(install_failure $?)"
   cfg check >"$work/check.txt" 2>&1 || fail "the sample file does not pass check: $(cat "$work/check.txt")"
   cfg add-auto --com 5 >"$work/add.txt" 2>"$work/add-err.txt" || fail "add-auto failed: $(cat "$work/add-err.txt")"
-  grep -qF 'COM5 TCPPort=7778 TCPPortKKT=7778 SocksPort=1080 IP=192.168.1.5 IPKKT=192.168.1.6 DNS=8.8.8.8' \
+  # The sample's registers are comments: the first register takes the first port and addresses.
+  grep -qF 'COM5 TCPPort=7777 TCPPortKKT=7778 SocksPort=1080 IP=192.168.1.1 IPKKT=192.168.1.2 DNS=8.8.8.8' \
     "$work/add.txt" || fail "add-auto printed: $(cat "$work/add.txt")"
   note "installed; add-auto --com 5 on the sample file"
 
@@ -165,9 +166,12 @@ scenario_package() {
   status_until "Итог: служба работает, все устройства запущены"
   [ "$status_rc" = 0 ] || fail "status exited $status_rc"
   local com
-  for com in 3 4 5; do expect_status "  COM$com: связь запущена (поток "; done
+  expect_status "  COM5: связь запущена (поток "
+  for com in 3 4; do
+    grep -qF "  COM$com:" "$work/status.txt" && fail "status shows a register of the sample's comments: COM$com"
+  done
   cat "$work/status.txt"
-  note "started: status shows COM3, COM4 and COM5 up, exit 0"
+  note "started: status shows COM5 up and none of the sample's commented registers, exit 0"
 
   # Uninstalled while it runs: the service is stopped with its own stop first,
   # so it is gone at once and can be installed again right away.

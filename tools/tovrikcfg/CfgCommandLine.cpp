@@ -113,9 +113,11 @@ String UsageText() {
          u"  list [--json]             параметры службы и список устройств\n"
          u"                            пример: tovrikcfg list --json\n"
          u"  check                     проверить каждую секцию файла так, как её прочитает служба\n"
-         u"                            пример: tovrikcfg --file \"C:\\Program Files\\Tovrik\\" +
+         u"                            пример: tovrikcfg --file \"C:\\Program Files (x86)\\Tovrik\\" +
          settingsFile +
          u"\" check\n"
+         u"                            (папка 32-битного пакета на 64-битной Windows;\n"
+         u"                            на 32-битной и у 64-битного пакета - C:\\Program Files\\Tovrik)\n"
          u"  add --com N --tcp-port P --ip A --ip-kkt B\n"
          u"      [--tcp-port-kkt Q] [--socks-port S] [--dns D]\n"
          u"                            добавить устройство с проверкой (Q=" +
@@ -135,7 +137,8 @@ String UsageText() {
          u"  where                     показать файл настроек установленной службы\n"
          u"                            пример: tovrikcfg where\n"
          u"  status [--json]           состояние установленной службы и исход запуска каждого устройства\n"
-         u"                            (код 0, только если служба работает и все устройства запущены)\n"
+         u"                            (код 0, только если служба работает, все устройства запущены\n"
+         u"                            и служба не пропускает ни одной секции; иначе 1)\n"
          u"                            пример: tovrikcfg status\n"
          u"  help                      эта справка (также -h, --help, /? и запуск без аргументов)\n"
          u"\n"
