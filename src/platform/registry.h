@@ -4,6 +4,7 @@
 // reports failure by its result; none raises.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -23,6 +24,13 @@ class TLocalMachineRegistry {
   // Values of the current key.
   bool WriteString(const String& AName, const String& AValue);
   bool WriteInteger(const String& AName, uint32_t AValue);
+  // A text value (REG_SZ or REG_EXPAND_SZ, not expanded); false when missing or of another type.
+  bool ReadString(const String& AName, String& AValue);
+  // A list of texts (REG_MULTI_SZ); an empty text in AValues is not kept.
+  bool ReadStrings(const String& AName, std::vector<String>& AValues);
+  bool WriteStrings(const String& AName, const std::vector<String>& AValues);
+  // True also when there was no such value.
+  bool DeleteValue(const String& AName);
   // Deletes AKey with every key below it, each subkey before its parent.
   bool DeleteKeyTree(const String& AKey);
 

@@ -71,6 +71,70 @@ bool TLocalMachineRegistry::WriteInteger(const String& AName, uint32_t AValue) {
          ERROR_SUCCESS;
 }
 
+namespace {
+// The raw data of a value of the current key, in 16-bit units; false when the
+// value is missing or its type is not one of AType and AOtherType.
+bool ReadRaw(HKEY AKey, const String& AName, DWORD AType, DWORD AOtherType, String& AData) {
+  if (!AKey) return false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    DWORD type = 0, bytes = 0;
+    if (RegQueryValueExW(AKey, Wide(AName), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS) return false;
+    if (type != AType && type != AOtherType) return false;
+    String data(bytes / sizeof(char16_t) + 1, u'\0');
+    DWORD got = static_cast<DWORD>(data.size() * sizeof(char16_t));
+    const LONG rc = RegQueryValueExW(AKey, Wide(AName), nullptr, &type, reinterpret_cast<BYTE*>(&data[0]), &got);
+    // A value that grew between the two calls is read again.
+    if (rc == ERROR_MORE_DATA) continue;
+    if (rc != ERROR_SUCCESS || (type != AType && type != AOtherType)) return false;
+    data.resize(got / sizeof(char16_t));
+    AData = std::move(data);
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool TLocalMachineRegistry::ReadString(const String& AName, String& AValue) {
+  String data;
+  if (!ReadRaw(FImpl->Current, AName, REG_SZ, REG_EXPAND_SZ, data)) return false;
+  // Stored with or without its terminating zero.
+  const size_t end = data.find(u'\0');
+  AValue = end == String::npos ? data : data.substr(0, end);
+  return true;
+}
+
+bool TLocalMachineRegistry::ReadStrings(const String& AName, std::vector<String>& AValues) {
+  String data;
+  if (!ReadRaw(FImpl->Current, AName, REG_MULTI_SZ, REG_MULTI_SZ, data)) return false;
+  AValues.clear();
+  size_t from = 0;
+  while (from < data.size()) {
+    size_t end = data.find(u'\0', from);
+    if (end == String::npos) end = data.size();
+    if (end > from) AValues.push_back(data.substr(from, end - from));
+    from = end + 1;
+  }
+  return true;
+}
+
+bool TLocalMachineRegistry::WriteStrings(const String& AName, const std::vector<String>& AValues) {
+  if (!FImpl->Current) return false;
+  String data;
+  for (const String& v : AValues)
+    if (!v.empty()) data += v + u'\0';
+  data += u'\0';
+  if (data.size() == 1) data += u'\0';
+  const DWORD bytes = static_cast<DWORD>(data.size() * sizeof(char16_t));
+  return RegSetValueExW(FImpl->Current, Wide(AName), 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                        bytes) == ERROR_SUCCESS;
+}
+
+bool TLocalMachineRegistry::DeleteValue(const String& AName) {
+  if (!FImpl->Current) return false;
+  const LONG rc = RegDeleteValueW(FImpl->Current, Wide(AName));
+  return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+}
+
 bool TLocalMachineRegistry::DeleteKeyTree(const String& AKey) {
   return DeleteTree(HKEY_LOCAL_MACHINE, std::wstring(Wide(AKey)));
 }

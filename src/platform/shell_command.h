@@ -23,6 +23,8 @@ class TCommandProcess {
 
   // Waits up to ATimeoutMs for the process to end; true once it has ended.
   bool WaitFor(int32_t ATimeoutMs);
+  // The exit code once the process has ended; false before, or when unknown.
+  bool GetExitCode(uint32_t& ACode);
 
  private:
   void* FHandle;  // the system's process handle

@@ -10,6 +10,8 @@ TCommandProcess::~TCommandProcess() = default;
 
 bool TCommandProcess::WaitFor(int32_t) { return true; }
 
+bool TCommandProcess::GetExitCode(uint32_t&) { return false; }
+
 std::unique_ptr<TCommandProcess> StartCommandInterpreter(const String&) { return nullptr; }
 
 }  // namespace platform

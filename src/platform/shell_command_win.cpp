@@ -46,6 +46,14 @@ bool TCommandProcess::WaitFor(int32_t ATimeoutMs) {
   return WaitForSingleObject(static_cast<HANDLE>(FHandle), ms) != WAIT_TIMEOUT;
 }
 
+bool TCommandProcess::GetExitCode(uint32_t& ACode) {
+  DWORD code = 0;
+  if (FHandle == nullptr || !GetExitCodeProcess(static_cast<HANDLE>(FHandle), &code) || code == STILL_ACTIVE)
+    return false;
+  ACode = code;
+  return true;
+}
+
 std::unique_ptr<TCommandProcess> StartCommandInterpreter(const String& AParameters) {
   const std::wstring cmd = CommandInterpreterPath();
   if (cmd.empty()) return nullptr;

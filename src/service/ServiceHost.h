@@ -16,6 +16,8 @@ class TLaunchedCommand {
   virtual ~TLaunchedCommand() = default;
   // Waits up to ATimeoutMs for the command to end; true once it has ended.
   virtual bool WaitFor(int32_t ATimeoutMs) = 0;
+  // The command's exit code once it has ended; false before, or when unknown.
+  virtual bool GetExitCode(uint32_t& ACode) = 0;
 };
 
 // Starts the command interpreter with a parameter string, hidden; failures go

@@ -21,6 +21,7 @@ class TShellCommand : public TLaunchedCommand {
  public:
   explicit TShellCommand(std::unique_ptr<platform::TCommandProcess> AProcess) : FProcess(std::move(AProcess)) {}
   bool WaitFor(int32_t ATimeoutMs) override { return FProcess->WaitFor(ATimeoutMs); }
+  bool GetExitCode(uint32_t& ACode) override { return FProcess->GetExitCode(ACode); }
 
  private:
   std::unique_ptr<platform::TCommandProcess> FProcess;

@@ -8,11 +8,13 @@
 #include "platform/path_split.h"
 #include "platform/registry.h"
 #include "identity/ServiceIdentity.h"
+#include "service/PackageInstall.h"
 #include "service/framework/ServiceStatus.h"
 
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <set>
 
 namespace {
 using service_identity::kDescription;
@@ -128,6 +130,7 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     GlobalLog().Debug(log_text::BannerRule());
     GlobalLog().Debug(log_text::kVersion + VersionToString(ReadExecutableVersion()));
     ClearServices(false);
+    DeleteUnclaimedRules();
     for (const TPPPDevice& device : FParams->Devices()) {
       ReportProgress();
       AddFirewallRules(device);
@@ -140,6 +143,8 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(e), event_type::kError, 0,
                service_identity::kTextEventId);
     AStarted = false;
+    // A failed start leaves no port open: not its own rules, nor older ones.
+    DeleteRememberedRules();
   }
 }
 
@@ -148,26 +153,56 @@ void Ttovrikservice::ServiceStop(bool& AStopped) {
   GlobalLog().Debug(log_text::kStopTitle);
   GlobalLog().Debug(log_text::BannerRule());
   ClearServices(true);
-  // The registers of the last start, not a fresh read: those are the rules opened.
-  for (const TPPPDevice& device : FParams->Devices()) DeleteFirewallRules(device);
+  WaitForFirewallAdds();
+  // The registers of the last start, not a fresh read: those are the rules
+  // opened; then whatever else is remembered, such as a rule whose delete at
+  // the start did not end in time.
+  std::vector<String> rules;
+  if (FParams->AddFirewallRule())
+    for (const TPPPDevice& device : FParams->Devices())
+      for (bool inbound : {true, false}) rules.push_back(FirewallRuleName(device.TCPPort, inbound));
+  for (const String& rule : FRules.Rules())
+    if (std::find(rules.begin(), rules.end(), rule) == rules.end()) rules.push_back(rule);
+  DeleteFirewallRules(rules);
   WaitForFirewallDeletes();
   AStopped = true;
 }
 
-void Ttovrikservice::WaitForFirewallDeletes() {
+std::vector<bool> Ttovrikservice::WaitForCommands(const std::vector<TFirewallCommand>& ACommands) {
   using TClock = std::chrono::steady_clock;
   const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(FFirewallWaitMs);
-  size_t ended = 0;
-  while (ended < FPendingDeletes.size()) {
+  std::vector<bool> ended(ACommands.size(), false);
+  size_t next = 0;
+  while (next < ACommands.size()) {
     const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now()).count();
     if (left <= 0) break;
-    if (FPendingDeletes[ended]->WaitFor(static_cast<int32_t>(std::min(left, kFirewallProgressMs))))
-      ++ended;
+    if (ACommands[next].Command->WaitFor(static_cast<int32_t>(std::min(left, kFirewallProgressMs))))
+      ended[next++] = true;
     else
       ReportProgress();
   }
-  if (ended < FPendingDeletes.size())
-    GlobalLog().Debug(u"Firewall commands still running: " + IntToString(FPendingDeletes.size() - ended));
+  if (next < ACommands.size())
+    GlobalLog().Debug(u"Firewall commands still running: " + IntToString(ACommands.size() - next));
+  return ended;
+}
+
+void Ttovrikservice::WaitForFirewallAdds() {
+  const std::vector<bool> ended = WaitForCommands(FPendingAdds);
+  for (size_t i = 0; i < FPendingAdds.size(); ++i) {
+    uint32_t code = 0;
+    // Kept for a retry of failed adds; for now the log tells.
+    if (ended[i] && FPendingAdds[i].Command->GetExitCode(code) && code != 0)
+      GlobalLog().Debug(u"Firewall add of " + FPendingAdds[i].Rule + u" ended with exit code " + IntToString(code));
+  }
+  FPendingAdds.clear();
+}
+
+void Ttovrikservice::WaitForFirewallDeletes() {
+  const std::vector<bool> ended = WaitForCommands(FPendingDeletes);
+  // An ended delete is done with, whatever netsh said: one that found no rule
+  // of its name fails too, and must not keep the name for ever.
+  for (size_t i = 0; i < FPendingDeletes.size(); ++i)
+    if (ended[i]) FRules.Forget(FPendingDeletes[i].Rule);
   FPendingDeletes.clear();
 }
 
@@ -178,29 +213,65 @@ void Ttovrikservice::AddFirewallRules(TPPPDevice ADevice) {
   // without its stop left its rules behind: each add first deletes the rule of
   // that name, in the same command so that the delete is done before the add.
   try {
-    FCommands.Launch(u"/C netsh advfirewall firewall delete rule name=tovrikservice_" + p +
-                     u"_IN & netsh advfirewall firewall add rule name=tovrikservice_" + p +
-                     u"_IN protocol=TCP localport=" + p + u" action=allow dir=IN");
-    FCommands.Launch(u"/C netsh advfirewall firewall delete rule name=tovrikservice_" + p +
-                     u"_OUT & netsh advfirewall firewall add rule name=tovrikservice_" + p +
-                     u"_OUT protocol=TCP localport=" + p + u" action=allow dir=OUT");
+    for (bool inbound : {true, false}) {
+      const String rule = FirewallRuleName(ADevice.TCPPort, inbound);
+      FRules.Remember(rule);
+      const String dir = inbound ? u"IN" : u"OUT";
+      if (auto command = FCommands.LaunchAwaitable(u"/C netsh advfirewall firewall delete rule name=" + rule +
+                                                   u" & netsh advfirewall firewall add rule name=" + rule +
+                                                   u" protocol=TCP localport=" + p + u" action=allow dir=" + dir))
+        FPendingAdds.push_back({rule, std::move(command)});
+    }
   } catch (...) {
-    // Firewall commands are fire-and-forget.
+    // Firewall errors never fail a start.
   }
 }
 
-void Ttovrikservice::DeleteFirewallRules(TPPPDevice ADevice) {
-  if (!FParams->AddFirewallRule()) return;
-  const String p = IntToString(ADevice.TCPPort);
+void Ttovrikservice::DeleteFirewallRules(const std::vector<String>& ARuleNames) {
   try {
-    for (const char16_t* dir : {u"_IN", u"_OUT"})
-      if (auto command =
-              FCommands.LaunchAwaitable(u"/C netsh advfirewall firewall delete rule name=tovrikservice_" + p + dir))
-        FPendingDeletes.push_back(std::move(command));
+    for (const String& rule : ARuleNames)
+      if (auto command = FCommands.LaunchAwaitable(u"/C netsh advfirewall firewall delete rule name=" + rule))
+        FPendingDeletes.push_back({rule, std::move(command)});
   } catch (...) {
-    // A failed launch is not noticed; the stop waits for what did start.
+    // A failed launch is not noticed; the rule stays remembered for a later delete.
   }
 }
+
+void Ttovrikservice::DeleteUnclaimedRules() {
+  std::set<String> claimed;
+  if (FParams->AddFirewallRule())
+    for (const TPPPDevice& device : FParams->Devices())
+      for (bool inbound : {true, false}) claimed.insert(FirewallRuleName(device.TCPPort, inbound));
+  std::vector<String> unclaimed;
+  for (const String& rule : FRules.Rules())
+    if (claimed.count(rule) == 0) unclaimed.push_back(rule);
+  if (unclaimed.empty()) return;
+  DeleteFirewallRules(unclaimed);
+  WaitForFirewallDeletes();
+}
+
+bool Ttovrikservice::DeleteRememberedRules() {
+  try {
+    WaitForFirewallAdds();
+    DeleteFirewallRules(FRules.Rules());
+    WaitForFirewallDeletes();
+    return FRules.Rules().empty();
+  } catch (...) {
+    // Whatever goes wrong here, the rules stay remembered for a later try.
+    return false;
+  }
+}
+
+String Ttovrikservice::UninstallRefusal() {
+  if (!InstalledByPackage(FFiles.ExecutableName())) return String();
+  return u"The service was installed by the Windows Installer package \"" +
+         String(service_identity::kApplicationTitle) +
+         u"\": remove it with msiexec /x and the package's .msi file, or from Programs and Features";
+}
+
+void Ttovrikservice::ServiceBeforeUninstall() { DeleteRememberedRules(); }
+
+bool Ttovrikservice::ServiceRemoveRules() { return DeleteRememberedRules(); }
 
 void Ttovrikservice::ServiceAfterInstall() {
   GlobalLog().Debug(u"Установка службы");

@@ -53,6 +53,13 @@ class TFakeCommand : public TLaunchedCommand {
     }
     std::this_thread::sleep_until(FEnd);
     FJournal.Add(u"ended " + FName);
+    FEnded = true;
+    return true;
+  }
+  // Every command ends with 0 once a wait has seen it end.
+  bool GetExitCode(uint32_t& ACode) override {
+    if (!FEnded) return false;
+    ACode = 0;
     return true;
   }
 
@@ -61,6 +68,7 @@ class TFakeCommand : public TLaunchedCommand {
   String FName;
   std::chrono::steady_clock::time_point FEnd;
   bool FNeverEnds;
+  bool FEnded = false;
 };
 
 // Records "add-IN 7001" and the like, and every parameter string as given.
@@ -68,11 +76,13 @@ class TFakeCommands : public TCommandLauncher {
  public:
   explicit TFakeCommands(TJournal& AJ) : FJournal(AJ) {}
   std::vector<String> Parameters;
-  int32_t RunsMs = 0;     // how long each awaitable command runs
-  bool NeverEnd = false;  // awaitable commands that never end
+  int32_t RunsMs = 0;     // how long each awaitable delete runs
+  bool NeverEnd = false;  // awaitable deletes that never end
+  int32_t AddRunsMs = 0;  // how long each awaitable add runs
   void Launch(const String& AParameters) override { Record(AParameters); }
   std::unique_ptr<TLaunchedCommand> LaunchAwaitable(const String& AParameters) override {
-    return std::make_unique<TFakeCommand>(FJournal, Record(AParameters), RunsMs, NeverEnd);
+    const bool add = AParameters.find(u" add rule ") != String::npos;
+    return std::make_unique<TFakeCommand>(FJournal, Record(AParameters), add ? AddRunsMs : RunsMs, !add && NeverEnd);
   }
 
  private:

@@ -6,15 +6,26 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "diagnostics/LogFile.h"
 #include "diagnostics/VersionInfo.h"
+#include "platform/registry.h"
+#include "service/FirewallRuleRecord.h"
 #include "service/ServiceFakes.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// Outside Windows the registry lives in the process's memory; each test
+// starts without the service's key and without the package's.
+void ClearRegistry() {
+  platform::TLocalMachineRegistry reg;
+  reg.DeleteKeyTree(u"SYSTEM\\CurrentControlSet\\Services\\tovrikservice");
+  reg.DeleteKeyTree(u"SOFTWARE\\Velmora");
+}
 
 // A register section with ports and addresses derived from its TCP port.
 std::string Register(int ACom, int APort) {
@@ -27,6 +38,7 @@ std::string Register(int ACom, int APort) {
 class TServiceModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ClearRegistry();
     FDir = FScratch.Path();
     // The module splits paths at "\" like Windows does; the folder below is
     // real on every platform, so the settings file can be written there.
@@ -41,6 +53,7 @@ class TServiceModuleTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(fs::path(ConfigFile()), ec);
     fs::remove(fs::path(FDir.u16string() + u"\\tovrikservice.log"), ec);
+    ClearRegistry();
   }
   String ConfigFile() const { return FDir.u16string() + u"\\tovriksvc.ini"; }
   void WriteSettings(const std::string& AText) {
@@ -92,13 +105,15 @@ TEST_F(TServiceModuleTest, StartAndStopRunRulesAndWorkersInOrder) {
 
   FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(),
-            (std::vector<String>{u"destroy 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003",
-                                 u"progress", u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002",
-                                 u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003",
-                                 // The stop ends once its deletes have.
-                                 u"ended delete-IN 7001", u"ended delete-OUT 7001", u"ended delete-IN 7002",
-                                 u"ended delete-OUT 7002", u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
+  EXPECT_EQ(Lines(), (std::vector<String>{
+                         u"destroy 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003", u"progress",
+                         // No delete before the start's adds have ended.
+                         u"ended add-IN 7001", u"ended add-OUT 7001", u"ended add-IN 7002", u"ended add-OUT 7002",
+                         u"ended add-IN 7003", u"ended add-OUT 7003", u"delete-IN 7001", u"delete-OUT 7001",
+                         u"delete-IN 7002", u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003",
+                         // The stop ends once its deletes have.
+                         u"ended delete-IN 7001", u"ended delete-OUT 7001", u"ended delete-IN 7002",
+                         u"ended delete-OUT 7002", u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
   EXPECT_EQ(FModule->WorkerCount(), 0u);
   EXPECT_EQ(FEventLog.Events.size(), 1u);
 }
@@ -138,8 +153,9 @@ TEST_F(TServiceModuleTest, StopUsesTheRegistersOfTheLastStart) {
   WriteSettings("[settings]\nAddFirewallRule=0\n" + Register(4, 7009));
   FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"delete-IN 7001", u"delete-OUT 7001",
-                                          u"ended delete-IN 7001", u"ended delete-OUT 7001"}));
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"ended add-IN 7001", u"ended add-OUT 7001",
+                                          u"delete-IN 7001", u"delete-OUT 7001", u"ended delete-IN 7001",
+                                          u"ended delete-OUT 7001"}));
 }
 
 TEST_F(TServiceModuleTest, EmptyRegisterListStillStarts) {
@@ -158,13 +174,34 @@ TEST_F(TServiceModuleTest, MissingSettingsFileIsNoError) {
   EXPECT_EQ(FEventLog.Events[0].Message, u"Служба запущена");
 }
 
-TEST_F(TServiceModuleTest, FailingWorkerLeavesEarlierLinksAndAllRulesInPlace) {
+// The links already started stay until process end; the rules do not: a
+// service that is not running leaves no port open.
+TEST_F(TServiceModuleTest, FailingWorkerLeavesEarlierLinksInPlaceAndDeletesTheRules) {
   WriteSettings(kThreeRegisters);
   FWorkers.Failing = {7002};
   FModule->ServiceCreate();
   EXPECT_FALSE(Start());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"add-IN 7001", u"add-OUT 7001", u"start 7001", u"progress",
-                                          u"add-IN 7002", u"add-OUT 7002", u"start 7002"}));
+  EXPECT_EQ(Lines(), (std::vector<String>{u"progress",
+                                          u"add-IN 7001",
+                                          u"add-OUT 7001",
+                                          u"start 7001",
+                                          u"progress",
+                                          u"add-IN 7002",
+                                          u"add-OUT 7002",
+                                          u"start 7002",
+                                          u"ended add-IN 7001",
+                                          u"ended add-OUT 7001",
+                                          u"ended add-IN 7002",
+                                          u"ended add-OUT 7002",
+                                          u"delete-IN 7001",
+                                          u"delete-OUT 7001",
+                                          u"delete-IN 7002",
+                                          u"delete-OUT 7002",
+                                          u"ended delete-IN 7001",
+                                          u"ended delete-OUT 7001",
+                                          u"ended delete-IN 7002",
+                                          u"ended delete-OUT 7002"}));
+  EXPECT_TRUE(TFirewallRuleRecord().Rules().empty());
   ASSERT_EQ(FEventLog.Events.size(), 1u);
   EXPECT_EQ(FEventLog.Events[0].Message, u"Ошибка при запуске службы: varnok api not loaded");
   EXPECT_EQ(FEventLog.Events[0].EventType, event_type::kError);
@@ -186,12 +223,18 @@ TEST_F(TServiceModuleTest, AWorkerThatDoesNotStopIsAbandonedAndTheStopGoesOn) {
   ASSERT_TRUE(Start());
   FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(),
-            (std::vector<String>{u"abandoned 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003",
-                                 u"progress", u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002",
-                                 u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003", u"ended delete-IN 7001",
-                                 u"ended delete-OUT 7001", u"ended delete-IN 7002", u"ended delete-OUT 7002",
-                                 u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
+  EXPECT_EQ(Lines(), (std::vector<String>{u"abandoned 7001",       u"progress",
+                                          u"destroy 7002",         u"progress",
+                                          u"destroy 7003",         u"progress",
+                                          u"ended add-IN 7001",    u"ended add-OUT 7001",
+                                          u"ended add-IN 7002",    u"ended add-OUT 7002",
+                                          u"ended add-IN 7003",    u"ended add-OUT 7003",
+                                          u"delete-IN 7001",       u"delete-OUT 7001",
+                                          u"delete-IN 7002",       u"delete-OUT 7002",
+                                          u"delete-IN 7003",       u"delete-OUT 7003",
+                                          u"ended delete-IN 7001", u"ended delete-OUT 7001",
+                                          u"ended delete-IN 7002", u"ended delete-OUT 7002",
+                                          u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
   EXPECT_EQ(FModule->WorkerCount(), 0u);
   ASSERT_EQ(FEventLog.Events.size(), 2u);
   EXPECT_EQ(FEventLog.Events[1].Message, u"Связь с кассой на COM3 не остановилась за 30 с и оставлена");
@@ -225,7 +268,7 @@ struct TFirewallWaitCase {
   bool NeverEnd;     // deletes that never end
   int32_t LimitMs;   // the stop's limit for them in all
   int MinMs, MaxMs;  // how long the stop takes (the lower bound allows for a coarse clock)
-  int Ended;         // deletes the stop saw end
+  int Ended;         // deletes the stop saw end (the adds end at once)
 };
 
 // The stop reports stopped only once its deletes have ended, or once its
@@ -250,8 +293,9 @@ TEST_F(TServiceModuleTest, StopWaitsForItsFirewallDeletesWithinALimit) {
     EXPECT_GE(took, std::chrono::milliseconds(c.MinMs));
     EXPECT_LT(took, std::chrono::milliseconds(c.MaxMs));
     const auto lines = Lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const String& l) { return l.rfind(u"ended ", 0) == 0; }),
-              c.Ended);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const String& AL) { return AL.rfind(u"ended delete-", 0) == 0; }),
+        c.Ended);
     // Two between the workers, and at least one more while the deletes ran.
     EXPECT_GE(std::count(lines.begin(), lines.end(), String(u"progress")), 3);
     FModule->ServiceDestroy();
@@ -351,6 +395,212 @@ TEST_F(TServiceModuleTest, LogShowsCreateBannerAndVersion) {
     EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
   EXPECT_LT(text.find("Service Create"), text.find(version));
   EXPECT_LT(text.find(version), text.find("Service Destroy"));
+}
+
+// What the module does with the rules it remembers. An earlier run, when a
+// case has one, starts and then ends without its stop, as at a crash or a
+// shutdown; the case's own run uses a new module, as a new process would.
+enum class TRuleAction { Start, StartAndStop, BeforeUninstall, RemoveRules };
+
+struct TRuleCase {
+  const char* Name;
+  const char* EarlierRun;  // settings of the earlier run; nullptr for none
+  const char* Settings;    // settings of the case's run
+  std::set<int32_t> Failing;
+  TRuleAction Action;
+  bool DeletesNeverEnd;
+  bool Result;                     // what the action reports (Started, or the removal's result)
+  std::vector<String> Commands;    // the add and delete commands of the case's run, in order
+  std::vector<String> Remembered;  // afterwards
+};
+
+std::vector<String> RulesOf(std::initializer_list<int32_t> APorts) {
+  std::vector<String> r;
+  for (int32_t p : APorts)
+    for (bool inbound : {true, false}) r.push_back(FirewallRuleName(p, inbound));
+  return r;
+}
+
+TEST_F(TServiceModuleTest, RememberedRulesAreDeletedWhenNoRunningRegisterClaimsThem) {
+  const std::string two = "[settings]\n" + Register(3, 7001) + Register(4, 7002);
+  const std::string second = "[settings]\n" + Register(4, 7002);
+  const std::string moved = "[settings]\n" + Register(3, 7005) + Register(4, 7002);
+  const std::string noRules = "[settings]\nAddFirewallRule=0\n" + Register(3, 7001);
+  const TRuleCase cases[] = {
+      {"a removed register's rules go at the next start",
+       two.c_str(),
+       second.c_str(),
+       {},
+       TRuleAction::StartAndStop,
+       false,
+       true,
+       {u"delete-IN 7001", u"delete-OUT 7001", u"add-IN 7002", u"add-OUT 7002", u"delete-IN 7002", u"delete-OUT 7002"},
+       {}},
+      {"a changed TCPPort: the old port's rules go at the start",
+       two.c_str(),
+       moved.c_str(),
+       {},
+       TRuleAction::Start,
+       false,
+       true,
+       {u"delete-IN 7001", u"delete-OUT 7001", u"add-IN 7005", u"add-OUT 7005", u"add-IN 7002", u"add-OUT 7002"},
+       RulesOf({7002, 7005})},
+      {"AddFirewallRule=0: remembered rules go at the start",
+       two.c_str(),
+       noRules.c_str(),
+       {},
+       TRuleAction::Start,
+       false,
+       true,
+       {u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002", u"delete-OUT 7002"},
+       {}},
+      {"a failed start deletes the rules it added",
+       nullptr,
+       two.c_str(),
+       {7002},
+       TRuleAction::Start,
+       false,
+       false,
+       {u"add-IN 7001", u"add-OUT 7001", u"add-IN 7002", u"add-OUT 7002", u"delete-IN 7001", u"delete-OUT 7001",
+        u"delete-IN 7002", u"delete-OUT 7002"},
+       {}},
+      {"/uninstall deletes the remembered rules",
+       two.c_str(),
+       two.c_str(),
+       {},
+       TRuleAction::BeforeUninstall,
+       false,
+       true,
+       {u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002", u"delete-OUT 7002"},
+       {}},
+      {"/removerules deletes the remembered rules",
+       two.c_str(),
+       two.c_str(),
+       {},
+       TRuleAction::RemoveRules,
+       false,
+       true,
+       {u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002", u"delete-OUT 7002"},
+       {}},
+      {"/removerules with nothing remembered", nullptr, two.c_str(), {}, TRuleAction::RemoveRules, false, true, {}, {}},
+      {"a delete that does not end keeps its rule remembered",
+       two.c_str(),
+       two.c_str(),
+       {},
+       TRuleAction::RemoveRules,
+       true,
+       false,
+       {u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002", u"delete-OUT 7002"},
+       RulesOf({7001, 7002})},
+  };
+  for (const TRuleCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ClearRegistry();
+    FModule->SetFirewallWaitLimit(300);
+    if (c.EarlierRun) {
+      WriteSettings(c.EarlierRun);
+      FModule->ServiceCreate();
+      ASSERT_TRUE(Start());
+      FModule->ServiceDestroy();
+      EXPECT_EQ(TFirewallRuleRecord().Rules(), RulesOf({7001, 7002}));
+    }
+    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles);
+    FModule->SetFirewallWaitLimit(300);
+    FWorkers.Failing = c.Failing;
+    FCommands.NeverEnd = c.DeletesNeverEnd;
+    WriteSettings(c.Settings);
+    FModule->ServiceCreate();
+    FJournal.Lines.clear();
+    bool result = false;
+    switch (c.Action) {
+      case TRuleAction::Start:
+        result = Start();
+        break;
+      case TRuleAction::StartAndStop:
+        result = Start() && Stop();
+        break;
+      case TRuleAction::BeforeUninstall:
+        FModule->ServiceBeforeUninstall();
+        result = true;
+        break;
+      case TRuleAction::RemoveRules:
+        result = FModule->ServiceRemoveRules();
+        break;
+    }
+    EXPECT_EQ(result, c.Result);
+    std::vector<String> commands;
+    for (const String& line : Lines())
+      if (line.rfind(u"add-", 0) == 0 || line.rfind(u"delete-", 0) == 0) commands.push_back(line);
+    EXPECT_EQ(commands, c.Commands);
+    EXPECT_EQ(TFirewallRuleRecord().Rules(), c.Remembered);
+    FModule->ServiceDestroy();
+    FWorkers.Failing.clear();
+    FCommands.NeverEnd = false;
+  }
+}
+
+// A start's add that ends after the stop's delete would leave its rule open.
+TEST_F(TServiceModuleTest, StopWaitsForAStillRunningAddBeforeItsDeletes) {
+  WriteSettings("[settings]\n" + Register(3, 7001));
+  FCommands.AddRunsMs = 700;
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  FJournal.Lines.clear();
+  ASSERT_TRUE(Stop());
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"ended add-IN 7001", u"ended add-OUT 7001",
+                                          u"delete-IN 7001", u"delete-OUT 7001", u"ended delete-IN 7001",
+                                          u"ended delete-OUT 7001"}));
+  EXPECT_TRUE(TFirewallRuleRecord().Rules().empty());
+}
+
+// The record holds only the service's own rule names: nothing else ever
+// reaches the command line that deletes them.
+TEST(FirewallRuleRecord, OnlyTheServicesRuleNamesAreRead) {
+  ClearRegistry();
+  platform::TLocalMachineRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(u"SYSTEM\\CurrentControlSet\\Services\\tovrikservice\\Parameters", true));
+  ASSERT_TRUE(
+      reg.WriteStrings(u"FirewallRules", {u"tovrikservice_7001_IN", u"tovrikservice_7001_IN & calc", u"other_7001_IN",
+                                          u"tovrikservice__OUT", u"tovrikservice_7002_OUT", u"tovrikservice_7001_IN"}));
+  EXPECT_EQ(TFirewallRuleRecord().Rules(), (std::vector<String>{u"tovrikservice_7001_IN", u"tovrikservice_7002_OUT"}));
+  EXPECT_TRUE(TFirewallRuleRecord().Forget(u"tovrikservice_7001_IN"));
+  EXPECT_EQ(TFirewallRuleRecord().Rules(), std::vector<String>{u"tovrikservice_7002_OUT"});
+  ClearRegistry();
+}
+
+struct TPackageCase {
+  const char* Name;
+  const char16_t* InstallDir;  // the package's value; nullptr for none
+  bool Refused;
+};
+
+// The package names its folder; a service run from that folder is the
+// package's, and /uninstall must leave it to msiexec.
+TEST_F(TServiceModuleTest, UninstallIsRefusedForTheServiceThePackageInstalled) {
+  const TPackageCase cases[] = {
+      {"no package", nullptr, false},
+      {"the package's folder", u"C:\\Program Files\\Velmora\\Tovrik\\", true},
+      {"without the trailing backslash", u"C:\\Program Files\\Velmora\\Tovrik", true},
+      {"in another case", u"c:\\PROGRAM FILES\\velmora\\tovrik\\", true},
+      {"another folder", u"C:\\Program Files\\Velmora\\Tovrik2\\", false},
+      {"a parent folder", u"C:\\Program Files\\Velmora\\", false},
+      {"an empty value", u"", false},
+  };
+  FFiles.Executable = u"C:\\Program Files\\Velmora\\Tovrik\\tovriksvc.exe";
+  for (const TPackageCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ClearRegistry();
+    if (c.InstallDir) {
+      platform::TLocalMachineRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(u"SOFTWARE\\Velmora\\Tovrik", true));
+      ASSERT_TRUE(reg.WriteString(u"InstallDir", c.InstallDir));
+    }
+    const String refusal = FModule->UninstallRefusal();
+    EXPECT_EQ(!refusal.empty(), c.Refused);
+    if (c.Refused) {
+      EXPECT_NE(refusal.find(u"msiexec /x"), String::npos) << Utf16ToUtf8(refusal);
+    }
+  }
 }
 
 }  // namespace

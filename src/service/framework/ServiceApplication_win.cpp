@@ -19,6 +19,7 @@
 #include "service/framework/ServiceApplication.h"
 #include "service/framework/ServiceCommandLine.h"
 #include "service/framework/ServiceInstaller.h"
+#include "service/framework/ServiceRemoval.h"
 #include "service/framework/ServiceThread.h"
 
 namespace {
@@ -267,6 +268,8 @@ int TServiceApplication::Run(const std::vector<String>& AArgs) {
       TWin32ServiceManager calls;
       return ResumeServiceAfterUpdate(*FModule, calls);
     }
+    case TServiceRunMode::RemoveRules:
+      return RemoveServiceRules(*FModule);
     case TServiceRunMode::Run:
       break;
   }
@@ -282,7 +285,8 @@ int TServiceApplication::Install(bool ASilent) {
 int TServiceApplication::Uninstall(bool ASilent) {
   TWin32ServiceManager calls;
   TMessageBoxes messages(FTitle);
-  return UninstallService(*FModule, calls, messages, ASilent);
+  return UninstallUnlessRefused(*FModule, messages,
+                                [&] { return UninstallService(*FModule, calls, messages, ASilent); });
 }
 
 int TServiceApplication::RunService() {

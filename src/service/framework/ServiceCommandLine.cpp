@@ -26,5 +26,6 @@ TServiceCommandLine ParseServiceCommandLine(const std::vector<String>& AArgs) {
   r.Stop = FindCmdLineSwitch(AArgs, u"STOP");
   r.Suspend = FindCmdLineSwitch(AArgs, u"SUSPEND");
   r.Resume = FindCmdLineSwitch(AArgs, u"RESUME");
+  r.RemoveRules = FindCmdLineSwitch(AArgs, u"REMOVERULES");
   return r;
 }

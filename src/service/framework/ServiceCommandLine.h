@@ -5,7 +5,7 @@
 
 #include "platform/text.h"
 
-enum class TServiceRunMode { Install, Uninstall, Stop, Suspend, Resume, Run };
+enum class TServiceRunMode { Install, Uninstall, Stop, Suspend, Resume, RemoveRules, Run };
 
 struct TServiceCommandLine {
   bool Install = false;
@@ -16,6 +16,9 @@ struct TServiceCommandLine {
   bool Stop = false;
   bool Suspend = false;
   bool Resume = false;
+  // The package's removal: REMOVERULES deletes the firewall rules the service
+  // remembers, just before the service goes.
+  bool RemoveRules = false;
 
   // INSTALL is tested first, so it wins over UNINSTALL, and both over the
   // package's switches; SILENT alone runs.
@@ -25,6 +28,7 @@ struct TServiceCommandLine {
     if (Suspend) return TServiceRunMode::Suspend;
     if (Stop) return TServiceRunMode::Stop;
     if (Resume) return TServiceRunMode::Resume;
+    if (RemoveRules) return TServiceRunMode::RemoveRules;
     return TServiceRunMode::Run;
   }
 };

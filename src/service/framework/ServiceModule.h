@@ -30,6 +30,14 @@ class TServiceModule {
   virtual void ServiceStop(bool& AStopped) {}
   virtual void ServiceAfterInstall() {}
   virtual void ServiceAfterUninstall() {}
+  // Why /uninstall must not remove this service; empty when it may.
+  virtual String UninstallRefusal() { return String(); }
+  // Runs at /uninstall once it is not refused, before the service is stopped
+  // and deleted.
+  virtual void ServiceBeforeUninstall() {}
+  // /removerules: removes the firewall rules the service opened and still
+  // remembers; false when some are left.
+  virtual bool ServiceRemoveRules() { return true; }
 
   // One event-log entry under the service's source.
   void LogMessage(const String& AMessage, uint16_t AEventType, uint16_t ACategory, uint32_t AEventID) {

@@ -28,6 +28,10 @@ TEST(ServiceCommandLine, ModeTable) {
       {{u"/resume", u"/uninstall"}, TServiceRunMode::Uninstall, false},
       {{u"/stop", u"/install"}, TServiceRunMode::Install, false},
       {{u"/stopped"}, TServiceRunMode::Run, false},
+      {{u"/removerules"}, TServiceRunMode::RemoveRules, false},
+      {{u"-RemoveRules", u"/silent"}, TServiceRunMode::RemoveRules, true},
+      {{u"/removerules", u"/uninstall"}, TServiceRunMode::Uninstall, false},
+      {{u"/removerule"}, TServiceRunMode::Run, false},
       {{}, TServiceRunMode::Run, false},
   };
   for (const auto& c : cases) {
