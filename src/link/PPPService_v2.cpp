@@ -1,7 +1,13 @@
 #include "link/PPPService_v2.h"
 
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "diagnostics/LogFile.h"
@@ -10,6 +16,7 @@
 #include "link/NotifyThread.h"
 #include "link/varnok_api_v2.h"
 #include "platform/exception.h"
+#include "platform/thread_launch.h"
 
 namespace {
 
@@ -27,7 +34,93 @@ class TClearOnExit {
   std::atomic<bool>& FFlag;
 };
 
+using TClock = std::chrono::steady_clock;
+
+std::atomic<bool> gAnyAbandoned{false};
+
+// The one limit of a stop, over every wait in it, and the progress calls that
+// keep the caller informed meanwhile.
+class TStopClock {
+ public:
+  TStopClock(const TLinkPauses& APauses, const std::function<void()>& AProgress)
+      : FPauses(APauses),
+        FProgress(AProgress),
+        FDeadline(TClock::now() + std::chrono::milliseconds(APauses.StopLimitMs)),
+        FNextProgress(TClock::now() + std::chrono::milliseconds(APauses.StopProgressMs)) {}
+
+  bool Expired() const { return TClock::now() >= FDeadline; }
+  TClock::time_point Deadline() const { return FDeadline; }
+  TClock::time_point NextProgress() const { return FNextProgress; }
+  // Calls the progress callback when its period has passed.
+  void Tick() {
+    const TClock::time_point now = TClock::now();
+    if (!FProgress || now < FNextProgress) return;
+    FProgress();
+    FNextProgress = now + std::chrono::milliseconds(FPauses.StopProgressMs);
+  }
+
+ private:
+  const TLinkPauses& FPauses;
+  const std::function<void()>& FProgress;
+  const TClock::time_point FDeadline;
+  TClock::time_point FNextProgress;
+};
+
+// What a helper thread's library call and the stop waiting for it share. The
+// two own it together, so a call that never returns keeps it alive, and the
+// helper touches nothing of the stop's own stack.
+struct TLibraryCall {
+  std::mutex Lock;  // guards the fields below
+  std::condition_variable Returned;
+  bool Done = false;
+  std::exception_ptr Error;
+};
+
+// Calls AEntry(AContext) on a helper thread and waits until it returns or the
+// stop's limit has passed, raising the progress meanwhile; false when it did
+// not return in time, and its thread is then left behind. A call that is
+// quick is waited for one poll at least, even when the run used up the limit.
+// An error the call raised is raised here.
+bool CallWithinLimit(int32_t(VARNOK_CDECL* AEntry)(void*), void* AContext, TStopClock& AClock, int32_t APollMs) {
+  auto call = std::make_shared<TLibraryCall>();
+  std::thread helper;
+  try {
+    helper = LaunchThread([call, AEntry, AContext] {
+      std::exception_ptr error;
+      try {
+        AEntry(AContext);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      std::lock_guard<std::mutex> lock(call->Lock);
+      call->Error = error;
+      call->Done = true;
+      call->Returned.notify_all();
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the call is made here, without the limit.
+    AEntry(AContext);
+    return true;
+  }
+  helper.detach();
+  const TClock::time_point floor = TClock::now() + std::chrono::milliseconds(APollMs);
+  std::unique_lock<std::mutex> lock(call->Lock);
+  while (!call->Done) {
+    const TClock::time_point giveUpAt = std::max(AClock.Deadline(), floor);
+    if (TClock::now() >= giveUpAt) return false;
+    call->Returned.wait_until(lock, std::min(giveUpAt, AClock.NextProgress()));
+    if (call->Done) break;
+    lock.unlock();
+    AClock.Tick();
+    lock.lock();
+  }
+  if (call->Error) std::rethrow_exception(call->Error);
+  return true;
+}
+
 }  // namespace
+
+bool TPPPServiceV2::AnyAbandoned() { return gAnyAbandoned.load(); }
 
 TPPPServiceV2::TPPPServiceV2() : FLogger(std::make_unique<TLogger>(log_text::kLinkLogger)) {}
 
@@ -119,45 +212,53 @@ void TPPPServiceV2::ThreadTerminated(TNotifyThread* ASender) {
   FStarted.store(false);
 }
 
+// varnok_api_stop and varnok_api_deinit run on helper threads so that the
+// limit holds even when the library hangs in them. What the library relies on
+// is kept: the stop may overlap a run of its context, as on the caller's own
+// thread; the release waits for the stop's return and the body's end, so it
+// follows the last run; a given-up worker never calls the library again, so
+// a context is released once at most; a null context is never released.
 bool TPPPServiceV2::Stop(const std::function<void()>& AProgress) {
   if (FAbandoned) return false;
   if (!FStarted.load()) return true;
   FStopFlag.store(true);
   FLogger->Debug(log_text::kLinkStopping + IntToString(FDevice.ComNumber));
+  const TLinkPauses pauses = GetLinkPauses();
+  TStopClock clock(pauses, AProgress);
   // Read after the flag was set: either the body sees the flag before its
   // first run, or this call sees the context and makes that run return.
-  varnok_api_stop(FContext.load());
-  const TLinkPauses pauses = GetLinkPauses();
-  using TClock = std::chrono::steady_clock;
-  const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(pauses.StopLimitMs);
-  TClock::time_point nextProgress = TClock::now() + std::chrono::milliseconds(pauses.StopProgressMs);
+  if (!CallWithinLimit(varnok_api_stop, FContext.load(), clock, pauses.StopPollMs))
+    return Abandon(StopLimitSeconds(pauses));
   for (;;) {
     Pause(pauses.StopPollMs);
     if (!FStarted.load()) break;
-    const TClock::time_point now = TClock::now();
-    if (now >= deadline) {
-      // The library's run (or init) never returned: its context stays, as the
-      // call may still be inside it, and the thread is left where it is.
-      FAbandoned = true;
-      FLogger->Error(u"PPPService on COM" + IntToString(FDevice.ComNumber) + u" did not stop within " +
-                     IntToString(StopLimitSeconds(pauses)) + u" s and is abandoned");
-      return false;
-    }
-    if (AProgress && now >= nextProgress) {
-      AProgress();
-      nextProgress = now + std::chrono::milliseconds(pauses.StopProgressMs);
-    }
+    // The library's run (or init) never returned: the thread is left where it is.
+    if (clock.Expired()) return Abandon(StopLimitSeconds(pauses));
+    clock.Tick();
   }
   Pause(pauses.SettleMs);
   void* context = FContext.load();
   if (context != nullptr) {
     FLogger->Debug(u"release service context");
-    // Cleared even when the release fails; the error still reaches the caller.
-    struct TClearContext {
-      std::atomic<void*>& Context;
-      ~TClearContext() { Context.store(nullptr); }
-    } clearContext{FContext};
-    varnok_api_deinit(context);
+    bool released = false;
+    try {
+      released = CallWithinLimit(varnok_api_deinit, context, clock, pauses.StopPollMs);
+    } catch (...) {
+      // Cleared even when the release fails; the error still reaches the caller.
+      FContext.store(nullptr);
+      throw;
+    }
+    if (!released) return Abandon(StopLimitSeconds(pauses));
+    FContext.store(nullptr);
   }
   return true;
+}
+
+bool TPPPServiceV2::Abandon(int32_t ALimitSeconds) {
+  // The context stays: a call may still be inside it.
+  FAbandoned = true;
+  gAnyAbandoned.store(true);
+  FLogger->Error(u"PPPService on COM" + IntToString(FDevice.ComNumber) + u" did not stop within " +
+                 IntToString(ALimitSeconds) + u" s and is abandoned");
+  return false;
 }

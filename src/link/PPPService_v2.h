@@ -26,18 +26,24 @@ class TPPPServiceV2 {
   // register had to be abandoned.
   void Start(const TPPPDevice& ADevice);
   // Stops the link and releases its context; returns false when the library
-  // did not return within the stop limit (GetLinkPauses): the link is then
-  // abandoned, its context kept (a run may still be inside it), and the worker
-  // must be kept alive until the process ends. AProgress, when set, is called
-  // every StopProgressMs while the stop waits.
+  // did not return within the stop limit (GetLinkPauses), which covers its
+  // stop, the end of its run and its release: the link is then abandoned, its
+  // context kept (a call may still be inside it), and the worker must be kept
+  // alive until the process ends. AProgress, when set, is called every
+  // StopProgressMs while the stop waits.
   bool Stop(const std::function<void()>& AProgress = nullptr);
   bool Abandoned() const { return FAbandoned; }
+  // True once any worker of the process was abandoned: a thread may still come
+  // back from the library and use the process log.
+  static bool AnyAbandoned();
   const TPPPDevice& Device() const { return FDevice; }
 
   // (private members are the worker's own; see PPPService_v2.cpp)
  private:
   void ThreadExecute(TNotifyThread* ASender);
   void ThreadTerminated(TNotifyThread* ASender);
+  // Gives the link up (see Stop) and returns false.
+  bool Abandon(int32_t ALimitSeconds);
 
   std::unique_ptr<TNotifyThread> FThread;
   TPPPDevice FDevice;

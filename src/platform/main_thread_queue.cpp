@@ -29,8 +29,10 @@ struct TQueue {
 };
 
 TQueue& Queue() {
-  // Built during static initialisation, on the thread that runs it: the main thread.
-  static TQueue queue;
+  // Built during static initialisation, on the thread that runs it: the main
+  // thread. Never destroyed: a link thread given up may come back from the
+  // library while the process ends and still queue its end notification.
+  static TQueue& queue = *new TQueue;
   return queue;
 }
 

@@ -6,6 +6,7 @@
 #include "diagnostics/LogFile.h"
 #include "platform/command_line.h"
 #include "identity/ServiceIdentity.h"
+#include "link/PPPService_v2.h"
 #include "service/SystemServiceHost.h"
 #include "service/framework/ServiceApplication.h"
 #include "service/framework/ServiceCommandLine.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
     exitCode = app.Run(args);
     app.DestroyModule();
   }
-  FreeGlobalLog();
+  // A link given up may still come back from the library and write a line:
+  // then the log stays until the process is gone.
+  if (!TPPPServiceV2::AnyAbandoned()) FreeGlobalLog();
   return exitCode;
 }

@@ -1,6 +1,7 @@
 // The link worker driven against the simulated network library.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <system_error>
@@ -90,11 +91,14 @@ TEST_F(TPPPServiceV2Test, LifeCycleWithStopOffTheMainThread) {
   EXPECT_EQ(calls[3].Entry, "varnok_api_deinit");
   EXPECT_EQ(calls[3].Note, "");  // released only after the last run returned
   for (const auto& c : calls) EXPECT_EQ(c.Ctx, calls[0].Result) << c.Entry;
-  // init and run on the worker's thread, stop and deinit on the caller's.
+  // init and run on the worker's thread; stop and deinit on helper threads
+  // of the stop, so that its limit holds over them too.
   EXPECT_EQ(calls[0].Tid, calls[2].Tid);
   EXPECT_NE(calls[0].Tid, serviceThread);
-  EXPECT_EQ(calls[1].Tid, serviceThread);
-  EXPECT_EQ(calls[3].Tid, serviceThread);
+  for (const size_t helped : {1u, 3u}) {
+    EXPECT_NE(calls[helped].Tid, calls[0].Tid) << calls[helped].Entry;
+    EXPECT_NE(calls[helped].Tid, serviceThread) << calls[helped].Entry;
+  }
 }
 
 // Everything on the main thread, the worker destroyed with its link running:
@@ -118,7 +122,7 @@ TEST_F(TPPPServiceV2Test, DestroyedOnTheMainThreadWithItsLinkRunning) {
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls.back().Entry, "varnok_api_deinit");
   EXPECT_EQ(calls.back().Note, "");
-  EXPECT_EQ(calls[1].Tid, FSim.ThreadId());  // stop on this thread
+  EXPECT_NE(calls[1].Tid, calls[0].Tid);  // stop not on the worker's thread
 }
 
 TEST_F(TPPPServiceV2Test, InitRefusedLeavesTheWorkerNotStarted) {
@@ -333,8 +337,100 @@ TEST_F(TPPPServiceV2Test, StopAbandonsALinkWhoseLibraryDoesNotReturn) {
     EXPECT_THROW(worker->Start(Device(4, 7790)), Exception);
     EXPECT_EQ(FSim.Calls().size(), calls.size());
     EXPECT_EQ(calls.size(), callsBefore + 1);  // the stop itself
+    EXPECT_TRUE(TPPPServiceV2::AnyAbandoned());
     KeepUntilProcessEnd(std::move(worker));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// What a stop on a thread of its own hands back; shared with that thread, which
+// a stop that never returns keeps.
+struct TStopOutcome {
+  std::atomic<bool> Done{false};
+  std::atomic<bool> Result{true};
+  std::atomic<int> Progress{0};
+};
+
+// Stops AWorker on a thread standing for the service thread, serving the main
+// thread meanwhile; null when the stop did not return within AWaitMs.
+std::shared_ptr<TStopOutcome> StopOffTheMainThread(TPPPServiceV2* AWorker, int AWaitMs) {
+  auto outcome = std::make_shared<TStopOutcome>();
+  std::thread([AWorker, outcome] {
+    outcome->Result.store(AWorker->Stop([outcome] { ++outcome->Progress; }));
+    outcome->Done.store(true);
+    main_thread_queue::Wake();
+  }).detach();
+  if (!WaitFor([&] { return outcome->Done.load(); }, AWaitMs)) return nullptr;
+  return outcome;
+}
+
+struct THungStopCase {
+  const char* Control;  // the simulator's control file
+  const char* Entry;    // the call of the stop that never returns
+  bool RunReturned;     // whether the link's run came back before it
+};
+
+// A library that never returns from its stop (hung on a lock its run holds),
+// or from the release of its context: the stop's one limit covers these calls
+// too. The stop gives up within it, raising progress all along, and leaves
+// the context to the library.
+TEST_F(TPPPServiceV2Test, StopAbandonsALinkWhoseLibraryStopOrReleaseDoesNotReturn) {
+  const THungStopCase cases[] = {{"stop = hang", "varnok_api_stop", false},
+                                 {"deinit = hang", "varnok_api_deinit", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Control);
+    SetLinkPauses({100, 10, 50, 50, 1000, 100});
+    FSim.Control(c.Control);
+    auto worker = std::make_unique<TPPPServiceV2>();
+    worker->Start(Device());
+    const size_t linesBefore = FLog.Texts().size();
+    const auto t0 = std::chrono::steady_clock::now();
+    const auto outcome = StopOffTheMainThread(worker.get(), 10000);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    if (!outcome) {
+      KeepUntilProcessEnd(std::move(worker));  // its stop still runs
+      FAIL() << "the stop did not return";
+    }
+    EXPECT_FALSE(outcome->Result.load());
+    EXPECT_TRUE(worker->Abandoned());
+    EXPECT_TRUE(TPPPServiceV2::AnyAbandoned());
+    EXPECT_GE(took, std::chrono::milliseconds(1000));
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    EXPECT_GE(outcome->Progress.load(), 5);
+
+    const auto lines = FLog.Lines();
+    const auto texts = FLog.Texts();
+    const String abandon = u"TPPPServiceV2 PPPService on COM3 did not stop within 1 s and is abandoned";
+    // "Thread stopped" comes from the main thread whenever the body ends.
+    std::vector<String> stopLines;
+    int threadStopped = 0;
+    for (size_t i = linesBefore; i < texts.size(); ++i) {
+      if (texts[i] == u"TPPPServiceV2 Thread stopped")
+        ++threadStopped;
+      else
+        stopLines.push_back(texts[i]);
+    }
+    std::vector<String> expected = {u"TPPPServiceV2 Stopping PPPService on COM3"};
+    if (c.RunReturned) expected.push_back(u"TPPPServiceV2 release service context");
+    expected.push_back(abandon);
+    EXPECT_EQ(stopLines, expected);
+    EXPECT_EQ(threadStopped, c.RunReturned ? 1 : 0);
+    const int abandonAt = IndexOf(texts, abandon);
+    ASSERT_GE(abandonAt, 0);
+    EXPECT_EQ(lines[abandonAt].Level, "ERROR");
+
+    const auto calls = FSim.Calls();
+    const auto hung = CallsOf(calls, c.Entry);
+    ASSERT_EQ(hung.size(), 1u);
+    EXPECT_EQ(hung[0].Note, "hang");
+    EXPECT_EQ(hung[0].Ctx, CallsOf(calls, "varnok_api_init").back().Result);
+    const auto runs = CallsOf(calls, "varnok_api_run");
+    EXPECT_EQ(runs.size(), c.RunReturned ? 1u : 0u);
+    // Once abandoned, the worker calls the library no more.
+    EXPECT_FALSE(worker->Stop());
+    EXPECT_THROW(worker->Start(Device(4, 7790)), Exception);
+    EXPECT_EQ(FSim.Calls().size(), calls.size());
+    KeepUntilProcessEnd(std::move(worker));
   }
 }
 

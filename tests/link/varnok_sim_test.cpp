@@ -2,6 +2,7 @@
 // rely on it to do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -199,6 +200,51 @@ TEST_F(TSimulator, HangModesIgnoreTheStop) {
   int hangs = 0;
   for (const auto& c : FSim.Calls()) hangs += c.Note == "hang";
   EXPECT_EQ(hangs, 2);
+}
+
+// A stop that never returns and never takes effect, and a release that never
+// returns and releases nothing; other contexts are not held up by either.
+TEST_F(TSimulator, HungStopAndHungRelease) {
+  FSim.Control("[COM3]\nstop = hang\n[COM4]\ndeinit = hang\n");
+  void* com3 = FInit(FDocument.c_str());
+  const std::string com4Document = Device(4, 7778).ToJsonString();
+  void* com4 = FInit(com4Document.c_str());
+  const std::string com5Document = Device(5, 7779).ToJsonString();
+  void* com5 = FInit(com5Document.c_str());
+  ASSERT_TRUE(com3 && com4 && com5);
+  auto running = std::make_shared<std::atomic<bool>>(true);
+  auto stopping = std::make_shared<std::atomic<bool>>(true);
+  auto releasing = std::make_shared<std::atomic<bool>>(true);
+  std::thread([this, com3, running] {
+    FRun(com3);
+    running->store(false);
+  }).detach();
+  std::thread([this, com3, stopping] {
+    FStop(com3);
+    stopping->store(false);
+  }).detach();
+  EXPECT_EQ(FStop(com4), 0);
+  EXPECT_EQ(FRun(com4), 0);
+  std::thread([this, com4, releasing] {
+    FDeinit(com4);
+    releasing->store(false);
+  }).detach();
+  std::this_thread::sleep_for(200ms);
+  // The hung calls hold up nothing else: COM5 stops and is released.
+  EXPECT_EQ(FStop(com5), 0);
+  EXPECT_EQ(FRun(com5), 0);
+  EXPECT_EQ(FDeinit(com5), 0);
+  EXPECT_TRUE(running->load());
+  EXPECT_TRUE(stopping->load());
+  EXPECT_TRUE(releasing->load());
+  std::vector<std::string> contexts, hung;
+  for (const auto& c : FSim.Calls()) {
+    if (c.Entry == "varnok_api_init") contexts.push_back(c.Result);
+    if (c.Note == "hang") hung.push_back(c.Entry + " " + c.Ctx);
+  }
+  ASSERT_EQ(contexts.size(), 3u);
+  std::sort(hung.begin(), hung.end());
+  EXPECT_EQ(hung, (std::vector<std::string>{"varnok_api_deinit " + contexts[1], "varnok_api_stop " + contexts[0]}));
 }
 
 }  // namespace

@@ -18,6 +18,11 @@
 //                             hang: a run past run_early never returns, stop or
 //                             not (a library whose run ignores its stop)
 //   run_code = 0              what a run returns when it returns without a stop
+//   stop = ok | hang          hang: varnok_api_stop never returns and its stop
+//                             never takes effect (a library whose stop waits
+//                             on a lock its run holds)
+//   deinit = ok | hang        hang: varnok_api_deinit never returns and the
+//                             context is not released
 //   run_early = 0             block mode: the first N runs of each context
 //                             return run_code at once, the later ones block
 //   trace = varnok_sim.trace  trace file; a relative name is beside the library;
@@ -38,7 +43,8 @@
 // configuration), "refused" (init = refuse), "stopped" (a run that returned
 // because of a stop), "run-active" (deinit while a run of the context had not
 // returned), "document-changed" (a run found the init text changed in memory),
-// "hang" (written when a hanging init or run begins, as it never returns).
+// "hang" (written when a hanging init, run, stop or deinit begins, as it
+// never returns).
 //
 // Build variants without one entry point (VARNOK_SIM_WITHOUT_INIT, _DEINIT,
 // _RUN, _STOP) exist for the binding tests.
@@ -67,6 +73,8 @@ struct TControl {
   bool RunHang = false;
   long RunCode = 0;
   long RunEarly = 0;
+  bool StopHang = false;
+  bool DeinitHang = false;
   std::string Trace = "varnok_sim.trace";
 };
 
@@ -82,11 +90,13 @@ struct TContext {
 };
 
 // Guards every context and the numbering; a run waits on its context's
-// condition with it.
+// condition with it. The contexts are never destroyed: a run may still wait
+// on one when the process ends (its stop hung), and destroying a condition
+// with a waiter would hang the process's end.
 std::mutex gLock;
-std::map<const void*, std::unique_ptr<TContext>> gContexts;
+auto& gContexts = *new std::map<const void*, std::unique_ptr<TContext>>;
 // Contexts released while a run was still under way: kept so that run can return.
-std::map<const void*, std::unique_ptr<TContext>> gReleasedEarly;
+auto& gReleasedEarly = *new std::map<const void*, std::unique_ptr<TContext>>;
 int gLastNumber = 0;
 
 std::string Trim(const std::string& AS) {
@@ -145,6 +155,10 @@ TControl ReadControl(const std::string& APath = std::string()) {
       c.RunCode = ToNumber(value, 0);
     else if (key == "run_early")
       c.RunEarly = ToNumber(value, 0);
+    else if (key == "stop")
+      c.StopHang = value == "hang";
+    else if (key == "deinit")
+      c.DeinitHang = value == "hang";
     else if (key == "trace")
       c.Trace = value;
   }
@@ -268,14 +282,27 @@ std::string OneLine(const std::string& AText) {
 }
 
 [[maybe_unused]] int32_t Stop(void* AHandle) {
-  std::lock_guard<std::mutex> lock(gLock);
+  std::unique_lock<std::mutex> lock(gLock);
   const auto it = gContexts.find(AHandle);
+  // A hung stop hangs outside the lock: the other registers' calls go on.
   if (it == gContexts.end()) {
+    const TControl control = ReadControl();
+    const std::string line = Header("varnok_api_stop", ContextName(AHandle));
+    if (control.StopHang) {
+      lock.unlock();
+      Hang(control, line + " result=none");
+    }
     // A null context is what a stop during a slow init sends: harmless.
-    Trace(ReadControl(), Header("varnok_api_stop", ContextName(AHandle)) + " result=0");
+    Trace(control, line + " result=0");
     return 0;
   }
   TContext& c = *it->second;
+  if (c.Control.StopHang) {
+    const TControl control = c.Control;
+    const std::string line = Header("varnok_api_stop", std::to_string(c.Number));
+    lock.unlock();
+    Hang(control, line + " result=none");
+  }
   // Remembered: a run that starts after this returns at once.
   c.StopRequested = true;
   c.Changed.notify_all();
@@ -284,11 +311,18 @@ std::string OneLine(const std::string& AText) {
 }
 
 [[maybe_unused]] int32_t Deinit(void* AHandle) {
-  std::lock_guard<std::mutex> lock(gLock);
+  std::unique_lock<std::mutex> lock(gLock);
   const auto it = gContexts.find(AHandle);
   if (it == gContexts.end()) {
     Trace(ReadControl(), Header("varnok_api_deinit", ContextName(AHandle)) + " result=-1");
     return -1;
+  }
+  if (it->second->Control.DeinitHang) {
+    // The context stays: a release that never ends has released nothing.
+    const TControl control = it->second->Control;
+    const std::string line = Header("varnok_api_deinit", std::to_string(it->second->Number));
+    lock.unlock();
+    Hang(control, line + " result=none");
   }
   std::unique_ptr<TContext> context = std::move(it->second);
   gContexts.erase(it);
