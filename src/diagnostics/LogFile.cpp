@@ -29,6 +29,27 @@ constexpr int64_t kRecheckInterval = 1000;
 // service holds it for a line, as the old process does until it has ended.
 constexpr int64_t kHolderWait = 2000;
 constexpr int64_t kHolderPoll = 25;
+// Lines of other threads kept while one line waits for a holder; more are lost
+// (and counted), so that a holder that stays cannot fill the memory.
+constexpr size_t kPendingLimit = 4 * 1048576;
+// A rotation that could not complete is tried again after this part of the
+// size limit has been written since: a viewer that holds one of the files
+// costs a try now and then, not one per line, and the file outgrows the limit
+// by no more than this part between two tries.
+constexpr int64_t kRotationRetryPart = 10;
+
+// The number of a rotated file from the rest of its name after F + ".":
+// "12.log" gives 12; anything not written by the log itself gives 0.
+int64_t RotatedNumber(const String& AEnding) {
+  const size_t digits = AEnding.size() >= 4 ? AEnding.size() - 4 : 0;
+  if (digits == 0 || digits > 18 || AEnding.compare(digits, 4, u".log") != 0 || AEnding[0] == u'0') return 0;
+  int64_t number = 0;
+  for (size_t i = 0; i < digits; ++i) {
+    if (AEnding[i] < u'0' || AEnding[i] > u'9') return 0;
+    number = number * 10 + (AEnding[i] - u'0');
+  }
+  return number;
+}
 
 }  // namespace
 
@@ -81,21 +102,50 @@ struct TLogFile::TSink {
   // A wait for a holder that ran out is not made again until the file opens:
   // a process that keeps holding it costs each line no more than a try.
   bool FWaitForHolder = true;
+  // While the file is held, one line waits for it without the lock (the
+  // waiter) and the lines of other threads are kept in FPending, in order
+  // after it, so that none of them waits; whoever opens the file first writes
+  // them. FWaitNumber tells a waiter whether the wait it sleeps in is still
+  // its own; FWaitersOut counts the waiters asleep, whom the destructor awaits.
+  bool FWaiting = false;
+  uint64_t FWaitNumber = 0;
+  int FWaitersOut = 0;
+  std::vector<std::string> FPending;
+  size_t FPendingBytes = 0;
+  // Lines kept for a file written before are counted as lost when the wait
+  // runs out, as any line of such a file is; a file never opened loses them
+  // silently.
+  bool FPendingCounts = false;
+  // After a rotation that could not complete: the size past which it is tried
+  // again; 0 otherwise. Stored under the exclusive lock, read by every writer.
+  std::atomic<int64_t> FRotateAfter{0};
 
   // These expect FLock held exclusively.
   void Open();
   // Opens the file; true when it did and the file existed before.
   bool OpenFile();
-  // FHandle.Open, waiting up to kHolderWait while another process holds the file.
-  bool OpenWaitingForHolder(bool& AExisted);
   // Opens the file again after it was closed for a move; a failure counts as
-  // one of writing.
+  // one of writing, unless another process holds the file: the next line then
+  // waits for it.
   void Reopen();
   void Close() { FHandle.Close(); }
   void WriteHeaderLine(const String& AText);
   void DoWriteHeader();
   void RotateFiles();
-  void WriteExclusive(const std::string& ABytes, int64_t ANow);
+  // True when the line was kept for a holder of the file and this thread is to
+  // wait for it (WaitForHolder).
+  bool WriteExclusive(const std::string& ABytes, int64_t ANow);
+  // The line to the open file: first any lost-lines line, then the size test.
+  void WriteOpen(const std::string& ABytes, int64_t ANow);
+  // Keeps a line while the file is held; true when it starts the wait.
+  bool KeepForHolder(const std::string& ABytes, bool ACounts);
+  // Writes the kept lines to the file just opened.
+  void WriteKept(int64_t ANow);
+  // Ends a wait without writing its lines; ACount counts them as lost.
+  void DropKept(bool ACount);
+  // Takes the lock again every kHolderPoll, up to kHolderWait, until the file
+  // opens or another line has opened it; the lock is held on entry and return.
+  void WaitForHolder(std::unique_lock<platform::TReadWriteLock>& AExclusive);
   // A line whose write failed on the open number AOpen, with AWritten of its bytes.
   void LoseLine(int64_t ANow, uint64_t AOpen, size_t AWritten);
   // Closes the file; the next try to write waits kRecheckInterval.
@@ -112,52 +162,106 @@ struct TLogFile::TSink {
   // True when the line may be written in shared: there is no size limit, or
   // its bytes, now counted into FSize, keep the file within it.
   bool CountWithinLimit(int64_t ABytes);
-  // Deletes the oldest numbered file, moves the others up by one and renames
-  // AFile to F.1.log; false when that last rename fails.
+  // The size past which the file is rotated: the limit, or more while a
+  // rotation that could not complete waits for its next try.
+  int64_t RotationSize() const {
+    return std::max(FMaxFileSize.load(std::memory_order_relaxed) * kMegabyte,
+                    FRotateAfter.load(std::memory_order_relaxed));
+  }
+  // Moves the numbered files up by one and AFile to F.1.log, and only then
+  // deletes what lies beyond the count; false when a move fails, after the
+  // moves made are undone.
   bool TakeIntoNumberedFiles(const String& AFile, int32_t ACount);
 };
 
 void TLogFile::TSink::Open() {
   // A file that an earlier run left over the limit is moved away before this
   // run writes to it, so the limit holds from the first line on.
-  if (OpenFile() && RotationOn() && FHandle.Size() > FMaxFileSize.load(std::memory_order_relaxed) * kMegabyte)
-    RotateFiles();
+  if (OpenFile() && RotationOn() && FHandle.Size() > RotationSize()) RotateFiles();
 }
 
 bool TLogFile::TSink::OpenFile() {
   if (FHandle.IsOpen()) return false;
   const String folder = platform::FolderPartOf(FFileName);
   if (!folder.empty() && !platform::IsExistingFolder(folder)) platform::CreateOneFolder(folder);
-  bool existed = false;
-  if (!OpenWaitingForHolder(existed)) return false;
+  const bool existed = platform::IsExistingFile(FFileName);
+  if (!FHandle.Open(FFileName)) return false;
+  FWaitForHolder = true;
   ++FOpenCount;
   FLookAt.store(platform::SteadyMilliseconds() + kRecheckInterval, std::memory_order_relaxed);
-  if (!existed) DoWriteHeader();
+  if (!existed) {
+    DoWriteHeader();
+    FRotateAfter.store(0, std::memory_order_relaxed);
+  }
   // The first line under a size limit takes the exclusive path and learns it.
   FSize.store(kSizeUnknown, std::memory_order_relaxed);
   return existed;
 }
 
-bool TLogFile::TSink::OpenWaitingForHolder(bool& AExisted) {
-  const int64_t giveUpAt = platform::SteadyMilliseconds() + kHolderWait;
-  for (;;) {
-    AExisted = platform::IsExistingFile(FFileName);
-    if (FHandle.Open(FFileName)) {
-      FWaitForHolder = true;
-      return true;
-    }
-    if (!FHandle.Held() || !FKeepOpen || !FWaitForHolder) return false;
-    if (platform::SteadyMilliseconds() >= giveUpAt) {
-      FWaitForHolder = false;
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kHolderPoll));
+void TLogFile::TSink::Reopen() {
+  OpenFile();
+  if (!FHandle.IsOpen() && !(FHandle.Held() && FKeepOpen)) Fail(platform::SteadyMilliseconds());
+}
+
+bool TLogFile::TSink::KeepForHolder(const std::string& ABytes, bool ACounts) {
+  if (FPendingBytes + ABytes.size() > kPendingLimit) {
+    FLost.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  FPending.push_back(ABytes);
+  FPendingBytes += ABytes.size();
+  if (FWaiting) return false;
+  FWaiting = true;
+  ++FWaitNumber;
+  FPendingCounts = ACounts;
+  return true;
+}
+
+void TLogFile::TSink::WriteKept(int64_t ANow) {
+  std::vector<std::string> kept;
+  kept.swap(FPending);
+  FPendingBytes = 0;
+  FWaiting = false;
+  for (const std::string& line : kept) {
+    if (FHandle.IsOpen())
+      WriteOpen(line, ANow);
+    else
+      FLost.fetch_add(1, std::memory_order_relaxed);
   }
 }
 
-void TLogFile::TSink::Reopen() {
-  OpenFile();
-  if (!FHandle.IsOpen()) Fail(platform::SteadyMilliseconds());
+void TLogFile::TSink::DropKept(bool ACount) {
+  if (ACount) FLost.fetch_add(FPending.size(), std::memory_order_relaxed);
+  FPending.clear();
+  FPendingBytes = 0;
+  FWaiting = false;
+}
+
+void TLogFile::TSink::WaitForHolder(std::unique_lock<platform::TReadWriteLock>& AExclusive) {
+  const uint64_t mine = FWaitNumber;
+  const int64_t giveUpAt = platform::SteadyMilliseconds() + kHolderWait;
+  ++FWaitersOut;
+  for (;;) {
+    AExclusive.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kHolderPoll));
+    AExclusive.lock();
+    // Written by a line that found the file free, or dropped by a switch.
+    if (!FWaiting || FWaitNumber != mine) break;
+    const int64_t now = platform::SteadyMilliseconds();
+    Open();
+    if (FHandle.IsOpen()) {
+      WriteKept(now);
+      break;
+    }
+    if (!FHandle.Held() || now >= giveUpAt) {
+      if (FHandle.Held()) FWaitForHolder = false;
+      const bool counts = FPendingCounts;
+      DropKept(counts);
+      if (counts) Fail(now);
+      break;
+    }
+  }
+  --FWaitersOut;
 }
 
 void TLogFile::TSink::Fail(int64_t ANow) {
@@ -197,9 +301,10 @@ bool TLogFile::TSink::CountWithinLimit(int64_t ABytes) {
     if (FSize.load(std::memory_order_relaxed) != kSizeUnknown) FSize.store(kSizeUnknown, std::memory_order_relaxed);
     return true;
   }
+  const int64_t rotationSize = std::max(maxSize * kMegabyte, FRotateAfter.load(std::memory_order_relaxed));
   int64_t size = FSize.load(std::memory_order_relaxed);
   do {
-    if (size == kSizeUnknown || size + ABytes > maxSize * kMegabyte) return false;
+    if (size == kSizeUnknown || size + ABytes > rotationSize) return false;
   } while (!FSize.compare_exchange_weak(size, size + ABytes, std::memory_order_relaxed));
   return true;
 }
@@ -230,12 +335,12 @@ void TLogFile::TSink::WriteString(const String& ALine) {
   if (!FEnabled.load(std::memory_order_relaxed)) return;
   if (failedOn != 0)
     LoseLine(now, failedOn, written);
-  else
-    WriteExclusive(bytes, now);
+  else if (WriteExclusive(bytes, now))
+    WaitForHolder(exclusive);
   if (!FKeepOpen) Close();
 }
 
-void TLogFile::TSink::WriteExclusive(const std::string& ABytes, int64_t ANow) {
+bool TLogFile::TSink::WriteExclusive(const std::string& ABytes, int64_t ANow) {
   bool reopening = FRetryAt.load(std::memory_order_relaxed) != 0;
   if (FHandle.IsOpen() && ANow >= FLookAt.load(std::memory_order_relaxed)) {
     FLookAt.store(ANow + kRecheckInterval, std::memory_order_relaxed);
@@ -248,19 +353,33 @@ void TLogFile::TSink::WriteExclusive(const std::string& ABytes, int64_t ANow) {
   if (!FHandle.IsOpen()) {
     if (ANow < FRetryAt.load(std::memory_order_relaxed)) {
       FLost.fetch_add(1, std::memory_order_relaxed);
-      return;
+      return false;
     }
     Open();
     if (!FHandle.IsOpen()) {
+      // Another process holds the file: this line waits for it, or is kept
+      // for the line that already does.
+      if (FHandle.Held() && FKeepOpen && (FWaiting || FWaitForHolder)) return KeepForHolder(ABytes, reopening);
       // A file never opened is tried again at the next line, as before a
       // first start; one that was written before counts what it loses.
       if (reopening) {
         FLost.fetch_add(1, std::memory_order_relaxed);
         Fail(ANow);
       }
-      return;
+      return false;
+    }
+    // Lines kept while another line waited for a holder come first.
+    WriteKept(ANow);
+    if (!FHandle.IsOpen()) {
+      FLost.fetch_add(1, std::memory_order_relaxed);
+      return false;
     }
   }
+  WriteOpen(ABytes, ANow);
+  return false;
+}
+
+void TLogFile::TSink::WriteOpen(const std::string& ABytes, int64_t ANow) {
   if (!TellLost(ANow)) {
     FLost.fetch_add(1, std::memory_order_relaxed);
     return;
@@ -277,7 +396,7 @@ void TLogFile::TSink::WriteExclusive(const std::string& ABytes, int64_t ANow) {
   }
   const int64_t size = FHandle.Size();
   FSize.store(size, std::memory_order_relaxed);
-  if (size > FMaxFileSize.load(std::memory_order_relaxed) * kMegabyte) RotateFiles();
+  if (size > RotationSize()) RotateFiles();
 }
 
 void TLogFile::TSink::WriteHeaderLine(const String& AText) {
@@ -294,38 +413,80 @@ void TLogFile::TSink::RotateFiles() {
   if (count <= 0) return;
   const String& f = FFileName;
   const String aside = f + u".rotating";
+  const int64_t size = FHandle.Size();
   Close();
   // A file left aside by a rotation that never finished (the process ended in
   // between) first takes the place that rotation would have given it.
-  if (platform::IsExistingFile(aside)) TakeIntoNumberedFiles(aside, count);
+  bool done = !platform::IsExistingFile(aside) || TakeIntoNumberedFiles(aside, count);
   // The current file is moved aside first, and never over another file: when
   // another process holds it, or a leftover is still in the way, nothing of
-  // the older files is lost and the same file goes on.
-  if (!platform::RenameFileTo(f, aside)) {
-    Reopen();
-    return;
+  // the older files has moved and the same file goes on.
+  if (done) done = platform::RenameFileTo(f, aside);
+  // Should a numbered file not move, the lines go back rather than be lost.
+  if (done && !TakeIntoNumberedFiles(aside, count)) {
+    platform::RenameFileTo(aside, f);
+    done = false;
   }
-  // Should the first place still be taken, the lines go back rather than be lost.
-  if (!TakeIntoNumberedFiles(aside, count)) platform::RenameFileTo(aside, f);
+  const int64_t retryPart =
+      std::max<int64_t>(FMaxFileSize.load(std::memory_order_relaxed) * kMegabyte / kRotationRetryPart, 1);
+  FRotateAfter.store(done ? 0 : size + retryPart, std::memory_order_relaxed);
   Reopen();
 }
 
 bool TLogFile::TSink::TakeIntoNumberedFiles(const String& AFile, int32_t ACount) {
   const String& f = FFileName;
-  const String n = IntToString(ACount);
-  platform::DeleteFileAt(f + u"." + n);
-  platform::DeleteFileAt(f + u"." + n + u".log");
-  for (int32_t k = ACount - 1; k >= 1; --k) {
-    const String from = f + u"." + IntToString(k) + u".log";
-    if (platform::IsExistingFile(from)) platform::RenameFileTo(from, f + u"." + IntToString(k + 1) + u".log");
+  auto numbered = [&f](int64_t ANumber) { return f + u"." + IntToString(ANumber) + u".log"; };
+  // One look at the folder: the cost does not grow with the count, only with
+  // the files that are there.
+  std::vector<int64_t> present;
+  for (const String& ending : platform::NameEndingsOfFiles(f + u"."))
+    if (const int64_t number = RotatedNumber(ending)) present.push_back(number);
+  std::sort(present.begin(), present.end());
+  // From the oldest down, each file within the count moves up by one (a
+  // missing number is skipped); the one at the count moves beyond it, to the
+  // first free number, and goes with the others there once all have moved.
+  struct TMove {
+    String From, To;
+  };
+  std::vector<TMove> moves;
+  int64_t beyond = 0;
+  for (auto it = present.rbegin(); it != present.rend(); ++it) {
+    if (*it > ACount) continue;
+    int64_t to = *it + 1;
+    if (*it == ACount) {
+      while (std::binary_search(present.begin(), present.end(), to)) ++to;
+      beyond = to;
+    }
+    moves.push_back({numbered(*it), numbered(to)});
   }
-  return platform::RenameFileTo(AFile, f + u".1.log");
+  moves.push_back({AFile, numbered(1)});
+  for (size_t done = 0; done < moves.size(); ++done) {
+    if (platform::RenameFileTo(moves[done].From, moves[done].To)) continue;
+    // Undone in reverse; a move that cannot be undone leaves its file one
+    // number up, still in order, and lost is none.
+    while (done-- > 0) platform::RenameFileTo(moves[done].To, moves[done].From);
+    return false;
+  }
+  // Beyond the count: the oldest file, and those of a larger count before.
+  platform::DeleteFileAt(f + u"." + IntToString(ACount));
+  if (beyond != 0) platform::DeleteFileAt(numbered(beyond));
+  for (const int64_t number : present)
+    if (number > ACount) platform::DeleteFileAt(numbered(number));
+  return true;
 }
 
 TLogFile::TLogFile() : FSink(std::make_unique<TSink>(FEnabled)) {}
 
 TLogFile::~TLogFile() {
-  std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
+  std::unique_lock<platform::TReadWriteLock> exclusive(FSink->FLock);
+  // A line that waits for a holder of the file sees its wait ended when it
+  // next takes the lock, within kHolderPoll, and leaves.
+  FSink->DropKept(false);
+  while (FSink->FWaitersOut > 0) {
+    exclusive.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kHolderPoll));
+    exclusive.lock();
+  }
   FSink->Close();
 }
 
@@ -421,6 +582,7 @@ void TLogFile::SetEnabled(bool AValue) {
   if (AValue == FEnabled.load()) return;
   FEnabled.store(AValue);
   FSink->Close();
+  FSink->DropKept(false);    // lines kept for a holder of the file go with it
   FSink->FRetryAt.store(0);  // the next line tries at once
 }
 
@@ -433,7 +595,9 @@ void TLogFile::SetFileName(const String& AValue) {
   std::lock_guard<platform::TReadWriteLock> exclusive(FSink->FLock);
   if (AValue == FSink->FFileName) return;
   FSink->Close();
+  FSink->DropKept(false);    // lines kept for a holder of the file go with it
   FSink->FRetryAt.store(0);  // the next line tries at once
+  FSink->FRotateAfter.store(0);
   FSink->FFileName = AValue;
 }
 

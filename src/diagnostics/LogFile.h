@@ -56,15 +56,18 @@ class TLogFile {
   void SetEnabled(bool AValue);
   String FileName() const;
   void SetFileName(const String& AValue);
-  // True (the default): the file stays open between lines, and an open waits
-  // up to 2 s while another process holds the file. False: each line opens the
-  // file and closes it again, without waiting: for the short runs that install
-  // or control the service, which leave the file to the service they start.
+  // True (the default): the file stays open between lines, and while another
+  // process holds the file one line waits up to 2 s for it, without the lock;
+  // the lines of other threads meanwhile return at once and are written after
+  // it. False: each line opens the file and closes it again, without waiting:
+  // for the short runs that install or control the service, which leave the
+  // file to the service they start.
   void SetKeepOpen(bool AValue);
   int32_t MaxFileSize() const;
-  // Megabytes; with MaxFileCount above 0 a file past it is rotated. A fresh
-  // log has neither: the service sets both from its settings (LogMaxSizeMB,
-  // LogMaxFiles) in LoadSettings.
+  // Megabytes; with MaxFileCount above 0 a file past it is rotated (a rotation
+  // that cannot move every file moves none, and is tried again after another
+  // tenth of the limit has been written). A fresh log has neither: the service
+  // sets both from its settings (LogMaxSizeMB, LogMaxFiles) in LoadSettings.
   void SetMaxFileSize(int32_t AValue);
   int32_t MaxFileCount() const;
   void SetMaxFileCount(int32_t AValue);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -48,7 +49,50 @@ struct THolderFixture : ::testing::Test {
 
 constexpr long long kForever = 1000000;
 
+// Holds the log file as a second writer would, until released: on Windows a
+// real handle, elsewhere the platform's simulated holds.
+class THolder {
+ public:
+  explicit THolder(const fs::path& AFile);
+  ~THolder() { Release(); }
+  THolder(const THolder&) = delete;
+  THolder& operator=(const THolder&) = delete;
+  bool Holds() const { return FHolds; }
+  void Release();
+
+ private:
+  bool FHolds = false;
+#ifdef _WIN32
+  HANDLE FHandle = INVALID_HANDLE_VALUE;
+#endif
+};
+
 }  // namespace
+
+// While one line waits for a holder of the file, the lines of other threads
+// do not wait behind it: they return at once and are written after it when
+// the holder lets go.
+TEST_F(THolderFixture, OtherLinesDoNotWaitForALineThatWaitsForAHolder) {
+  Log.Debug(u"before");
+  Log.SetEnabled(false);  // closes the file
+  Log.SetEnabled(true);
+  THolder holder(Dir.Path("svc.log"));
+  ASSERT_TRUE(holder.Holds());
+  const long long heldBefore = platform::HeldOpens();
+  std::atomic<bool> firstReturned{false};
+  std::thread first([&] {
+    Log.Debug(u"first");
+    firstReturned = true;
+  });
+  // Two held opens: the first line has tried again, so it is in its wait.
+  while (platform::HeldOpens() < heldBefore + 2) std::this_thread::yield();
+  Log.Debug(u"second");
+  Log.Debug(u"third");
+  EXPECT_FALSE(firstReturned) << "the other lines returned while the first still waited";
+  holder.Release();
+  first.join();
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"before", "first", "second", "third"}));
+}
 
 TEST_F(THolderFixture, ABriefHolderIsWaitedFor) {
   platform::SimulateHeldOpens(5);
@@ -105,6 +149,23 @@ HANDLE HoldAsAWriter(const fs::path& AFile) {
 }
 
 }  // namespace
+
+THolder::THolder(const fs::path& AFile) : FHandle(HoldAsAWriter(AFile)) { FHolds = FHandle != INVALID_HANDLE_VALUE; }
+
+void THolder::Release() {
+  if (FHolds) CloseHandle(FHandle);
+  FHolds = false;
+}
+#else
+THolder::THolder(const fs::path&) : FHolds(true) { platform::SimulateHeldOpens(kForever); }
+
+void THolder::Release() {
+  if (FHolds) platform::SimulateHeldOpens(0);
+  FHolds = false;
+}
+#endif
+
+#ifdef _WIN32
 
 TEST_F(THolderFixture, AWriterThatLetsGoWithinTheWaitLosesNoLine) {
   Log.Debug(u"before");

@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "diagnostics/LogTestSupport.h"
+#include "platform/file_system.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 using namespace logtest;
 using namespace testsupport;
@@ -18,7 +23,8 @@ namespace {
 
 const std::string kDashes(60, '-');
 
-struct TRotationFixture : ::testing::Test {
+// A scratch folder and a log in it; a case of a table makes one of its own.
+struct TRotationFiles {
   TScratchFolder Dir;
   TLogFile Log;
   const String Big = String(600 * 1024, u'x');
@@ -35,6 +41,49 @@ struct TRotationFixture : ::testing::Test {
     const auto lines = ReadLogLines(Dir.Path(AName));
     return !lines.empty() && AfterLineHeader(lines.front()) == kDashes && AfterLineHeader(lines.back()) == kDashes;
   }
+  // F.1.log ... F.ACount.log, each holding its own number.
+  void NumberedFiles(int ACount) {
+    for (int k = 1; k <= ACount; ++k) WriteBytes(Dir.Path(Numbered(k)), std::to_string(k) + "\r\n");
+  }
+  static std::string Numbered(int64_t ANumber) { return "svc.log." + std::to_string(ANumber) + ".log"; }
+};
+
+struct TRotationFixture : ::testing::Test, TRotationFiles {};
+
+// A viewer that holds a file without sharing its removal, so that it can be
+// neither renamed nor deleted: on Windows a real handle, elsewhere the
+// platform's simulated refusal.
+class TViewer {
+ public:
+  explicit TViewer(const fs::path& AFile) {
+#ifdef _WIN32
+    FHandle = CreateFileW(AFile.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    FHolds = FHandle != INVALID_HANDLE_VALUE;
+#else
+    platform::SimulateRenameRefused(AFile.u16string());
+    FHolds = true;
+#endif
+  }
+  ~TViewer() { Release(); }
+  TViewer(const TViewer&) = delete;
+  TViewer& operator=(const TViewer&) = delete;
+  bool Holds() const { return FHolds; }
+  void Release() {
+    if (!FHolds) return;
+#ifdef _WIN32
+    CloseHandle(FHandle);
+#else
+    platform::SimulateRenameRefused(String());
+#endif
+    FHolds = false;
+  }
+
+ private:
+  bool FHolds = false;
+#ifdef _WIN32
+  HANDLE FHandle = INVALID_HANDLE_VALUE;
+#endif
 };
 
 }  // namespace
@@ -299,4 +348,68 @@ TEST_F(TRotationFixture, TwoThreadsWritingThroughRotationsLoseAndTearNoLine) {
     }
   }
   for (int n = 0; n < kThreads; ++n) EXPECT_EQ(next[n], kLines) << "thread " << n;
+}
+
+// Whichever file of the chain a viewer holds, a rotation that cannot move it
+// leaves every file where it was, and the current file goes on past the limit.
+// It is not tried again at every line, only after another tenth of the limit
+// has been written; once the viewer has let go, that try completes.
+TEST(TRotationFailure, ARotationThatCannotCompleteLosesNoFileAndIsNotRetriedAtEveryLine) {
+  const String big(600 * 1024, u'x');
+  for (const char* held : {"svc.log", "svc.log.1.log", "svc.log.3.log", "svc.log.5.log"}) {
+    SCOPED_TRACE(held);
+    TRotationFiles files;
+    files.NumberedFiles(5);
+    files.Start(1, 5);
+    files.Log.Debug(u"first");
+    TViewer viewer(files.Dir.Path(held));
+    ASSERT_TRUE(viewer.Holds());
+    const long long failedBefore = platform::FailedRenames();
+    files.Log.Debug(big);
+    files.Log.Debug(big);  // past the limit: the rotation fails
+    const long long failedAfter = platform::FailedRenames();
+    EXPECT_GT(failedAfter, failedBefore) << "a rotation was tried";
+    for (int k = 0; k < 20; ++k) files.Log.Debug(u"small " + IntToString(k));
+    EXPECT_EQ(platform::FailedRenames(), failedAfter) << "no new try at each line";
+    EXPECT_EQ(files.Last("svc.log"), "[DEBUG] small 19") << "every line is written";
+    EXPECT_GT(fs::file_size(files.Dir.Path("svc.log")), 1048576u);
+    for (int k = 1; k <= 5; ++k)
+      EXPECT_EQ(ReadBytes(files.Dir.Path(TRotationFiles::Numbered(k))), std::to_string(k) + "\r\n") << k;
+    EXPECT_EQ(files.Dir.Count(), 6u) << "nothing left aside";
+
+    viewer.Release();
+    files.Log.Debug(u"again " + big);  // more than a tenth of the limit since the failure
+    EXPECT_EQ(files.Last("svc.log.1.log").substr(0, 13), "[DEBUG] again");
+    for (int k = 2; k <= 5; ++k)
+      EXPECT_EQ(ReadBytes(files.Dir.Path(TRotationFiles::Numbered(k))), std::to_string(k - 1) + "\r\n") << k;
+    EXPECT_TRUE(files.HasHeaderOnly("svc.log"));
+    EXPECT_EQ(files.Dir.Count(), 6u) << "the oldest file went, as in every rotation";
+  }
+}
+
+// The number of files kept costs nothing by itself: with the largest count
+// the numbered files move up as with a small one, and a count lowered since
+// the files were made leaves none above it once a rotation completes.
+TEST(TRotationCount, AnyCountMovesTheExistingFilesAndKeepsNoneAboveIt) {
+  struct TCase {
+    int32_t Count;
+    int Existing;
+    std::vector<int> Kept;  // the old numbers now at 2, 3, ...
+  };
+  const TCase cases[] = {
+      {2147483647, 3, {1, 2, 3}}, {5, 3, {1, 2, 3}}, {3, 3, {1, 2}}, {2, 6, {1}}, {1, 4, {}},
+  };
+  const String big(600 * 1024, u'x');
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Count << " kept, " << c.Existing << " there");
+    TRotationFiles files;
+    files.NumberedFiles(c.Existing);
+    files.Start(1, c.Count);
+    files.Log.Debug(big);
+    files.Log.Debug(u"crossing " + big);
+    EXPECT_EQ(files.Last("svc.log.1.log").substr(0, 16), "[DEBUG] crossing");
+    for (size_t i = 0; i < c.Kept.size(); ++i)
+      EXPECT_EQ(ReadBytes(files.Dir.Path(TRotationFiles::Numbered(i + 2))), std::to_string(c.Kept[i]) + "\r\n");
+    EXPECT_EQ(files.Dir.Count(), c.Kept.size() + 2) << "the current file, F.1.log and the kept ones";
+  }
 }
