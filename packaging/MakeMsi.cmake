@@ -1,8 +1,11 @@
 # Makes the installer package: wixl builds it from the WiX source, then
 # msibuild adds what wixl cannot express. Run with cmake -P and the -D values
-# the msi target passes (VERSION, SVC_EXE, CFG_EXE, OUT and the fixed ones).
+# the msi target passes (VERSION, SVC_EXE, CFG_EXE, OUT and the fixed ones;
+# FAIL_LATE for a test package).
 get_filename_component(bin_dir ${OUT} DIRECTORY)
-set(stage ${bin_dir}/msi-stage-${VERSION})
+# One folder per package: two packages of one version may be made at once.
+get_filename_component(out_name ${OUT} NAME_WLE)
+set(stage ${bin_dir}/msi-stage-${out_name})
 file(REMOVE_RECURSE ${stage})
 file(MAKE_DIRECTORY ${stage}/bin ${stage}/text)
 # wixl takes only paths relative to its source: everything is gathered here.
@@ -41,23 +44,48 @@ file(WRITE ${stage}/MsiServiceConfig.idt
   "MsiServiceConfig\tMsiServiceConfig\n"
   "RecoveryOnFailedStart\t${SERVICE_NAME}\t3\t4\t1\tService\n")
 # The installed (older) program stops its service before the older product is
-# removed, remembering whether it ran: type 34, a program run in a directory,
-# immediate (Wine removes the older product at once, ahead of every deferred
-# action, and does not tell it that it is being upgraded); it must succeed.
+# removed, recording that it ran: type 34 (a program run in a directory) +1024
+# deferred +2048 not impersonated, so it runs as LocalSystem inside the
+# transaction; it must succeed. Its rollback (+256, +64 whatever it returns)
+# starts that service again when the upgrade fails: Windows has put the older
+# product back by then. wixl writes a rollback action as an immediate one:
+# SuspendOnRollback gets its type here (18 a program of the package +64 +256
+# +1024 +2048).
 set(suspend_command "\"[INSTALLDIR]tovriksvc.exe\" /suspend")
+set(resume_command "\"[INSTALLDIR]tovriksvc.exe\" /resume")
+set(upgrade_condition "OLDERFOUND AND NOT REMOVE~=\"ALL\"")
 # A service of our name that this product did not install (SERVICEIMAGE, from
 # the package's registry search) stops the install before anything changes:
 # type 19, an error that ends the install, right after the launch conditions.
 set(held_message "A service named ${SERVICE_NAME} exists already and does not belong to this product (its program: [SERVICEIMAGE]). Remove it first (tovriksvc.exe /uninstall for one installed by hand), then install the package again.")
 set(held_condition "SERVICEIMAGE AND NOT Installed AND NOT OLDERFOUND")
+# This or a newer version installed already: the same kind of error, named so
+# that the installer's log tells this refusal apart.
+set(newer_message "Velmora Tovrik service of this or a newer version is installed already: nothing to do. To install this version, remove the installed one first.")
+set(newer_condition "SAMEORNEWERFOUND AND NOT Installed")
+set(queries
+  -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('SuspendForUpgrade', 3106, 'INSTALLDIR', '${suspend_command}')"
+  -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('ResumeAfterFailedUpgrade', 3426, 'INSTALLDIR', '${resume_command}')"
+  -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('ResumeAfterFailedUpgrade', '${upgrade_condition}', 1501)"
+  -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('SuspendForUpgrade', '${upgrade_condition}', 1502)"
+  -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Target`) VALUES ('SameOrNewerVersionInstalled', 19, '${newer_message}')"
+  -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('SameOrNewerVersionInstalled', '${newer_condition}', 30)"
+  -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Target`) VALUES ('ServiceNameHeldByAnotherProgram', 19, '${held_message}')"
+  -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('ServiceNameHeldByAnotherProgram', '${held_condition}', 110)"
+  -q "UPDATE `CustomAction` SET `Type` = 3410 WHERE `Action` = 'SuspendOnRollback'"
+  -q "UPDATE `Component` SET `Attributes` = ${attr_settings} WHERE `Component` = 'Settings'"
+  -q "UPDATE `InstallExecuteSequence` SET `Sequence` = 4990 WHERE `Action` = 'InstallServices'"
+  -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('MsiConfigureServices', 'VersionNT >= 600', 5850)")
+# For the tests only (FAIL_LATE): a package that fails on purpose late in the
+# script, after the service's stop and the older product's removal and before
+# the product is registered, to show what a failed upgrade leaves.
+if(FAIL_LATE)
+  list(APPEND queries
+    -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('FailOnPurpose', 3106, 'INSTALLDIR', '\"[SystemFolder]cmd.exe\" /c exit 5')"
+    -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('FailOnPurpose', 6050)")
+endif()
 execute_process(
-  COMMAND ${MSIBUILD} ${OUT}.tmp
-          -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('SuspendForUpgrade', 34, 'INSTALLDIR', '${suspend_command}')"
-          -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Target`) VALUES ('ServiceNameHeldByAnotherProgram', 19, '${held_message}')"
-          -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('ServiceNameHeldByAnotherProgram', '${held_condition}', 110)"
-          -q "UPDATE `Component` SET `Attributes` = ${attr_settings} WHERE `Component` = 'Settings'"
-          -q "UPDATE `InstallExecuteSequence` SET `Sequence` = 4990 WHERE `Action` = 'InstallServices'"
-          -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('MsiConfigureServices', 'VersionNT >= 600', 5850)"
+  COMMAND ${MSIBUILD} ${OUT}.tmp ${queries}
           -i ${stage}/MsiServiceConfigFailureActions.idt
           -i ${stage}/MsiServiceConfig.idt
   RESULT_VARIABLE rc)
