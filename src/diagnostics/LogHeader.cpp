@@ -6,7 +6,9 @@
 
 namespace {
 
-const String kDashes(60, u'-');
+// Made on each use, not a static string: a link thread given up in the library
+// may open the log while the process ends, after static objects are destroyed.
+String Dashes() { return String(60, u'-'); }
 // Same text as the string resource, for executables built without it.
 const char16_t kVersionCaption[] = u"Velmora Tillwise. Версия файла: ";
 
@@ -17,7 +19,7 @@ std::vector<String> HeaderBlockLines(const std::vector<String>& AExtraLines) {
   if (caption.empty()) caption = kVersionCaption;
   const bool x64 = platform::NativeProcessorIsAmd64();
   std::vector<String> lines = {
-      kDashes,
+      Dashes(),
       caption + VersionToString(ReadExecutableVersion()) + u" " + GetBitnessText(),
       u"OS info: ",
       OsDescription(platform::ReadOsVersion(), x64),
@@ -26,10 +28,10 @@ std::vector<String> HeaderBlockLines(const std::vector<String>& AExtraLines) {
       x64 ? u"Intel X64" : u"Intel X86",
   };
   if (IsArm64Host()) lines.push_back(u"ARM64: True");
-  lines.push_back(kDashes);
+  lines.push_back(Dashes());
   if (!AExtraLines.empty()) {
     lines.insert(lines.end(), AExtraLines.begin(), AExtraLines.end());
-    lines.push_back(kDashes);
+    lines.push_back(Dashes());
   }
   return lines;
 }
