@@ -2,8 +2,9 @@
 //  (a) spdlog's basic_file_sink_mt flushing every line (flush_on(trace)), and
 //  (b) one plain write() per line of the same bytes,
 // each writing lines of the same length to its own file in a scratch folder;
-// and the cost of a line dropped by a disabled log. The ratios to the targets
-// are printed at the end.
+// the cost of a line dropped by a disabled log; and the time of one rotation
+// with LogMaxFiles 5 and 2,000,000, among the same five numbered files. The
+// ratios to the targets are printed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spdlog/sinks/basic_file_sink.h>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,12 +70,45 @@ void LoggerDisabled(benchmark::State& AState) {
   AState.SetItemsProcessed(AState.iterations());
 }
 
+// One rotation with AState.range(0) as the count of files kept. While the
+// timer stands, a line brings the file to just under 1 MiB, and a sixth
+// numbered file (left by the last rotation when the count is larger) is
+// removed; the timed line takes the file past the limit and rotates it.
+void Rotation(benchmark::State& AState) {
+  const int32_t count = static_cast<int32_t>(AState.range(0));
+  const fs::path dir = gDir / ("rotation_" + std::to_string(count));
+  fs::create_directories(dir);
+  const fs::path file = dir / "rot.log";
+  for (int k = 1; k <= 5; ++k) std::ofstream(file.string() + "." + std::to_string(k) + ".log") << k << "\r\n";
+  TLogFile log;
+  log.SetFileName(file.u16string());
+  log.SetMaxFileSize(1);
+  log.SetMaxFileCount(count);
+  log.SetEnabled(true);
+  const String text = Utf8ToUtf16(kMessage);
+  // Header, tag and CR LF around a line's text.
+  const int64_t frame = static_cast<int64_t>(GetLineHeader().size()) + 8 + 2;
+  log.Debug(text);
+  for (auto _ : AState) {
+    AState.PauseTiming();
+    std::error_code ec;
+    fs::remove(file.string() + ".6.log", ec);
+    const int64_t room = 1048576 - static_cast<int64_t>(fs::file_size(file)) - frame;
+    if (room > 0) log.Debug(String(static_cast<size_t>(room), u'x'));
+    AState.ResumeTiming();
+    log.Debug(text);
+  }
+  AState.SetItemsProcessed(AState.iterations());
+}
+
 BENCHMARK(OurLog)->Threads(1)->Threads(2)->UseRealTime();
 BENCHMARK(SpdlogFlushEveryLine)->Threads(1)->Threads(2)->UseRealTime();
 BENCHMARK(PlainWrite)->Threads(1)->Threads(2)->UseRealTime();
 // CPU time: the work a dropped line costs the caller, whatever else runs.
 BENCHMARK(OurLogDisabled);
 BENCHMARK(LoggerDisabled);
+// Real time: a rotation is mostly the system's work on the folder.
+BENCHMARK(Rotation)->Arg(5)->Arg(2000000)->Iterations(30)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The console report, and per benchmark and thread count the lines per second
 // for the ratios: the mean over repetitions, as Google Benchmark computes it
@@ -86,7 +121,8 @@ class TRatioReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred) continue;
       const auto rate = run.counters.find("items_per_second");
       if (rate == run.counters.end()) continue;
-      const TKey key{run.run_name.function_name, run.threads};
+      const std::string& args = run.run_name.args;
+      const TKey key{run.run_name.function_name + (args.empty() ? "" : "/" + args), run.threads};
       if (run.run_type == Run::RT_Iteration) {
         TMean& m = FIterations[key];
         m.Sum += rate->second.value;
@@ -97,7 +133,8 @@ class TRatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
-  // Lines per second; 0 when the benchmark did not run.
+  // Lines per second; 0 when the benchmark did not run. AName carries the
+  // argument when there is one: "Rotation/5".
   double PerSecond(const std::string& AName, int AThreads) const {
     const TKey key{AName, AThreads};
     const auto mean = FMeans.find(key);
@@ -139,6 +176,11 @@ void PrintRatios(const TRatioReporter& AReporter) {
   }
   PrintNanoseconds("disabled GlobalLog().Debug", AReporter.PerSecond("OurLogDisabled", 1), 5);
   PrintNanoseconds("disabled TLogger.Debug", AReporter.PerSecond("LoggerDisabled", 1), 5);
+  // The count of files kept must not cost time of its own.
+  const double few = AReporter.PerSecond("Rotation/5", 1), many = AReporter.PerSecond("Rotation/2000000", 1);
+  if (few > 0 && many > 0)
+    std::printf("%-36s %.1f us with LogMaxFiles 5, %.1f us with 2000000: ratio %.2f\n", "one rotation", 1e6 / few,
+                1e6 / many, few / many);
 }
 
 void SetUp() {
