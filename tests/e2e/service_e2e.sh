@@ -36,6 +36,8 @@ uninstall_service() { svc /uninstall /silent; }
 cleanup() {
   local rc=$?
   trap - EXIT
+  # The package's value, when a scenario wrote it, would refuse the uninstall.
+  [ -n "${package_value_written:-}" ] && (package_value delete /f) >/dev/null 2>&1
   # In a subshell: a fail in it (a service that does not end) must not skip
   # ending the server, or the next scenario waits for it for ever.
   (stop_and_uninstall) >/dev/null 2>&1
@@ -431,6 +433,95 @@ $(cat "$netsh_calls")"
   want="$(printf 'tovrikservice_%s 0\n' 7001_IN 7001_OUT 7002_IN 7002_OUT)"
   [ "$rules" = "$want" ] || fail "after the stop the rules are: $rules"
   note "stop: no rule left"
+
+  # The service remembers the rules it added: a start deletes those that no
+  # register claims any more, even when the run that added them ended without
+  # its stop.
+  sc_start
+  wait_running
+  wait_rules tovrikservice_7001_IN tovrikservice_7001_OUT tovrikservice_7002_IN tovrikservice_7002_OUT
+  kill_service
+  write_settings 7003 7002
+  sc_start
+  wait_running
+  wait_rules tovrikservice_7003_IN tovrikservice_7003_OUT tovrikservice_7002_IN tovrikservice_7002_OUT
+  w sc stop tovrikservice >/dev/null
+  wait_stopped
+  wait_no_service_process
+  wait_rules
+  note "crash, TCPPort changed, start, stop: no rule left"
+
+  # A start that fails deletes what it added.
+  mv "$app_dir/varnok.dll" "$work/varnok.dll"
+  w sc start tovrikservice >/dev/null
+  wait_stopped
+  wait_no_service_process
+  has_line "$netsh_calls" "add rule name=tovrikservice_7003_IN" || fail "the failed start added no rule"
+  wait_rules
+  note "failed start without varnok.dll: no rule left"
+
+  # /uninstall after a crash deletes the rules the dead service left. A service
+  # the installer package put in this folder is the package's to remove: then
+  # /uninstall changes nothing, and says so even under /silent.
+  mv "$work/varnok.dll" "$app_dir/varnok.dll"
+  sc_start
+  wait_running
+  wait_rules tovrikservice_7003_IN tovrikservice_7003_OUT tovrikservice_7002_IN tovrikservice_7002_OUT
+  kill_service
+  package_value add /v InstallDir /t REG_SZ /d "$app_win\\" /f
+  package_value_written=1
+  if svc /uninstall /silent; then fail "/uninstall of the package's service reported success"; fi
+  sc_exists || fail "a refused /uninstall removed the service"
+  wait_rules tovrikservice_7003_IN tovrikservice_7003_OUT tovrikservice_7002_IN tovrikservice_7002_OUT
+  note "the package's service: /uninstall refused, service and rules left"
+  package_value delete /f
+  package_value_written=
+  # Wine's service manager misses the end of a service process and reports it
+  # running for good, so /uninstall could not stop it; Windows' sees it end.
+  # A new server starts the service manager afresh, with the service left
+  # stopped as Windows would have it.
+  w reg add 'HKLM\SYSTEM\CurrentControlSet\Services\tovrikservice' /v Start /t REG_DWORD /d 3 /f >/dev/null ||
+    fail "the service's start type could not be set"
+  wine_prefix_down "$prefix"
+  e2e_server_start -all,+eventlog
+  uninstall_service || fail "uninstall after a crash failed"
+  if sc_exists; then fail "service still there after uninstall"; fi
+  wait_rules
+  note "/uninstall after a crash: no rule left"
+}
+
+# Ends the service process without its stop, as a crash does.
+kill_service() {
+  local pids
+  pids="$(service_pids)"
+  [ -n "$pids" ] || fail "no service process to end"
+  kill -9 $pids
+  wait_no_service_process
+}
+
+# wait_rules NAME... : waits until the stand-in holds exactly these rules, one
+# of each (no rule at all when no name is given).
+wait_rules() {
+  local want got i
+  want="$(printf '%s\n' "$@" | sort)"
+  for i in $(seq 1 100); do
+    got="$(tr -d '\r' <"$netsh_rules_file" 2>/dev/null | sort)"
+    [ "$got" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "the rules are:
+$got
+instead of:
+$want"
+}
+
+# package_value VERB ARG...: reg VERB on the package's key, in the registry
+# view the service reads (a 32-bit service reads the 32-bit view).
+package_value() {
+  local verb="$1" view=/reg:64
+  shift
+  [ "$arch" = x86_64 ] || view=/reg:32
+  w reg "$verb" 'HKLM\SOFTWARE\Velmora\Tovrik' "$@" "$view" >/dev/null || fail "reg $verb on the package's key failed"
 }
 
 # ---- A stop always ends: the library hangs in the run of the first of two
