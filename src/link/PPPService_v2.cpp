@@ -51,11 +51,11 @@ class TStopClock {
   bool Expired() const { return TClock::now() >= FDeadline; }
   TClock::time_point Deadline() const { return FDeadline; }
   TClock::time_point NextProgress() const { return FNextProgress; }
-  // Calls the progress callback when its period has passed.
+  // Calls the progress callback, when there is one, once its period has passed.
   void Tick() {
     const TClock::time_point now = TClock::now();
-    if (!FProgress || now < FNextProgress) return;
-    FProgress();
+    if (now < FNextProgress) return;
+    if (FProgress) FProgress();
     FNextProgress = now + std::chrono::milliseconds(FPauses.StopProgressMs);
   }
 
@@ -103,10 +103,10 @@ bool CallWithinLimit(int32_t(VARNOK_CDECL* AEntry)(void*), void* AContext, TStop
     return true;
   }
   helper.detach();
-  const TClock::time_point floor = TClock::now() + std::chrono::milliseconds(APollMs);
+  const TClock::time_point oneWait = TClock::now() + std::chrono::milliseconds(APollMs);
   std::unique_lock<std::mutex> lock(call->Lock);
   while (!call->Done) {
-    const TClock::time_point giveUpAt = std::max(AClock.Deadline(), floor);
+    const TClock::time_point giveUpAt = std::max(AClock.Deadline(), oneWait);
     if (TClock::now() >= giveUpAt) return false;
     call->Returned.wait_until(lock, std::min(giveUpAt, AClock.NextProgress()));
     if (call->Done) break;

@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end tests of the service under Wine, with Wine's own service manager.
 #   service_e2e.sh SCENARIO ARCH PREFIX SERVICE_EXE VARNOK_DLL SVCCLIENT_EXE NETSH_EXE [TOVRIKCFG_EXE]
-# SCENARIO: install | run | novarnok | bare | repeat | cfg | lookalike | firewall | hung | restart
+# SCENARIO: install | run | novarnok | bare | repeat | cfg | lookalike | firewall | hung | hung_stop | restart
 # TOVRIK_E2E_LOCALE: the locale of the run, and so Wine's ANSI code page
 # (default C.UTF-8: code page 1252; ru_RU.UTF-8: 1251).
 # One wineserver is kept alive for the whole scenario (the service dies with
@@ -468,14 +468,6 @@ $(cat "$netsh_calls")"
   wait_running
   wait_rules tovrikservice_7003_IN tovrikservice_7003_OUT tovrikservice_7002_IN tovrikservice_7002_OUT
   kill_service
-  package_value add /v InstallDir /t REG_SZ /d "$app_win\\" /f
-  package_value_written=1
-  if svc /uninstall /silent; then fail "/uninstall of the package's service reported success"; fi
-  sc_exists || fail "a refused /uninstall removed the service"
-  wait_rules tovrikservice_7003_IN tovrikservice_7003_OUT tovrikservice_7002_IN tovrikservice_7002_OUT
-  note "the package's service: /uninstall refused, service and rules left"
-  package_value delete /f
-  package_value_written=
   # Wine's service manager misses the end of a service process and reports it
   # running for good, so /uninstall could not stop it; Windows' sees it end.
   # A new server starts the service manager afresh, with the service left
@@ -484,6 +476,14 @@ $(cat "$netsh_calls")"
     fail "the service's start type could not be set"
   wine_prefix_down "$prefix"
   e2e_server_start -all,+eventlog
+  package_value add /v InstallDir /t REG_SZ /d "$app_win\\" /f
+  package_value_written=1
+  if svc /uninstall /silent; then fail "/uninstall of the package's service reported success"; fi
+  sc_exists || fail "a refused /uninstall removed the service"
+  wait_rules tovrikservice_7003_IN tovrikservice_7003_OUT tovrikservice_7002_IN tovrikservice_7002_OUT
+  note "the package's service: /uninstall refused, service and rules left"
+  package_value delete /f
+  package_value_written=
   uninstall_service || fail "uninstall after a crash failed"
   if sc_exists; then fail "service still there after uninstall"; fi
   wait_rules
@@ -525,21 +525,27 @@ package_value() {
 }
 
 # ---- A stop always ends: the library hangs in the run of the first of two
-# registers, ignoring its stop. The stop gives that link up after 30 s and
-# goes on with the other register and the firewall deletes.
-scenario_hung() {
+# registers, ignoring its stop (hung), or in its stop itself, which then never
+# takes effect (hung_stop). The stop gives that link up after 30 s and goes on
+# with the other register and the firewall deletes.
+scenario_hung() { hung_link run; }
+scenario_hung_stop() { hung_link stop; }
+hung_link() {  # ENTRY: COM3's call that never returns, run or stop
+  local entry="$1"
   cp "$varnok_dll" "$app_dir/varnok.dll"
-  printf '[COM3]\r\nrun = hang\r\n' >"$app_dir/varnok_sim.ctl"
+  printf '[COM3]\r\n%s = hang\r\n' "$entry" >"$app_dir/varnok_sim.ctl"
   write_settings 7001 7002
   install_service
   sc_start
   wait_running
-  local i
+  # A hung run says so when it begins; a run that blocks, only its context.
+  local i ready='^varnok_api_run .*note=hang'
+  [ "$entry" = stop ] && ready='^varnok_api_init .*"path":"COM3"'
   for i in $(seq 1 100); do
-    grep -qa '^varnok_api_run .*note=hang' "$trace_file" 2>/dev/null && break
+    grep -qa "$ready" "$trace_file" 2>/dev/null && break
     sleep 0.1
   done
-  grep -qa '^varnok_api_run .*note=hang' "$trace_file" || fail "the run of COM3 did not hang: $(cat "$trace_file")"
+  grep -qa "$ready" "$trace_file" || fail "the link of COM3 is not under way: $(cat "$trace_file")"
   local start took
   start=$(date +%s)
   w sc stop tovrikservice >/dev/null
@@ -557,7 +563,8 @@ scenario_hung() {
   com3="$(grep -a '^varnok_api_init .*"path":"COM3"' "$trace_file" | sed 's/.* result=\([0-9]*\).*/\1/')"
   com4="$(grep -a '^varnok_api_init .*"path":"COM4"' "$trace_file" | sed 's/.* result=\([0-9]*\).*/\1/')"
   grep -qa "^varnok_api_deinit .* ctx=$com4 " "$trace_file" || fail "COM4's context not released: $(cat "$trace_file")"
-  grep -qa "^varnok_api_deinit .* ctx=$com3 " "$trace_file" && fail "COM3's context released under its hung run"
+  grep -qa "^varnok_api_deinit .* ctx=$com3 " "$trace_file" && fail "COM3's context released under its hung $entry"
+  grep -qa "^varnok_api_$entry .* ctx=$com3 .*note=hang" "$trace_file" || fail "COM3's $entry did not hang: $(cat "$trace_file")"
   rm -f "$app_dir/varnok_sim.ctl"
   note "COM3 abandoned and named in the event log and the log; COM4 stopped; every delete ran"
 }
