@@ -1,5 +1,4 @@
 #include <windows.h>
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -27,12 +26,31 @@ std::wstring CommandInterpreterPath() {
   return cmd + L"cmd.exe";
 }
 
+// The process is created directly rather than through the shell: the shell's
+// launch may hand the work to extensions and wait on them, and a service
+// thread held there stops answering the service manager (seen under Wine on a
+// loaded machine, for minutes). Hidden, without a console window, inheriting
+// no handle (the log's included). Null when nothing was started.
+HANDLE StartHidden(const String& AParameters) {
+  const std::wstring cmd = CommandInterpreterPath();
+  if (cmd.empty()) return nullptr;
+  std::wstring line = L"\"" + cmd + L"\" " + std::wstring(Wide(AParameters));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(cmd.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                      &info))
+    return nullptr;
+  CloseHandle(info.hThread);
+  return info.hProcess;
+}
+
 }  // namespace
 
 void LaunchCommandInterpreter(const String& AParameters) {
-  const std::wstring cmd = CommandInterpreterPath();
-  if (cmd.empty()) return;
-  ShellExecuteW(nullptr, nullptr, cmd.c_str(), Wide(AParameters), nullptr, SW_HIDE);
+  if (HANDLE process = StartHidden(AParameters)) CloseHandle(process);
 }
 
 TCommandProcess::~TCommandProcess() {
@@ -55,17 +73,9 @@ bool TCommandProcess::GetExitCode(uint32_t& ACode) {
 }
 
 std::unique_ptr<TCommandProcess> StartCommandInterpreter(const String& AParameters) {
-  const std::wstring cmd = CommandInterpreterPath();
-  if (cmd.empty()) return nullptr;
-  SHELLEXECUTEINFOW info{};
-  info.cbSize = sizeof(info);
-  // The process handle to wait on; the launch done when the call returns.
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
-  info.lpFile = cmd.c_str();
-  info.lpParameters = Wide(AParameters);
-  info.nShow = SW_HIDE;
-  if (!ShellExecuteExW(&info) || info.hProcess == nullptr) return nullptr;
-  return std::make_unique<TCommandProcess>(info.hProcess);
+  HANDLE process = StartHidden(AParameters);
+  if (process == nullptr) return nullptr;
+  return std::make_unique<TCommandProcess>(process);
 }
 
 }  // namespace platform
