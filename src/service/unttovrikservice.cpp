@@ -129,6 +129,10 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     GlobalLog().Debug(log_text::kStartTitle);
     GlobalLog().Debug(log_text::BannerRule());
     GlobalLog().Debug(log_text::kVersion + VersionToString(ReadExecutableVersion()));
+    // A fresh install's settings hold only commented examples: said once, as
+    // the service runs on without a link.
+    if (FParams->Devices().empty())
+      GlobalLog().Debug(u"No register in " + GetConfigFileName() + u": no link runs until one is added");
     ClearServices(false);
     DeleteUnclaimedRules();
     for (const TPPPDevice& device : FParams->Devices()) {

@@ -391,7 +391,10 @@ TEST_F(TServiceModuleTest, LogShowsCreateBannerAndVersion) {
   const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   const std::string banner(61, '=');
   const std::string version = "version " + Utf16ToUtf8(VersionToString(ReadExecutableVersion()));
-  for (const std::string& s : {std::string("Service Create"), banner, version, std::string("Service Destroy")})
+  // The settings name no register: the start says so.
+  const std::string noRegister = "No register in " + Utf16ToUtf8(ConfigFile()) + ": no link runs until one is added";
+  for (const std::string& s :
+       {std::string("Service Create"), banner, version, noRegister, std::string("Service Destroy")})
     EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
   EXPECT_LT(text.find("Service Create"), text.find(version));
   EXPECT_LT(text.find(version), text.find("Service Destroy"));
