@@ -248,7 +248,12 @@ bool TPPPServiceV2::Stop(const std::function<void()>& AProgress) {
       FContext.store(nullptr);
       throw;
     }
-    if (!released) return Abandon(StopLimitSeconds(pauses));
+    if (!released) {
+      // Only the release is left behind: the body has ended, so its thread is
+      // joined as a destroyed worker's would be, and no finished thread lingers.
+      FThread.reset();
+      return Abandon(StopLimitSeconds(pauses));
+    }
     FContext.store(nullptr);
   }
   return true;
