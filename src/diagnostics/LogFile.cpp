@@ -479,9 +479,8 @@ TLogFile::TLogFile() : FSink(std::make_unique<TSink>(FEnabled)) {}
 
 TLogFile::~TLogFile() {
   std::unique_lock<platform::TReadWriteLock> exclusive(FSink->FLock);
-  // A line that waits for a holder of the file sees its wait ended when it
-  // next takes the lock, within kHolderPoll, and leaves.
-  FSink->DropKept(false);
+  // A line that waits for a holder of the file (no longer than kHolderWait)
+  // may still write the lines kept for it.
   while (FSink->FWaitersOut > 0) {
     exclusive.unlock();
     std::this_thread::sleep_for(std::chrono::milliseconds(kHolderPoll));
