@@ -172,7 +172,9 @@ rm -f "$netsh_calls" "$netsh_rules"
 
 # The log's bound, checked where the service knows the keys that set it.
 log_mb=1 log_files=3 log_bound=0
-if strings -a "$svc_bin" | grep -q 'LogMaxSizeMB' || strings -el "$svc_bin" | grep -q 'LogMaxSizeMB'; then
+# grep reads all of it: with -q it would stop at the first match, and the
+# strings cut off that way would fail the pipeline (pipefail).
+if strings -a "$svc_bin" | grep 'LogMaxSizeMB' >/dev/null || strings -el "$svc_bin" | grep 'LogMaxSizeMB' >/dev/null; then
   log_bound=1
 fi
 {
