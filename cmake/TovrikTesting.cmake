@@ -43,8 +43,10 @@ endif()
 # COST: ctest starts the tests of executables with a higher cost first.
 # One test executable; every GoogleTest case becomes a ctest test. It links the
 # layer its folder tests (tovrik_test_layer, set by the folder) and LIBS.
+# MACHINE_REGISTRY: its cases write the machine's registry (under Wine, the
+# prefix's, shared by every test program), so no two such cases run at once.
 function(tovrik_add_test)
-  cmake_parse_arguments(T "NO_MAIN" "NAME;COST" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN;MACHINE_REGISTRY" "NAME;COST" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${tovrik_test_layer} tovrik_options tovrik_test_options GTest::gtest ${T_LIBS})
   if(NOT T_NO_MAIN)
@@ -61,6 +63,9 @@ function(tovrik_add_test)
   endif()
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if(T_MACHINE_REGISTRY)
+    list(APPEND props RESOURCE_LOCK tovrik_machine_registry)
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
