@@ -225,6 +225,8 @@ void Ttovrikservice::AddFirewallRules(TPPPDevice ADevice) {
                                                    u" & netsh advfirewall firewall add rule name=" + rule +
                                                    u" protocol=TCP localport=" + p + u" action=allow dir=" + dir))
         FPendingAdds.push_back({rule, std::move(command)});
+      else
+        GlobalLog().Debug(u"Firewall add of " + rule + u" could not be started");
     }
   } catch (...) {
     // Firewall errors never fail a start.
@@ -236,8 +238,10 @@ void Ttovrikservice::DeleteFirewallRules(const std::vector<String>& ARuleNames) 
     for (const String& rule : ARuleNames)
       if (auto command = FCommands.LaunchAwaitable(u"/C netsh advfirewall firewall delete rule name=" + rule))
         FPendingDeletes.push_back({rule, std::move(command)});
+      else
+        GlobalLog().Debug(u"Firewall delete of " + rule + u" could not be started");
   } catch (...) {
-    // A failed launch is not noticed; the rule stays remembered for a later delete.
+    // The rule stays remembered for a later delete.
   }
 }
 

@@ -76,12 +76,17 @@ class TFakeCommands : public TCommandLauncher {
  public:
   explicit TFakeCommands(TJournal& AJ) : FJournal(AJ) {}
   std::vector<String> Parameters;
-  int32_t RunsMs = 0;     // how long each awaitable delete runs
-  bool NeverEnd = false;  // awaitable deletes that never end
-  int32_t AddRunsMs = 0;  // how long each awaitable add runs
+  int32_t RunsMs = 0;       // how long each awaitable delete runs
+  bool NeverEnd = false;    // awaitable deletes that never end
+  int32_t AddRunsMs = 0;    // how long each awaitable add runs
+  bool NotStarted = false;  // the system starts no command: nothing to wait for
   void Launch(const String& AParameters) override { Record(AParameters); }
   std::unique_ptr<TLaunchedCommand> LaunchAwaitable(const String& AParameters) override {
     const bool add = AParameters.find(u" add rule ") != String::npos;
+    if (NotStarted) {
+      Record(AParameters);
+      return nullptr;
+    }
     return std::make_unique<TFakeCommand>(FJournal, Record(AParameters), add ? AddRunsMs : RunsMs, !add && NeverEnd);
   }
 

@@ -400,6 +400,26 @@ TEST_F(TServiceModuleTest, LogShowsCreateBannerAndVersion) {
   EXPECT_LT(text.find(version), text.find("Service Destroy"));
 }
 
+// A firewall command the system does not start is told in the log, and its
+// rule stays remembered for a later delete.
+TEST_F(TServiceModuleTest, FirewallCommandsNotStartedAreLogged) {
+  WriteSettings("[settings]\nLog=1\n" + Register(3, 7001));
+  FCommands.NotStarted = true;
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+  FreeGlobalLog();
+  std::ifstream f(fs::path(FDir.u16string() + u"\\tovrikservice.log"), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  for (const char* line : {"Firewall add of tovrikservice_7001_IN could not be started",
+                           "Firewall add of tovrikservice_7001_OUT could not be started",
+                           "Firewall delete of tovrikservice_7001_IN could not be started",
+                           "Firewall delete of tovrikservice_7001_OUT could not be started"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  EXPECT_EQ(TFirewallRuleRecord().Rules(), (std::vector<String>{u"tovrikservice_7001_IN", u"tovrikservice_7001_OUT"}));
+}
+
 // What the module does with the rules it remembers. An earlier run, when a
 // case has one, starts and then ends without its stop, as at a crash or a
 // shutdown; the case's own run uses a new module, as a new process would.
