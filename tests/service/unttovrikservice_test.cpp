@@ -56,6 +56,11 @@ class TServiceModuleTest : public ::testing::Test {
     ClearRegistry();
   }
   String ConfigFile() const { return FDir.u16string() + u"\\tovriksvc.ini"; }
+  // The log beside the executable, as the module names it by default.
+  std::string LogText() const {
+    std::ifstream f(fs::path(FDir.u16string() + u"\\tovrikservice.log"), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
   void WriteSettings(const std::string& AText) {
     std::ofstream f(fs::path(ConfigFile()), std::ios::binary | std::ios::trunc);
     f << AText;
@@ -387,8 +392,7 @@ TEST_F(TServiceModuleTest, LogShowsCreateBannerAndVersion) {
   ASSERT_TRUE(Stop());
   FModule->ServiceDestroy();
   FreeGlobalLog();
-  std::ifstream f(fs::path(FDir.u16string() + u"\\tovrikservice.log"), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string text = LogText();
   const std::string banner(61, '=');
   const std::string version = "version " + Utf16ToUtf8(VersionToString(ReadExecutableVersion()));
   // The settings name no register: the start says so.
@@ -410,8 +414,7 @@ TEST_F(TServiceModuleTest, FirewallCommandsNotStartedAreLogged) {
   ASSERT_TRUE(Stop());
   FModule->ServiceDestroy();
   FreeGlobalLog();
-  std::ifstream f(fs::path(FDir.u16string() + u"\\tovrikservice.log"), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const std::string text = LogText();
   for (const char* line : {"Firewall add of tovrikservice_7001_IN could not be started",
                            "Firewall add of tovrikservice_7001_OUT could not be started",
                            "Firewall delete of tovrikservice_7001_IN could not be started",

@@ -8,6 +8,7 @@
 
 #include "platform/exception.h"
 #include "service/ServiceFakes.h"
+#include "service/framework/RecordingMessages.h"
 
 namespace {
 
@@ -86,15 +87,6 @@ class TRecordingServiceManager : public TServiceManagerCalls {
   TJournal& FJournal;
   THandle FLastHandle = 0;
   String FLastError;
-};
-
-class TRecordingMessages : public TMessageDisplay {
- public:
-  explicit TRecordingMessages(TJournal& AJ) : FJournal(AJ) {}
-  void Show(const String& AText, bool AError) override { FJournal.Add((AError ? u"error: " : u"info: ") + AText); }
-
- private:
-  TJournal& FJournal;
 };
 
 class TInstallModule : public TServiceModule {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "service/ServiceFakes.h"
+#include "service/framework/RecordingMessages.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ class TRemovalModule : public TServiceModule {
     if (Throws) throw std::runtime_error("registry gone");
     return RulesGone;
   }
-
- private:
-  TJournal& FJournal;
-};
-
-class TRecordingMessages : public TMessageDisplay {
- public:
-  explicit TRecordingMessages(TJournal& AJ) : FJournal(AJ) {}
-  void Show(const String& AText, bool AError) override { FJournal.Add((AError ? u"error: " : u"info: ") + AText); }
 
  private:
   TJournal& FJournal;
