@@ -228,12 +228,12 @@ bool TPPPServiceV2::Stop(const std::function<void()>& AProgress) {
   // Read after the flag was set: either the body sees the flag before its
   // first run, or this call sees the context and makes that run return.
   if (!CallWithinLimit(varnok_api_stop, FContext.load(), clock, pauses.StopPollMs))
-    return Abandon(StopLimitSeconds(pauses));
+    return Abandon(StopLimitSeconds(pauses), u"varnok_api_stop did not return");
   for (;;) {
     Pause(pauses.StopPollMs);
     if (!FStarted.load()) break;
     // The library's run (or init) never returned: the thread is left where it is.
-    if (clock.Expired()) return Abandon(StopLimitSeconds(pauses));
+    if (clock.Expired()) return Abandon(StopLimitSeconds(pauses), u"the link thread did not end");
     clock.Tick();
   }
   Pause(pauses.SettleMs);
@@ -252,17 +252,19 @@ bool TPPPServiceV2::Stop(const std::function<void()>& AProgress) {
       // Only the release is left behind: the body has ended, so its thread is
       // joined as a destroyed worker's would be, and no finished thread lingers.
       FThread.reset();
-      return Abandon(StopLimitSeconds(pauses));
+      return Abandon(StopLimitSeconds(pauses), u"varnok_api_deinit did not return");
     }
     FContext.store(nullptr);
   }
   return true;
 }
 
-bool TPPPServiceV2::Abandon(int32_t ALimitSeconds) {
+bool TPPPServiceV2::Abandon(int32_t ALimitSeconds, const String& AWhere) {
   // The context stays: a call may still be inside it.
   FAbandoned = true;
   gAnyAbandoned.store(true);
+  // Which call held the stop: the library's stop, its run (or init), or its release.
+  FLogger->Debug(u"Stopping PPPService on COM" + IntToString(FDevice.ComNumber) + u": " + AWhere);
   FLogger->Error(u"PPPService on COM" + IntToString(FDevice.ComNumber) + u" did not stop within " +
                  IntToString(ALimitSeconds) + u" s and is abandoned");
   return false;

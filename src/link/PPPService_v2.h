@@ -43,7 +43,7 @@ class TPPPServiceV2 {
   void ThreadExecute(TNotifyThread* ASender);
   void ThreadTerminated(TNotifyThread* ASender);
   // Gives the link up (see Stop) and returns false.
-  bool Abandon(int32_t ALimitSeconds);
+  bool Abandon(int32_t ALimitSeconds, const String& AWhere);
 
   std::unique_ptr<TNotifyThread> FThread;
   TPPPDevice FDevice;

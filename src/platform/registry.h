@@ -29,6 +29,8 @@ class TLocalMachineRegistry {
   // A list of texts (REG_MULTI_SZ); an empty text in AValues is not kept.
   bool ReadStrings(const String& AName, std::vector<String>& AValues);
   bool WriteStrings(const String& AName, const std::vector<String>& AValues);
+  // True when the current key has a value of that name, of any type.
+  bool HasValue(const String& AName);
   // True also when there was no such value.
   bool DeleteValue(const String& AName);
   // Deletes AKey with every key below it, each subkey before its parent.

@@ -109,6 +109,12 @@ bool TLocalMachineRegistry::WriteStrings(const String& AName, const std::vector<
   return Write(FImpl->Current, AName, std::move(kept));
 }
 
+bool TLocalMachineRegistry::HasValue(const String& AName) {
+  std::lock_guard<std::mutex> guard(gStoreLock);
+  auto* values = Values(FImpl->Current);
+  return values && values->count(Folded(AName)) > 0;
+}
+
 bool TLocalMachineRegistry::DeleteValue(const String& AName) {
   std::lock_guard<std::mutex> guard(gStoreLock);
   auto* values = Values(FImpl->Current);

@@ -129,6 +129,10 @@ bool TLocalMachineRegistry::WriteStrings(const String& AName, const std::vector<
                         bytes) == ERROR_SUCCESS;
 }
 
+bool TLocalMachineRegistry::HasValue(const String& AName) {
+  return FImpl->Current && RegQueryValueExW(FImpl->Current, Wide(AName), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 bool TLocalMachineRegistry::DeleteValue(const String& AName) {
   if (!FImpl->Current) return false;
   const LONG rc = RegDeleteValueW(FImpl->Current, Wide(AName));

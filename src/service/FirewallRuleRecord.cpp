@@ -13,17 +13,21 @@ const String kParametersKey =
 constexpr char16_t kRulesValue[] = u"FirewallRules";
 constexpr char16_t kRulePrefix[] = u"tovrikservice_";
 
-std::vector<String> ReadRules(platform::TLocalMachineRegistry& AReg) {
-  std::vector<String> names, rules;
-  if (!AReg.ReadStrings(kRulesValue, names)) return rules;
-  for (const String& n : names)
-    if (IsFirewallRuleName(n) && std::find(rules.begin(), rules.end(), n) == rules.end()) rules.push_back(n);
-  return rules;
-}
-
-bool WriteRules(platform::TLocalMachineRegistry& AReg, const std::vector<String>& ARules) {
-  return ARules.empty() ? AReg.DeleteValue(kRulesValue) : AReg.WriteStrings(kRulesValue, ARules);
-}
+class TRegistryRuleStore : public TRuleListStore {
+ public:
+  bool Read(std::vector<String>& ANames) override {
+    ANames.clear();
+    platform::TLocalMachineRegistry reg;
+    // No key, or no value: nothing was ever recorded.
+    if (!reg.OpenKey(kParametersKey, false)) return true;
+    return reg.ReadStrings(kRulesValue, ANames) || !reg.HasValue(kRulesValue);
+  }
+  bool Write(const std::vector<String>& ANames) override {
+    platform::TLocalMachineRegistry reg;
+    if (!reg.OpenKey(kParametersKey, !ANames.empty())) return ANames.empty();
+    return ANames.empty() ? reg.DeleteValue(kRulesValue) : reg.WriteStrings(kRulesValue, ANames);
+  }
+};
 }  // namespace
 
 String FirewallRuleName(int32_t ATCPPort, bool AInbound) {
@@ -42,28 +46,41 @@ bool IsFirewallRuleName(const String& AName) {
   return rest == u"_IN" || rest == u"_OUT";
 }
 
-std::vector<String> TFirewallRuleRecord::Rules() {
-  platform::TLocalMachineRegistry reg;
-  if (!reg.OpenKey(kParametersKey, false)) return {};
-  return ReadRules(reg);
+TRuleListStore& MachineRuleStore() {
+  static TRegistryRuleStore store;
+  return store;
 }
 
+bool TFirewallRuleRecord::Read(std::vector<String>& ARules) {
+  std::vector<String> names;
+  ARules.clear();
+  if (!FStore.Read(names)) return false;
+  for (const String& n : names)
+    if (IsFirewallRuleName(n) && std::find(ARules.begin(), ARules.end(), n) == ARules.end()) ARules.push_back(n);
+  return true;
+}
+
+std::vector<String> TFirewallRuleRecord::Rules() {
+  std::vector<String> rules;
+  Read(rules);
+  return rules;
+}
+
+// A record that cannot be read is not written over: that would lose the
+// names already in it.
 bool TFirewallRuleRecord::Remember(const String& AName) {
-  platform::TLocalMachineRegistry reg;
-  if (!reg.OpenKey(kParametersKey, true)) return false;
-  std::vector<String> rules = ReadRules(reg);
+  std::vector<String> rules;
+  if (!Read(rules)) return false;
   if (std::find(rules.begin(), rules.end(), AName) != rules.end()) return true;
   rules.push_back(AName);
-  return WriteRules(reg, rules);
+  return FStore.Write(rules);
 }
 
 bool TFirewallRuleRecord::Forget(const String& AName) {
-  platform::TLocalMachineRegistry reg;
-  // No key: nothing was ever recorded, and there is nothing to forget.
-  if (!reg.OpenKey(kParametersKey, false)) return true;
-  std::vector<String> rules = ReadRules(reg);
+  std::vector<String> rules;
+  if (!Read(rules)) return false;
   const auto it = std::find(rules.begin(), rules.end(), AName);
   if (it == rules.end()) return true;
   rules.erase(it);
-  return WriteRules(reg, rules);
+  return FStore.Write(rules);
 }

@@ -46,11 +46,12 @@ void KeepUntilProcessEnd(std::unique_ptr<TLinkWorker> AWorker) {
 }  // namespace
 
 Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACommands, TWorkerFactory& AWorkers,
-                               TServiceFiles& AFiles)
+                               TServiceFiles& AFiles, TRuleListStore& ARuleStore)
     : TServiceModule(service_identity::kServiceName, service_identity::kDisplayName, AEventLog),
       FCommands(ACommands),
       FWorkers(AWorkers),
-      FFiles(AFiles) {
+      FFiles(AFiles),
+      FRules(ARuleStore) {
   SetRecovery(service_identity::Recovery());
 }
 

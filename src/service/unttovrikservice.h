@@ -13,8 +13,9 @@
 
 class Ttovrikservice : public TServiceModule {
  public:
+  // ARuleStore keeps the firewall rules added and not yet seen deleted.
   Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACommands, TWorkerFactory& AWorkers,
-                 TServiceFiles& AFiles);
+                 TServiceFiles& AFiles, TRuleListStore& ARuleStore = MachineRuleStore());
   ~Ttovrikservice() override;
 
   void ServiceCreate() override;

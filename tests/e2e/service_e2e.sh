@@ -45,6 +45,7 @@ cleanup() {
   if [ "$rc" -ne 0 ]; then
     echo "== log:"; cat "$log_file" 2>/dev/null | tail -40
     echo "== event traces:"; grep -a eventlog "$events" 2>/dev/null | tail -20
+    echo "== library trace:"; tail -20 "$trace_file" 2>/dev/null
   fi
   exit "$rc"
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/exception.h"
+#include "service/FirewallRuleRecord.h"
 #include "service/ServiceHost.h"
 
 struct TJournal {
@@ -155,4 +156,21 @@ class TFakeFiles : public TServiceFiles {
   std::vector<String> CreatedFolders;
   String ExecutableName() override { return Executable; }
   void ForceDirectories(const String& AFolder) override { CreatedFolders.push_back(AFolder); }
+};
+
+// The remembered firewall rules in memory: the module tests do not share the
+// machine's registry (under Wine, the prefix's) with other test programs.
+class TMemoryRuleStore : public TRuleListStore {
+ public:
+  std::vector<String> Names;
+  bool Readable = true;  // false: every read fails, as a registry refusing access would
+  bool Read(std::vector<String>& ANames) override {
+    if (!Readable) return false;
+    ANames = Names;
+    return true;
+  }
+  bool Write(const std::vector<String>& ANames) override {
+    Names = ANames;
+    return true;
+  }
 };

@@ -54,8 +54,9 @@ TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
   TFakeCommands commands{journal};
   TLinkWorkerFactory workers;
   TFakeFiles files;
+  TMemoryRuleStore rules;
   files.Executable = executable;
-  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files);
+  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files, rules);
   module->ServiceCreate();
 
   bool started = true;
@@ -123,8 +124,9 @@ TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
   commands.RunsMs = 300;
   TLinkWorkerFactory workers;
   TFakeFiles files;
+  TMemoryRuleStore rules;
   files.Executable = dir.u16string() + u"\\tovriksvc.exe";
-  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files);
+  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files, rules);
   int progress = 0;
   module->SetProgressHandler([&] { ++progress; });
   module->ServiceCreate();

@@ -43,7 +43,7 @@ class TServiceModuleTest : public ::testing::Test {
     // The module splits paths at "\" like Windows does; the folder below is
     // real on every platform, so the settings file can be written there.
     FFiles.Executable = FDir.u16string() + u"\\tovriksvc.exe";
-    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles);
+    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles, FRuleStore);
     FModule->SetProgressHandler([this] { FJournal.Add(u"progress"); });
   }
   void TearDown() override {
@@ -65,6 +65,7 @@ class TServiceModuleTest : public ::testing::Test {
     std::ofstream f(fs::path(ConfigFile()), std::ios::binary | std::ios::trunc);
     f << AText;
   }
+  std::vector<String> Remembered() { return TFirewallRuleRecord(FRuleStore).Rules(); }
   std::vector<String> Lines() {
     std::lock_guard<std::mutex> g(FJournal.Lock);
     return FJournal.Lines;
@@ -87,6 +88,7 @@ class TServiceModuleTest : public ::testing::Test {
   TFakeCommands FCommands{FJournal};
   TFakeWorkers FWorkers{FJournal};
   TFakeFiles FFiles;
+  TMemoryRuleStore FRuleStore;
   std::unique_ptr<Ttovrikservice> FModule;
 };
 
@@ -206,7 +208,7 @@ TEST_F(TServiceModuleTest, FailingWorkerLeavesEarlierLinksInPlaceAndDeletesTheRu
                                           u"ended delete-OUT 7001",
                                           u"ended delete-IN 7002",
                                           u"ended delete-OUT 7002"}));
-  EXPECT_TRUE(TFirewallRuleRecord().Rules().empty());
+  EXPECT_TRUE(Remembered().empty());
   ASSERT_EQ(FEventLog.Events.size(), 1u);
   EXPECT_EQ(FEventLog.Events[0].Message, u"Ошибка при запуске службы: varnok api not loaded");
   EXPECT_EQ(FEventLog.Events[0].EventType, event_type::kError);
@@ -420,7 +422,7 @@ TEST_F(TServiceModuleTest, FirewallCommandsNotStartedAreLogged) {
                            "Firewall delete of tovrikservice_7001_IN could not be started",
                            "Firewall delete of tovrikservice_7001_OUT could not be started"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-  EXPECT_EQ(TFirewallRuleRecord().Rules(), (std::vector<String>{u"tovrikservice_7001_IN", u"tovrikservice_7001_OUT"}));
+  EXPECT_EQ(Remembered(), (std::vector<String>{u"tovrikservice_7001_IN", u"tovrikservice_7001_OUT"}));
 }
 
 // What the module does with the rules it remembers. An earlier run, when a
@@ -528,9 +530,9 @@ TEST_F(TServiceModuleTest, RememberedRulesAreDeletedWhenNoRunningRegisterClaimsT
       FModule->ServiceCreate();
       ASSERT_TRUE(Start());
       FModule->ServiceDestroy();
-      EXPECT_EQ(TFirewallRuleRecord().Rules(), RulesOf({7001, 7002}));
+      EXPECT_EQ(Remembered(), RulesOf({7001, 7002}));
     }
-    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles);
+    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles, FRuleStore);
     FModule->SetFirewallWaitLimit(300);
     FWorkers.Failing = c.Failing;
     FCommands.NeverEnd = c.DeletesNeverEnd;
@@ -558,7 +560,7 @@ TEST_F(TServiceModuleTest, RememberedRulesAreDeletedWhenNoRunningRegisterClaimsT
     for (const String& line : Lines())
       if (line.rfind(u"add-", 0) == 0 || line.rfind(u"delete-", 0) == 0) commands.push_back(line);
     EXPECT_EQ(commands, c.Commands);
-    EXPECT_EQ(TFirewallRuleRecord().Rules(), c.Remembered);
+    EXPECT_EQ(Remembered(), c.Remembered);
     FModule->ServiceDestroy();
     FWorkers.Failing.clear();
     FCommands.NeverEnd = false;
@@ -576,7 +578,7 @@ TEST_F(TServiceModuleTest, StopWaitsForAStillRunningAddBeforeItsDeletes) {
   EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"ended add-IN 7001", u"ended add-OUT 7001",
                                           u"delete-IN 7001", u"delete-OUT 7001", u"ended delete-IN 7001",
                                           u"ended delete-OUT 7001"}));
-  EXPECT_TRUE(TFirewallRuleRecord().Rules().empty());
+  EXPECT_TRUE(Remembered().empty());
 }
 
 // The record holds only the service's own rule names: nothing else ever
@@ -592,6 +594,21 @@ TEST(FirewallRuleRecord, OnlyTheServicesRuleNamesAreRead) {
   EXPECT_TRUE(TFirewallRuleRecord().Forget(u"tovrikservice_7001_IN"));
   EXPECT_EQ(TFirewallRuleRecord().Rules(), std::vector<String>{u"tovrikservice_7002_OUT"});
   ClearRegistry();
+}
+
+// A record that cannot be read is left as it is, not written over with one name.
+TEST(FirewallRuleRecord, AnUnreadableRecordIsNotWrittenOver) {
+  TMemoryRuleStore store;
+  store.Names = {u"tovrikservice_7001_IN", u"tovrikservice_7001_OUT"};
+  store.Readable = false;
+  TFirewallRuleRecord record(store);
+  EXPECT_FALSE(record.Remember(u"tovrikservice_7002_IN"));
+  EXPECT_FALSE(record.Forget(u"tovrikservice_7001_IN"));
+  EXPECT_EQ(store.Names, (std::vector<String>{u"tovrikservice_7001_IN", u"tovrikservice_7001_OUT"}));
+  store.Readable = true;
+  EXPECT_TRUE(record.Remember(u"tovrikservice_7002_IN"));
+  EXPECT_EQ(record.Rules(), (std::vector<String>{u"tovrikservice_7001_IN", u"tovrikservice_7001_OUT",
+                                                 u"tovrikservice_7002_IN"}));
 }
 
 struct TPackageCase {

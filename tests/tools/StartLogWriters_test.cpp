@@ -44,7 +44,7 @@ class TLoggedService {
     std::ofstream(fs::path(FDir.u16string() + u"\\tovriksvc.ini"), std::ios::binary)
         << "[settings]\nLog=1\nAddFirewallRule=0\n"
         << ARegisters;
-    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles);
+    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles, FRules);
     FModule->ServiceCreate();
   }
   ~TLoggedService() {
@@ -91,6 +91,7 @@ class TLoggedService {
   TFakeCommands FCommands{FJournal};
   TLinkWorkerFactory FWorkers;
   TFakeFiles FFiles;
+  TMemoryRuleStore FRules;
   std::unique_ptr<Ttovrikservice> FModule;
 };
 
