@@ -329,6 +329,7 @@ TEST_F(TPPPServiceV2Test, StopAbandonsALinkWhoseLibraryDoesNotReturn) {
     const int abandoned = IndexOf(texts, u"TPPPServiceV2 PPPService on COM3 did not stop within 1 s and is abandoned");
     ASSERT_GE(abandoned, 0);
     EXPECT_EQ(lines[abandoned].Level, "ERROR");
+    EXPECT_EQ(texts[abandoned - 1], u"TPPPServiceV2 Stopping PPPService on COM3: the link thread did not end");
     EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 release service context"), -1);
     const auto calls = FSim.Calls();
     EXPECT_TRUE(CallsOf(calls, "varnok_api_deinit").empty());
@@ -412,6 +413,10 @@ TEST_F(TPPPServiceV2Test, StopAbandonsALinkWhoseLibraryStopOrReleaseDoesNotRetur
     }
     std::vector<String> expected = {u"TPPPServiceV2 Stopping PPPService on COM3"};
     if (c.RunReturned) expected.push_back(u"TPPPServiceV2 release service context");
+    // Which call held the stop.
+    const std::string entry = c.Entry;
+    expected.push_back(u"TPPPServiceV2 Stopping PPPService on COM3: " + String(entry.begin(), entry.end()) +
+                       u" did not return");
     expected.push_back(abandon);
     EXPECT_EQ(stopLines, expected);
     EXPECT_EQ(threadStopped, c.RunReturned ? 1 : 0);
