@@ -31,5 +31,9 @@ inline constexpr char16_t kLinkStopping[] = u"Stopping PPPService on COM";
 inline constexpr char16_t kThreadStarted[] = u"Thread started";
 inline constexpr char16_t kInitError[] = u"varnok initialization error: ";
 inline constexpr char16_t kRunError[] = u"varnok run error ";
+// A run of equal run errors after its first line: kRunError, the code, then
+// kRepeated, the count and kTimes.
+inline constexpr char16_t kRepeated[] = u" repeated ";
+inline constexpr char16_t kTimes[] = u" times";
 
 }  // namespace log_text

@@ -12,6 +12,16 @@ struct TLinkPauses {
   // long Stop gives the link up and leaves its thread behind.
   int32_t StopLimitMs = 30000;
   int32_t StopProgressMs = 1000;  // how often Stop's wait tells its caller it goes on
+  // A link is tried again until the service stops: after a refused
+  // initialisation, or a context whose runs returned only errors for
+  // ErrorWindowMs, the worker waits RetryFirstMs, doubled after each failed
+  // attempt up to RetryMaxMs, and back to the first once a link has run
+  // HealthyMs without an error.
+  int32_t RetryFirstMs = 5000;
+  int32_t RetryMaxMs = 60000;
+  int32_t ErrorWindowMs = 60000;
+  int32_t HealthyMs = 300000;
+  int32_t ErrorCountMs = 60000;  // how often a run of equal run errors is counted in the log
 };
 
 // The stop limit in whole seconds, rounded up, as the log and the event log name it.

@@ -14,6 +14,8 @@
 #include "diagnostics/LogTexts.h"
 #include "link/LinkPauses.h"
 #include "link/NotifyThread.h"
+#include "link/RetryBackoff.h"
+#include "link/RunErrorCounter.h"
 #include "link/varnok_api_v2.h"
 #include "platform/exception.h"
 #include "platform/thread_launch.h"
@@ -181,23 +183,25 @@ void TPPPServiceV2::ThreadExecute(TNotifyThread* ASender) {
   TClearOnExit clearStarted(FStarted);
   try {
     GlobalLog().Debug(log_text::kThreadStarted);
-    // Kept unchanged until the body ends: the library may hold on to the text.
+    const TLinkPauses pauses = GetLinkPauses();
+    TRetryBackoff backoff(pauses.RetryFirstMs, pauses.RetryMaxMs);
+    // Kept unchanged while a context made from it lives: the library may hold
+    // on to the text.
     std::string config;
-    if (FContext.load() == nullptr) {
-      config = FDevice.ToJsonString();
-      FContext.store(varnok_api_init(config.c_str()));
-      if (FContext.load() == nullptr) {
-        GlobalLog().Debug(log_text::kInitError);
-        GlobalLog().Debug(platform::FromAnsi(config));
-        return;
-      }
-    }
     while (!FStopFlag.load()) {
-      const int32_t result = varnok_api_run(FContext.load());
-      if (result != 0) {
-        GlobalLog().Debug(log_text::kRunError + IntToString(result));
-        Pause(GetLinkPauses().RunErrorMs);
+      if (FContext.load() == nullptr) {
+        config = FDevice.ToJsonString();
+        FContext.store(varnok_api_init(config.c_str()));
+        if (FContext.load() == nullptr) {
+          GlobalLog().Debug(log_text::kInitError);
+          GlobalLog().Debug(platform::FromAnsi(config));
+          if (!WaitBeforeRetry(backoff)) break;
+          continue;
+        }
       }
+      if (!RunUntilDead(pauses, backoff)) break;
+      if (!ReleaseForRestart()) break;
+      if (!WaitBeforeRetry(backoff)) break;
     }
   } catch (const std::exception& e) {
     // An exception leaving the body would end the process; the link just ends.
@@ -205,6 +209,74 @@ void TPPPServiceV2::ThreadExecute(TNotifyThread* ASender) {
   } catch (...) {
     GlobalLog().Debug(u"varnok thread error");
   }
+}
+
+bool TPPPServiceV2::RunUntilDead(const TLinkPauses& APauses, TRetryBackoff& ABackoff) {
+  TRunErrorCounter errors(APauses.ErrorCountMs);
+  const auto log = [](const std::vector<String>& ALines) {
+    for (const String& line : ALines) GlobalLog().Debug(line);
+  };
+  // Since when the context has run without an error, and since when its runs
+  // have returned nothing but errors (none: the last one succeeded).
+  TClock::time_point healthySince = TClock::now();
+  TClock::time_point failingSince{};
+  bool failing = false;
+  while (!FStopFlag.load()) {
+    const int32_t result = varnok_api_run(FContext.load());
+    const TClock::time_point now = TClock::now();
+    log(errors.Result(result, std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count()));
+    if (result == 0) {
+      failing = false;
+      continue;
+    }
+    if (!failing) {
+      failing = true;
+      failingSince = now;
+      // A link that ran long enough before this trouble starts its retries afresh.
+      if (now - healthySince >= std::chrono::milliseconds(APauses.HealthyMs)) ABackoff.Reset();
+    }
+    healthySince = now;
+    if (now - failingSince >= std::chrono::milliseconds(APauses.ErrorWindowMs)) {
+      log(errors.Flush());
+      FLogger->Debug(u"COM" + IntToString(FDevice.ComNumber) + u": the runs returned only errors for " +
+                     IntToString((APauses.ErrorWindowMs + 999) / 1000) + u" s, the context is released and made again");
+      return true;
+    }
+    WaitOrStop(APauses.RunErrorMs);
+  }
+  log(errors.Flush());
+  return false;
+}
+
+// Runs on the worker's own thread after its last run of the context has
+// returned, so no run of that context can overlap the release. A stop asked
+// meanwhile keeps the context for Stop to release, as at any stop: the
+// handover is under FContextLock, which Stop takes to read the context it
+// calls varnok_api_stop with, so the library is never asked to stop a context
+// being released.
+bool TPPPServiceV2::ReleaseForRestart() {
+  void* context = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(FContextLock);
+    if (FStopFlag.load()) return false;
+    context = FContext.exchange(nullptr);
+  }
+  FLogger->Debug(u"release service context");
+  varnok_api_deinit(context);
+  return true;
+}
+
+bool TPPPServiceV2::WaitBeforeRetry(TRetryBackoff& ABackoff) {
+  const int32_t wait = ABackoff.Next();
+  FLogger->Debug(u"COM" + IntToString(FDevice.ComNumber) + u": next try in " + IntToString((wait + 999) / 1000) +
+                 u" s");
+  return WaitOrStop(wait);
+}
+
+bool TPPPServiceV2::WaitOrStop(int32_t AMs) {
+  std::unique_lock<std::mutex> lock(FWaitLock);
+  FWake.wait_for(lock, std::chrono::milliseconds(AMs), [this] { return FStopFlag.load(); });
+  return !FStopFlag.load();
 }
 
 void TPPPServiceV2::ThreadTerminated(TNotifyThread* ASender) {
@@ -222,12 +294,23 @@ bool TPPPServiceV2::Stop(const std::function<void()>& AProgress) {
   if (FAbandoned) return false;
   if (!FStarted.load()) return true;
   FStopFlag.store(true);
+  {
+    // A body waiting before its next try returns at once.
+    std::lock_guard<std::mutex> lock(FWaitLock);
+  }
+  FWake.notify_all();
   FLogger->Debug(log_text::kLinkStopping + IntToString(FDevice.ComNumber));
   const TLinkPauses pauses = GetLinkPauses();
   TStopClock clock(pauses, AProgress);
   // Read after the flag was set: either the body sees the flag before its
-  // first run, or this call sees the context and makes that run return.
-  if (!CallWithinLimit(varnok_api_stop, FContext.load(), clock, pauses.StopPollMs))
+  // first run, or this call sees the context and makes that run return. Under
+  // the lock: a context the body is releasing for a restart is not read.
+  void* context = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(FContextLock);
+    context = FContext.load();
+  }
+  if (!CallWithinLimit(varnok_api_stop, context, clock, pauses.StopPollMs))
     return Abandon(StopLimitSeconds(pauses), u"varnok_api_stop did not return");
   for (;;) {
     Pause(pauses.StopPollMs);
@@ -237,7 +320,7 @@ bool TPPPServiceV2::Stop(const std::function<void()>& AProgress) {
     clock.Tick();
   }
   Pause(pauses.SettleMs);
-  void* context = FContext.load();
+  context = FContext.load();
   if (context != nullptr) {
     FLogger->Debug(u"release service context");
     bool released = false;

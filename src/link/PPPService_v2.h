@@ -2,13 +2,17 @@
 // The link worker: runs one register's PPP link through the network library on
 // a thread of its own.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "diagnostics/untLogger.h"
 #include "settings/PPPDevice.h"
 
 class TNotifyThread;
+class TRetryBackoff;
+struct TLinkPauses;
 
 class TPPPServiceV2 {
  public:
@@ -42,6 +46,15 @@ class TPPPServiceV2 {
  private:
   void ThreadExecute(TNotifyThread* ASender);
   void ThreadTerminated(TNotifyThread* ASender);
+  // Runs the context until a stop (false) or until its runs have returned
+  // nothing but errors for the error window (true: the context is dead).
+  bool RunUntilDead(const TLinkPauses& APauses, TRetryBackoff& ABackoff);
+  // Releases a dead context on the body's thread; false when a stop was asked
+  // (Stop releases it then).
+  bool ReleaseForRestart();
+  // The back-off's next wait; false when a stop ended it.
+  bool WaitBeforeRetry(TRetryBackoff& ABackoff);
+  bool WaitOrStop(int32_t AMs);
   // Gives the link up (see Stop) and returns false.
   bool Abandon(int32_t ALimitSeconds, const String& AWhere);
 
@@ -51,5 +64,8 @@ class TPPPServiceV2 {
   std::atomic<bool> FStopFlag{false};
   std::unique_ptr<TLogger> FLogger;
   std::atomic<void*> FContext{nullptr};
+  std::mutex FContextLock;  // a restart's release against Stop's read of the context
+  std::mutex FWaitLock;     // with FWake: the body's waits, which a stop cuts short
+  std::condition_variable FWake;
   bool FAbandoned = false;  // the controller's thread only
 };

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -125,27 +127,128 @@ TEST_F(TPPPServiceV2Test, DestroyedOnTheMainThreadWithItsLinkRunning) {
   EXPECT_NE(calls[1].Tid, calls[0].Tid);  // stop not on the worker's thread
 }
 
-TEST_F(TPPPServiceV2Test, InitRefusedLeavesTheWorkerNotStarted) {
-  ShortPauses();
-  FSim.Control("init = refuse");
+// A register whose port is away (switched off, its adapter unplugged): the
+// marker file the simulator looks at, unique to the test.
+class TPortAway {
+ public:
+  TPortAway()
+      : FName("away-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".marker"),
+        FPath(ExecutableFolder() / FName) {}
+  ~TPortAway() { Back(); }
+  const std::string& Name() const { return FName; }
+  void Away() { std::ofstream(FPath) << "away"; }
+  void Back() {
+    std::error_code ec;
+    std::filesystem::remove(FPath, ec);
+  }
+
+ private:
+  std::string FName;
+  std::filesystem::path FPath;
+};
+
+// Short pauses with a quick back-off and error window.
+TLinkPauses RetryPauses(int32_t AFirstMs, int32_t AMaxMs, int32_t AErrorWindowMs) {
+  TLinkPauses p{100, 10, 50, 50};
+  p.RetryFirstMs = AFirstMs;
+  p.RetryMaxMs = AMaxMs;
+  p.ErrorWindowMs = AErrorWindowMs;
+  return p;
+}
+
+// A register switched on after the service started: its refused
+// initialisation is tried again, the waits doubling, until it is accepted.
+TEST_F(TPPPServiceV2Test, ARefusedInitIsTriedAgainUntilThePortIsThere) {
+  SetLinkPauses(RetryPauses(100, 400, 60000));
+  TPortAway port;
+  port.Away();
+  FSim.Control("absent_while = " + port.Name());
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->Start(Device());
-  ASSERT_TRUE(WaitFor([&] { return IndexOf(FLog.Texts(), u"TPPPServiceV2 Thread stopped") >= 0; }));
+  ASSERT_TRUE(WaitFor([&] { return CallsOf(FSim.Calls(), "varnok_api_init").size() >= 4; }));
+  port.Back();
+  ASSERT_TRUE(WaitFor([&] {
+    const auto inits = CallsOf(FSim.Calls(), "varnok_api_init");
+    return !inits.empty() && inits.back().Result != "null";
+  }));
   worker->Stop();
   worker.reset();
 
+  const auto calls = FSim.Calls();
+  const auto inits = CallsOf(calls, "varnok_api_init");
+  ASSERT_GE(inits.size(), 5u);
+  // 100, 200, 400, then the cap.
+  const long long waits[] = {100, 200, 400};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(inits[i].Note, "absent");
+    EXPECT_GE(inits[i + 1].T - inits[i].T, waits[i] - 10) << i;
+  }
+  // One thread for every attempt: the library's view of threads is kept.
+  for (const auto& init : inits) EXPECT_EQ(init.Tid, inits[0].Tid);
+  const auto deinits = CallsOf(calls, "varnok_api_deinit");
+  ASSERT_EQ(deinits.size(), 1u);
+  EXPECT_EQ(deinits[0].Ctx, inits.back().Result);
   const auto texts = FLog.Texts();
   const int error = IndexOf(texts, u"varnok initialization error: ");
   ASSERT_GE(error, 0);
-  ASSERT_LT(error + 1, static_cast<int>(texts.size()));
   EXPECT_EQ(texts[error + 1], platform::FromAnsi(Device().ToJsonString()));
-  EXPECT_EQ(FLog.Lines()[error].Level, "DEBUG");
-  EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 Stopping PPPService on COM3"), -1);
-  EXPECT_EQ(IndexOf(texts, u"TPPPServiceV2 release service context"), -1);
+  EXPECT_GE(IndexOf(texts, u"TPPPServiceV2 COM3: next try in 1 s"), 0);
+}
+
+// A port that vanishes leaves a dead context: once its runs have returned
+// only errors for the error window it is released, on the worker's thread and
+// once, and a new context is made when the port is back.
+TEST_F(TPPPServiceV2Test, ADeadContextIsReleasedOnceAndANewOneMade) {
+  SetLinkPauses(RetryPauses(100, 200, 300));
+  TPortAway port;
+  FSim.Control("absent_while = " + port.Name() + "\ndead_code = -9");
+  auto worker = std::make_unique<TPPPServiceV2>();
+  worker->Start(Device());
+  port.Away();
+  ASSERT_TRUE(WaitFor([&] { return !CallsOf(FSim.Calls(), "varnok_api_deinit").empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return CallsOf(FSim.Calls(), "varnok_api_init").size() >= 2; }));
+  port.Back();
+  ASSERT_TRUE(WaitFor([&] {
+    const auto inits = CallsOf(FSim.Calls(), "varnok_api_init");
+    return inits.size() >= 2 && inits.back().Result != "null";
+  }));
+  worker->Stop();
+  worker.reset();
+
   const auto calls = FSim.Calls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].Entry, "varnok_api_init");
-  EXPECT_EQ(calls[0].Result, "null");
+  const auto inits = CallsOf(calls, "varnok_api_init");
+  const auto deinits = CallsOf(calls, "varnok_api_deinit");
+  ASSERT_EQ(deinits.size(), 2u);
+  EXPECT_EQ(deinits[0].Ctx, inits[0].Result);
+  EXPECT_EQ(deinits[0].Note, "");  // after the dead context's last run
+  EXPECT_EQ(deinits[0].Tid, inits[0].Tid);
+  EXPECT_EQ(deinits[1].Ctx, inits.back().Result);
+  EXPECT_NE(inits.back().Result, inits[0].Result);
+  // No stop was ever asked of the dead context.
+  for (const auto& stop : CallsOf(calls, "varnok_api_stop")) EXPECT_EQ(stop.Ctx, inits.back().Result);
+  const auto texts = FLog.Texts();
+  EXPECT_GE(IndexOf(texts, u"varnok run error -9"), 0);
+  EXPECT_GE(IndexOf(texts, u"TPPPServiceV2 COM3: the runs returned only errors for 1 s, the context is released "
+                           u"and made again"),
+            0);
+}
+
+// A stop during the back-off returns at once, asks nothing of a null context
+// but the harmless stop, and no initialisation follows it.
+TEST_F(TPPPServiceV2Test, AStopDuringTheWaitBeforeARetryReturnsAtOnce) {
+  SetLinkPauses(RetryPauses(60000, 60000, 60000));
+  FSim.Control("init = refuse");
+  auto worker = std::make_unique<TPPPServiceV2>();
+  worker->Start(Device());
+  ASSERT_TRUE(WaitFor([&] { return IndexOf(FLog.Texts(), u"TPPPServiceV2 COM3: next try in 60 s") >= 0; }));
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_TRUE(worker->Stop());
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+  worker.reset();
+  const auto calls = FSim.Calls();
+  ASSERT_EQ(CallsOf(calls, "varnok_api_init").size(), 1u);
+  EXPECT_TRUE(CallsOf(calls, "varnok_api_deinit").empty());
+  for (const auto& stop : CallsOf(calls, "varnok_api_stop")) EXPECT_EQ(stop.Ctx, "null");
 }
 
 // Real 500 ms pause after a run error.
@@ -159,10 +262,12 @@ TEST_F(TPPPServiceV2Test, RunErrorIsLoggedAndRetriedAfterHalfASecond) {
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   worker.reset();
 
+  // The second equal error is counted, written when the link ends.
   const auto texts = FLog.Texts();
   const int first = IndexOf(texts, u"varnok run error -5");
   ASSERT_GE(first, 0);
-  EXPECT_GE(IndexOf(texts, u"varnok run error -5", first + 1), 0);
+  EXPECT_EQ(IndexOf(texts, u"varnok run error -5", first + 1), -1);
+  EXPECT_GT(IndexOf(texts, u"varnok run error -5 repeated 1 times"), first);
   const auto runs = CallsOf(FSim.Calls(), "varnok_api_run");
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].Result, "-5");

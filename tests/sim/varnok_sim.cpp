@@ -25,6 +25,14 @@
 //                             context is not released
 //   run_early = 0             block mode: the first N runs of each context
 //                             return run_code at once, the later ones block
+//   absent_while =            a file name (relative: beside the library); while
+//                             that file exists the register's port is away:
+//                             init refuses (note=absent), and every context of
+//                             the register turns dead for good, its blocking
+//                             run included: each run returns dead_code at once
+//                             (note=dead), also after the file is gone, as a
+//                             library whose port handle vanished would
+//   dead_code = -1            what a dead context's run returns
 //   trace = varnok_sim.trace  trace file; a relative name is beside the library;
 //                             "-" writes no trace
 // A run that returns because of a stop returns 0.
@@ -75,6 +83,8 @@ struct TControl {
   long RunEarly = 0;
   bool StopHang = false;
   bool DeinitHang = false;
+  std::string AbsentWhile;
+  long DeadCode = -1;
   std::string Trace = "varnok_sim.trace";
 };
 
@@ -84,6 +94,7 @@ struct TContext {
   const char* Document = nullptr;  // the caller's text, which must stay unchanged
   std::string DocumentCopy;
   bool StopRequested = false;
+  bool Dead = false;  // its port went away while it lived
   long Runs = 0;
   int ActiveRuns = 0;
   std::condition_variable Changed;
@@ -159,6 +170,10 @@ TControl ReadControl(const std::string& APath = std::string()) {
       c.StopHang = value == "hang";
     else if (key == "deinit")
       c.DeinitHang = value == "hang";
+    else if (key == "absent_while")
+      c.AbsentWhile = value;
+    else if (key == "dead_code")
+      c.DeadCode = ToNumber(value, -1);
     else if (key == "trace")
       c.Trace = value;
   }
@@ -169,11 +184,20 @@ bool IsAbsolute(const std::string& APath) {
   return (!APath.empty() && (APath[0] == '/' || APath[0] == '\\')) || (APath.size() > 1 && APath[1] == ':');
 }
 
+std::string BesideLibrary(const std::string& AName) {
+  return IsAbsolute(AName) ? AName : sim::ModuleFolder() + AName;
+}
+
+// True while the register's port is away (its marker file exists).
+bool PortAway(const TControl& AControl) {
+  std::string ignored;
+  return !AControl.AbsentWhile.empty() && sim::ReadWholeFile(BesideLibrary(AControl.AbsentWhile), ignored);
+}
+
 // The trace file named by the control file in force for this call.
 void Trace(const TControl& AControl, const std::string& ALine) {
   if (AControl.Trace.empty() || AControl.Trace == "-") return;
-  const std::string path = IsAbsolute(AControl.Trace) ? AControl.Trace : sim::ModuleFolder() + AControl.Trace;
-  sim::AppendToFile(path, ALine + "\n");
+  sim::AppendToFile(BesideLibrary(AControl.Trace), ALine + "\n");
 }
 
 const auto kGLoaded = std::chrono::steady_clock::now();
@@ -230,6 +254,8 @@ std::string OneLine(const std::string& AText) {
     note = "invalid-document:" + error;
   } else if (!control.RefusePath.empty() && path == control.RefusePath) {
     note = "refused";
+  } else if (PortAway(control)) {
+    note = "absent";
   }
   std::lock_guard<std::mutex> lock(gLock);
   void* handle = nullptr;
@@ -268,10 +294,22 @@ std::string OneLine(const std::string& AText) {
     lock.unlock();
     Hang(control, Header("varnok_api_run", name) + " result=none");
   }
-  if (c.Control.Block && run > c.Control.RunEarly) {
-    c.Changed.wait(lock, [&] { return c.StopRequested; });
+  if (!c.Dead && PortAway(c.Control)) c.Dead = true;
+  if (c.Control.Block && run > c.Control.RunEarly && !c.Dead) {
+    if (c.Control.AbsentWhile.empty()) {
+      c.Changed.wait(lock, [&] { return c.StopRequested; });
+    } else {
+      // The port is looked at now and then: its going away ends the run.
+      while (!c.StopRequested && !c.Dead) {
+        c.Changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return c.StopRequested; });
+        if (!c.StopRequested && PortAway(c.Control)) c.Dead = true;
+      }
+    }
   }
-  if (c.StopRequested) {
+  if (c.Dead && !c.StopRequested) {
+    result = static_cast<int32_t>(c.Control.DeadCode);
+    if (note.empty()) note = " note=dead";
+  } else if (c.StopRequested) {
     result = 0;
     if (note.empty()) note = " note=stopped";
   }
