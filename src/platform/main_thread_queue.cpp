@@ -60,7 +60,8 @@ void Synchronize(const std::function<void()>& AFn) {
   std::unique_lock<std::mutex> lock(q.Lock);
   q.Items.push_back(&item);
   q.Changed.notify_all();
-  q.Ran.wait(lock, [&] { return item.Done; });
+  // Looked at again now and then: a lost wake-up must not hold the thread.
+  while (!item.Done) q.Ran.wait_for(lock, kRecheck);
 }
 
 int ProcessPending() {

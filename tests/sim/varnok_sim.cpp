@@ -296,14 +296,12 @@ std::string OneLine(const std::string& AText) {
   }
   if (!c.Dead && PortAway(c.Control)) c.Dead = true;
   if (c.Control.Block && run > c.Control.RunEarly && !c.Dead) {
-    if (c.Control.AbsentWhile.empty()) {
-      c.Changed.wait(lock, [&] { return c.StopRequested; });
-    } else {
-      // The port is looked at now and then: its going away ends the run.
-      while (!c.StopRequested && !c.Dead) {
-        c.Changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return c.StopRequested; });
-        if (!c.StopRequested && PortAway(c.Control)) c.Dead = true;
-      }
+    // Woken by the stop, and looking again every 100 ms all the same: a
+    // wake-up lost by the thread library must not hold a run for ever. The
+    // port is looked at then too: its going away ends the run.
+    while (!c.StopRequested && !c.Dead) {
+      c.Changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return c.StopRequested; });
+      if (!c.StopRequested && PortAway(c.Control)) c.Dead = true;
     }
   }
   if (c.Dead && !c.StopRequested) {
