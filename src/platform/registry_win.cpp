@@ -130,7 +130,8 @@ bool TLocalMachineRegistry::WriteStrings(const String& AName, const std::vector<
 }
 
 bool TLocalMachineRegistry::HasValue(const String& AName) {
-  return FImpl->Current && RegQueryValueExW(FImpl->Current, Wide(AName), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  return FImpl->Current &&
+         RegQueryValueExW(FImpl->Current, Wide(AName), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 bool TLocalMachineRegistry::DeleteValue(const String& AName) {
