@@ -228,8 +228,9 @@ TEST_F(TPPPServiceV2Test, ADeadContextIsReleasedOnceAndANewOneMade) {
   for (const auto& stop : CallsOf(calls, "varnok_api_stop")) EXPECT_EQ(stop.Ctx, inits.back().Result);
   const auto texts = FLog.Texts();
   EXPECT_GE(IndexOf(texts, u"varnok run error -9"), 0);
-  EXPECT_GE(IndexOf(texts, u"TPPPServiceV2 COM3: the runs returned only errors for 1 s, the context is released "
-                           u"and made again"),
+  EXPECT_GE(IndexOf(texts,
+                    u"TPPPServiceV2 COM3: the runs returned only errors for 1 s, the context is released "
+                    u"and made again"),
             0);
 }
 

@@ -184,9 +184,7 @@ bool IsAbsolute(const std::string& APath) {
   return (!APath.empty() && (APath[0] == '/' || APath[0] == '\\')) || (APath.size() > 1 && APath[1] == ':');
 }
 
-std::string BesideLibrary(const std::string& AName) {
-  return IsAbsolute(AName) ? AName : sim::ModuleFolder() + AName;
-}
+std::string BesideLibrary(const std::string& AName) { return IsAbsolute(AName) ? AName : sim::ModuleFolder() + AName; }
 
 // True while the register's port is away (its marker file exists).
 bool PortAway(const TControl& AControl) {
