@@ -524,6 +524,7 @@ TEST_F(TServiceModuleTest, RememberedRulesAreDeletedWhenNoRunningRegisterClaimsT
   for (const TRuleCase& c : cases) {
     SCOPED_TRACE(c.Name);
     ClearRegistry();
+    FRuleStore.Names.clear();
     FModule->SetFirewallWaitLimit(300);
     if (c.EarlierRun) {
       WriteSettings(c.EarlierRun);
