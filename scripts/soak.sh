@@ -329,7 +329,7 @@ while :; do
     sleep 1
   done
   sample
-  samples[round]="$REPLY $((registers - refused))"
+  samples[round]="$REPLY $registers"
   if [ "$plan_paused" = 1 ]; then
     out="$(client control tovrikservice 2 30000 2>&1)"
     echo "$out" | tail -n1 | grep -q '^state=7 ' || fail_check "pause" "not paused: $out"
@@ -405,7 +405,9 @@ while :; do
       continue
     fi
     [[ "$seg" == *" stopbanner=1 "* ]] || fail_check "log" "not one stop banner; $what"
-    [[ "$seg" == *" stopping=${start_coms[n]:--} "* ]] || fail_check "log" "stop lines not those of ${start_coms[n]}; $what"
+    # Every register is stopped, a refused one too (it waits to try again);
+    # contexts are released for the links that ran.
+    [[ "$seg" == *" stopping=$all "* ]] || fail_check "log" "stop lines not those of every register; $what"
     ncoms=$(echo "${start_coms[n]}" | tr ',' '\n' | grep -c .)
     nhung=$(echo "${start_hung[n]}" | tr ',' '\n' | grep -c .)
     released="$(echo "$seg" | sed 's/.* released=\([0-9]*\).*/\1/')"
@@ -415,7 +417,7 @@ while :; do
   [ ${#segs[@]} -le "$starts" ] || fail_check "log" "${#segs[@]} start banners for $starts starts"
 
   # Resources: against the first rounds, with a tolerance. Threads count
-  # beside the links that run (a refused link's thread has ended).
+  # beside the links (a refused link's thread waits to try again).
   read -r rss thr handles wthr links <<<"${samples[round]}"
   base_rounds=2
   if [ "$round" -gt "$base_rounds" ]; then
