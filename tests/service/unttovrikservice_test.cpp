@@ -608,8 +608,8 @@ TEST(FirewallRuleRecord, AnUnreadableRecordIsNotWrittenOver) {
   EXPECT_EQ(store.Names, (std::vector<String>{u"tovrikservice_7001_IN", u"tovrikservice_7001_OUT"}));
   store.Readable = true;
   EXPECT_TRUE(record.Remember(u"tovrikservice_7002_IN"));
-  EXPECT_EQ(record.Rules(), (std::vector<String>{u"tovrikservice_7001_IN", u"tovrikservice_7001_OUT",
-                                                 u"tovrikservice_7002_IN"}));
+  EXPECT_EQ(record.Rules(),
+            (std::vector<String>{u"tovrikservice_7001_IN", u"tovrikservice_7001_OUT", u"tovrikservice_7002_IN"}));
 }
 
 struct TPackageCase {
