@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end tests of the service under Wine, with Wine's own service manager.
 #   service_e2e.sh SCENARIO ARCH PREFIX SERVICE_EXE VARNOK_DLL SVCCLIENT_EXE NETSH_EXE [TOVRIKCFG_EXE]
-# SCENARIO: install | run | novarnok | bare | repeat | cfg | lookalike | firewall | hung | hung_stop | restart
+# SCENARIO: install | run | novarnok | bare | repeat | cfg | lookalike | firewall | hung | hung_stop | restart | heal
 # TOVRIK_E2E_LOCALE: the locale of the run, and so Wine's ANSI code page
 # (default C.UTF-8: code page 1252; ru_RU.UTF-8: 1251).
 # One wineserver is kept alive for the whole scenario (the service dies with
@@ -568,6 +568,66 @@ hung_link() {  # ENTRY: COM3's call that never returns, run or stop
   grep -qa "^varnok_api_$entry .* ctx=$com3 .*note=hang" "$trace_file" || fail "COM3's $entry did not hang: $(cat "$trace_file")"
   rm -f "$app_dir/varnok_sim.ctl"
   note "COM3 abandoned and named in the event log and the log; COM4 stopped; every delete ran"
+}
+
+# ---- Links that heal themselves, without a restart of the service.
+# COM3 is switched on 40 s after the start; COM4's port goes away for 15 s
+# while its link runs; COM5 stays away, so the stop comes during its back-off.
+# The markers are not named after the ports: "COM3.anything" is the device.
+# init_ok COM: the lines of the inits of COM that made a context.
+init_ok() { grep -a '^varnok_api_init ' "$trace_file" 2>/dev/null | grep -aF "\"path\":\"$1\"" | grep -av 'result=null'; }
+# wait_init_ok COM COUNT SECONDS: until COM has made COUNT contexts.
+wait_init_ok() {
+  local i
+  for i in $(seq 1 $(($3 * 2))); do
+    [ "$(init_ok "$1" | wc -l)" -ge "$2" ] && return 0
+    sleep 0.5
+  done
+  fail "$1 made no context $2 within $3 s: $(tail -20 "$trace_file")"
+}
+scenario_heal() {
+  cp "$varnok_dll" "$app_dir/varnok.dll"
+  printf '[COM3]\r\nabsent_while = reg3.away\r\n[COM4]\r\nabsent_while = reg4.away\r\ndead_code = -9\r\n[COM5]\r\ninit = refuse\r\n' \
+    >"$app_dir/varnok_sim.ctl"
+  : >"$app_dir/reg3.away"
+  write_settings 7001 7002 7003
+  install_service
+  sc_start
+  wait_running
+  local started on took
+  started=$(date +%s)
+  wait_init_ok COM4 1 30
+  local left=$((40 - ($(date +%s) - started)))
+  [ "$left" -gt 0 ] && sleep "$left"
+  rm -f "$app_dir/reg3.away"
+  on=$(date +%s)
+  wait_init_ok COM3 1 90
+  took=$(($(date +%s) - on))
+  [ "$took" -le 65 ] || fail "COM3 ran $took s after it was switched on"
+  note "COM3 switched on 40 s after the start: its link ran $took s later"
+
+  local first
+  first="$(init_ok COM4 | head -1 | sed 's/.* result=\([0-9]*\).*/\1/')"
+  : >"$app_dir/reg4.away"
+  sleep 15
+  rm -f "$app_dir/reg4.away"
+  on=$(date +%s)
+  wait_init_ok COM4 2 120
+  took=$(($(date +%s) - on))
+  [ "$(grep -ac "^varnok_api_deinit .* ctx=$first " "$trace_file")" = 1 ] ||
+    fail "COM4's dead context $first not released once: $(tail -20 "$trace_file")"
+  has_line "$log_file" "varnok run error -9" || fail "the log lacks COM4's run error"
+  note "COM4's port away for 15 s: a new context $took s after it was back, the dead one released once"
+
+  grep -qa 'TPPPServiceV2 COM5: next try in' "$log_file" || fail "COM5 is not waiting to retry"
+  local start
+  start=$(date +%s)
+  w sc stop tovrikservice >/dev/null
+  client wait tovrikservice 1 15000 >"$work/wait.txt" || fail "no stopped within 15 s of the stop"
+  took=$(($(date +%s) - start))
+  wait_no_service_process
+  rm -f "$app_dir/varnok_sim.ctl"
+  note "stopped $took s after sc stop, COM5 in its back-off"
 }
 
 # ---- A quick restart keeps the rules: the stop's deletes take 4 s each, and
