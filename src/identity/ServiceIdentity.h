@@ -26,6 +26,12 @@ constexpr uint32_t kTypesSupported = 7;
 // insertion (MSG_TEXT in tovriksvc.mc), so the text written is the text shown.
 // Both outcomes of a start carry it; tovrikcfg status reads the newest back.
 constexpr uint32_t kTextEventId = 1;
+// A register's outage (warning, event ID 5) and its end (information, event
+// ID 6), for monitoring to watch: MSG_LINK_DOWN and MSG_LINK_UP, each the
+// bare insertion too. The severity is in the ID's top bits: 0x80000005 and
+// 0x40000006 (decimal here, as the package's build reads these lines).
+constexpr uint32_t kLinkDownEventId = 2147483653;
+constexpr uint32_t kLinkUpEventId = 1073741830;
 
 // Recovery: restart after a minute on the first and the second failure, then
 // nothing until a day has passed without a failure, so that a crash does not

@@ -21,7 +21,8 @@ struct TLinkPauses {
   int32_t RetryMaxMs = 60000;
   int32_t ErrorWindowMs = 60000;
   int32_t HealthyMs = 300000;
-  int32_t ErrorCountMs = 60000;  // how often a run of equal run errors is counted in the log
+  int32_t ErrorCountMs = 60000;    // how often a run of equal run errors is counted in the log
+  int32_t OutageReportMs = 30000;  // a link down this long is told to the event log
 };
 
 // The stop limit in whole seconds, rounded up, as the log and the event log name it.

@@ -14,6 +14,7 @@
 #include "diagnostics/LogTexts.h"
 #include "link/LinkPauses.h"
 #include "link/NotifyThread.h"
+#include "link/OutageWatch.h"
 #include "link/RetryBackoff.h"
 #include "link/RunErrorCounter.h"
 #include "link/varnok_api_v2.h"
@@ -37,6 +38,10 @@ class TClearOnExit {
 };
 
 using TClock = std::chrono::steady_clock;
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now().time_since_epoch()).count();
+}
 
 std::atomic<bool> gAnyAbandoned{false};
 
@@ -185,6 +190,7 @@ void TPPPServiceV2::ThreadExecute(TNotifyThread* ASender) {
     GlobalLog().Debug(log_text::kThreadStarted);
     const TLinkPauses pauses = GetLinkPauses();
     TRetryBackoff backoff(pauses.RetryFirstMs, pauses.RetryMaxMs);
+    TOutageWatch outage(pauses.OutageReportMs);
     // Kept unchanged while a context made from it lives: the library may hold
     // on to the text.
     std::string config;
@@ -195,13 +201,16 @@ void TPPPServiceV2::ThreadExecute(TNotifyThread* ASender) {
         if (FContext.load() == nullptr) {
           GlobalLog().Debug(log_text::kInitError);
           GlobalLog().Debug(platform::FromAnsi(config));
-          if (!WaitBeforeRetry(backoff)) break;
+          outage.Down(u"библиотека не приняла настройки связи (касса выключена, нет COM-порта?)", NowMs());
+          TellOutage(outage);
+          if (!WaitBeforeRetry(backoff, outage)) break;
           continue;
         }
+        TellRecovery(outage);
       }
-      if (!RunUntilDead(pauses, backoff)) break;
+      if (!RunUntilDead(pauses, backoff, outage)) break;
       if (!ReleaseForRestart()) break;
-      if (!WaitBeforeRetry(backoff)) break;
+      if (!WaitBeforeRetry(backoff, outage)) break;
     }
   } catch (const std::exception& e) {
     // An exception leaving the body would end the process; the link just ends.
@@ -211,7 +220,7 @@ void TPPPServiceV2::ThreadExecute(TNotifyThread* ASender) {
   }
 }
 
-bool TPPPServiceV2::RunUntilDead(const TLinkPauses& APauses, TRetryBackoff& ABackoff) {
+bool TPPPServiceV2::RunUntilDead(const TLinkPauses& APauses, TRetryBackoff& ABackoff, TOutageWatch& AOutage) {
   TRunErrorCounter errors(APauses.ErrorCountMs);
   const auto log = [](const std::vector<String>& ALines) {
     for (const String& line : ALines) GlobalLog().Debug(line);
@@ -224,9 +233,11 @@ bool TPPPServiceV2::RunUntilDead(const TLinkPauses& APauses, TRetryBackoff& ABac
   while (!FStopFlag.load()) {
     const int32_t result = varnok_api_run(FContext.load());
     const TClock::time_point now = TClock::now();
-    log(errors.Result(result, std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count()));
+    const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    log(errors.Result(result, nowMs));
     if (result == 0) {
       failing = false;
+      TellRecovery(AOutage);
       continue;
     }
     if (!failing) {
@@ -236,6 +247,9 @@ bool TPPPServiceV2::RunUntilDead(const TLinkPauses& APauses, TRetryBackoff& ABac
       if (now - healthySince >= std::chrono::milliseconds(APauses.HealthyMs)) ABackoff.Reset();
     }
     healthySince = now;
+    AOutage.Down(u"библиотека возвращает ошибку " + IntToString(result),
+                 nowMs - std::chrono::duration_cast<std::chrono::milliseconds>(now - failingSince).count());
+    TellOutage(AOutage);
     if (now - failingSince >= std::chrono::milliseconds(APauses.ErrorWindowMs)) {
       log(errors.Flush());
       FLogger->Debug(u"COM" + IntToString(FDevice.ComNumber) + u": the runs returned only errors for " +
@@ -266,11 +280,29 @@ bool TPPPServiceV2::ReleaseForRestart() {
   return true;
 }
 
-bool TPPPServiceV2::WaitBeforeRetry(TRetryBackoff& ABackoff) {
+bool TPPPServiceV2::WaitBeforeRetry(TRetryBackoff& ABackoff, TOutageWatch& AOutage) {
   const int32_t wait = ABackoff.Next();
   FLogger->Debug(u"COM" + IntToString(FDevice.ComNumber) + u": next try in " + IntToString((wait + 999) / 1000) +
                  u" s");
-  return WaitOrStop(wait);
+  const int64_t endMs = NowMs() + wait;
+  // An outage that becomes due during the wait is told when it does.
+  for (;;) {
+    const int64_t now = NowMs();
+    if (now >= endMs) return !FStopFlag.load();
+    const int64_t due = AOutage.MsUntilDue(now);
+    const int64_t step = due >= 0 ? std::min(due, endMs - now) : endMs - now;
+    if (!WaitOrStop(static_cast<int32_t>(step))) return false;
+    TellOutage(AOutage);
+  }
+}
+
+void TPPPServiceV2::TellOutage(TOutageWatch& AOutage) {
+  String cause;
+  if (AOutage.DownDue(NowMs(), cause) && FOnOutage && !FStopFlag.load()) FOnOutage(true, cause);
+}
+
+void TPPPServiceV2::TellRecovery(TOutageWatch& AOutage) {
+  if (AOutage.Up() && FOnOutage && !FStopFlag.load()) FOnOutage(false, String());
 }
 
 bool TPPPServiceV2::WaitOrStop(int32_t AMs) {

@@ -11,6 +11,7 @@
 #include "settings/PPPDevice.h"
 
 class TNotifyThread;
+class TOutageWatch;
 class TRetryBackoff;
 struct TLinkPauses;
 
@@ -36,6 +37,12 @@ class TPPPServiceV2 {
   // alive until the process ends. AProgress, when set, is called every
   // StopProgressMs while the stop waits.
   bool Stop(const std::function<void()>& AProgress = nullptr);
+  // Called on the link's thread, once per outage each way: ADown true when
+  // the link has been down for OutageReportMs (GetLinkPauses), with the cause
+  // in the event log's words; false when it runs again after that. Never once
+  // a stop was asked. Set before Start.
+  using TOutageHandler = std::function<void(bool ADown, const String& ACause)>;
+  void SetOutageHandler(TOutageHandler AHandler) { FOnOutage = std::move(AHandler); }
   bool Abandoned() const { return FAbandoned; }
   // True once any worker of the process was abandoned: a thread may still come
   // back from the library and use the process log.
@@ -48,13 +55,16 @@ class TPPPServiceV2 {
   void ThreadTerminated(TNotifyThread* ASender);
   // Runs the context until a stop (false) or until its runs have returned
   // nothing but errors for the error window (true: the context is dead).
-  bool RunUntilDead(const TLinkPauses& APauses, TRetryBackoff& ABackoff);
+  bool RunUntilDead(const TLinkPauses& APauses, TRetryBackoff& ABackoff, TOutageWatch& AOutage);
   // Releases a dead context on the body's thread; false when a stop was asked
   // (Stop releases it then).
   bool ReleaseForRestart();
   // The back-off's next wait; false when a stop ended it.
-  bool WaitBeforeRetry(TRetryBackoff& ABackoff);
+  bool WaitBeforeRetry(TRetryBackoff& ABackoff, TOutageWatch& AOutage);
   bool WaitOrStop(int32_t AMs);
+  // Tells the handler of an outage that has become due, or of its end.
+  void TellOutage(TOutageWatch& AOutage);
+  void TellRecovery(TOutageWatch& AOutage);
   // Gives the link up (see Stop) and returns false.
   bool Abandon(int32_t ALimitSeconds, const String& AWhere);
 
@@ -67,5 +77,6 @@ class TPPPServiceV2 {
   std::mutex FContextLock;  // a restart's release against Stop's read of the context
   std::mutex FWaitLock;     // with FWake: the body's waits, which a stop cuts short
   std::condition_variable FWake;
+  TOutageHandler FOnOutage;
   bool FAbandoned = false;  // the controller's thread only
 };

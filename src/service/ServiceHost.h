@@ -43,6 +43,9 @@ class TLinkWorker {
   virtual bool Stop(const std::function<void()>& AProgress) = 0;
   // The register the worker was started for.
   virtual int32_t ComNumber() const = 0;
+  // Set before Start: told on the link's thread once its link has been down
+  // for a while (ADown, with the cause) and once it runs again after that.
+  virtual void SetOutageHandler(std::function<void(bool ADown, const String& ACause)> AHandler) = 0;
 };
 
 class TWorkerFactory {

@@ -12,6 +12,9 @@ class TPPPLinkWorker : public TLinkWorker {
   void Start(const TPPPDevice& ADevice) override { FWorker.Start(ADevice); }
   bool Stop(const std::function<void()>& AProgress) override { return FWorker.Stop(AProgress); }
   int32_t ComNumber() const override { return FWorker.Device().ComNumber; }
+  void SetOutageHandler(std::function<void(bool, const String&)> AHandler) override {
+    FWorker.SetOutageHandler(std::move(AHandler));
+  }
 
  private:
   TPPPServiceV2 FWorker;

@@ -120,6 +120,21 @@ void Ttovrikservice::AbandonWorker(std::unique_ptr<TLinkWorker> AWorker) {
   }
 }
 
+void Ttovrikservice::TellOutage(int32_t AComNumber, bool ADown, const String& ACause) {
+  const String com = u"COM" + IntToString(AComNumber);
+  try {
+    const int32_t seconds = (GetLinkPauses().OutageReportMs + 999) / 1000;
+    if (ADown)
+      LogMessage(u"Связь с кассой на " + com + u" не работает " + IntToString(seconds) + u" с: " + ACause,
+                 event_type::kWarning, 0, service_identity::kLinkDownEventId);
+    else
+      LogMessage(u"Связь с кассой на " + com + u" снова работает", event_type::kInformation, 0,
+                 service_identity::kLinkUpEventId);
+  } catch (...) {
+    // The link goes on whatever the event log does.
+  }
+}
+
 void Ttovrikservice::ServiceStart(bool& AStarted) {
   try {
     // A settings file that exists but cannot be read must not pass for an
@@ -140,6 +155,8 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
       ReportProgress();
       AddFirewallRules(device);
       FServices.push_back(FWorkers.CreateWorker());
+      FServices.back()->SetOutageHandler(
+          [this, com = device.ComNumber](bool ADown, const String& ACause) { TellOutage(com, ADown, ACause); });
       FServices.back()->Start(device);
     }
     AStarted = true;

@@ -63,6 +63,8 @@ class Ttovrikservice : public TServiceModule {
   // link does not stop is reported and left alive.
   void ClearServices(bool AReportProgress);
   void AbandonWorker(std::unique_ptr<TLinkWorker> AWorker);
+  // A register's outage or its end, to the event log; called on its link's thread.
+  void TellOutage(int32_t AComNumber, bool ADown, const String& ACause);
   // AName in the executable's folder.
   String FileBesideExecutable(const String& AName);
 

@@ -98,7 +98,7 @@ traced() {
 # Lines of FILE holding TEXT, as UTF-8 or as its code page 1252 form.
 count_in() { grep -acF -e "$2" -e "$(ansi "$2")" "$1" 2>/dev/null || true; }
 has_line() { [ "$(count_in "$1" "$2")" -gt 0 ]; }
-expect_event() {  # KIND(trace|err) TEXT
+expect_event() {  # KIND(trace|warn|err) TEXT
   local t
   t="$(traced "$2")"
   grep -a "$1:eventlog" "$events" | grep -qiF -- "$t" || fail "no $1 event-log entry \"$2\" ($t)"
@@ -605,6 +605,9 @@ scenario_heal() {
   took=$(($(date +%s) - on))
   [ "$took" -le 65 ] || fail "COM3 ran $took s after it was switched on"
   note "COM3 switched on 40 s after the start: its link ran $took s later"
+  # Wine's trace cuts long texts short: the start of each is matched.
+  expect_event warn "Связь с кассой на COM3 не работает 30 с: библиотека не приняла"
+  expect_event trace "Связь с кассой на COM3 снова работает"
 
   local first
   first="$(init_ok COM4 | head -1 | sed 's/.* result=\([0-9]*\).*/\1/')"
@@ -618,6 +621,14 @@ scenario_heal() {
     fail "COM4's dead context $first not released once: $(tail -20 "$trace_file")"
   has_line "$log_file" "varnok run error -9" || fail "the log lacks COM4's run error"
   note "COM4's port away for 15 s: a new context $took s after it was back, the dead one released once"
+  expect_event warn "Связь с кассой на COM4 не работает 30 с: библиотека возвращает ошибку -9"
+  expect_event trace "Связь с кассой на COM4 снова работает"
+  local com
+  for com in COM3 COM4 COM5; do
+    [ "$(grep -a 'warn:eventlog' "$events" | grep -cF "$(traced "на $com ")")" = 1 ] ||
+      fail "not one warning for the outage of $com: $(grep -a 'warn:eventlog' "$events")"
+  done
+  note "each outage told once in the event log, and its end"
 
   grep -qa 'TPPPServiceV2 COM5: next try in' "$log_file" || fail "COM5 is not waiting to retry"
   local start

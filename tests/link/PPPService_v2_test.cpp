@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -147,14 +148,34 @@ class TPortAway {
   std::filesystem::path FPath;
 };
 
-// Short pauses with a quick back-off and error window.
+// Short pauses with a quick back-off and error window; an outage is told after 150 ms.
 TLinkPauses RetryPauses(int32_t AFirstMs, int32_t AMaxMs, int32_t AErrorWindowMs) {
   TLinkPauses p{100, 10, 50, 50};
   p.RetryFirstMs = AFirstMs;
   p.RetryMaxMs = AMaxMs;
   p.ErrorWindowMs = AErrorWindowMs;
+  p.OutageReportMs = 150;
   return p;
 }
+
+// What a worker's outage handler was told, from the link's thread.
+class TOutageRecord {
+ public:
+  TPPPServiceV2::TOutageHandler Handler() {
+    return [this](bool ADown, const String& ACause) {
+      std::lock_guard<std::mutex> lock(FLock);
+      FTold.push_back(ADown ? u"down: " + ACause : String(u"up"));
+    };
+  }
+  std::vector<String> Told() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FTold;
+  }
+
+ private:
+  std::mutex FLock;
+  std::vector<String> FTold;
+};
 
 // A register switched on after the service started: its refused
 // initialisation is tried again, the waits doubling, until it is accepted.
@@ -163,7 +184,9 @@ TEST_F(TPPPServiceV2Test, ARefusedInitIsTriedAgainUntilThePortIsThere) {
   TPortAway port;
   port.Away();
   FSim.Control("absent_while = " + port.Name());
+  TOutageRecord outage;
   auto worker = std::make_unique<TPPPServiceV2>();
+  worker->SetOutageHandler(outage.Handler());
   worker->Start(Device());
   ASSERT_TRUE(WaitFor([&] { return CallsOf(FSim.Calls(), "varnok_api_init").size() >= 4; }));
   port.Back();
@@ -193,6 +216,10 @@ TEST_F(TPPPServiceV2Test, ARefusedInitIsTriedAgainUntilThePortIsThere) {
   ASSERT_GE(error, 0);
   EXPECT_EQ(texts[error + 1], platform::FromAnsi(Device().ToJsonString()));
   EXPECT_GE(IndexOf(texts, u"TPPPServiceV2 COM3: next try in 1 s"), 0);
+  // Four refusals over more than 150 ms are one outage, told once, and its end once.
+  EXPECT_EQ(
+      outage.Told(),
+      (std::vector<String>{u"down: библиотека не приняла настройки связи (касса выключена, нет COM-порта?)", u"up"}));
 }
 
 // A port that vanishes leaves a dead context: once its runs have returned
@@ -202,7 +229,9 @@ TEST_F(TPPPServiceV2Test, ADeadContextIsReleasedOnceAndANewOneMade) {
   SetLinkPauses(RetryPauses(100, 200, 300));
   TPortAway port;
   FSim.Control("absent_while = " + port.Name() + "\ndead_code = -9");
+  TOutageRecord outage;
   auto worker = std::make_unique<TPPPServiceV2>();
+  worker->SetOutageHandler(outage.Handler());
   worker->Start(Device());
   port.Away();
   ASSERT_TRUE(WaitFor([&] { return !CallsOf(FSim.Calls(), "varnok_api_deinit").empty(); }));
@@ -232,6 +261,12 @@ TEST_F(TPPPServiceV2Test, ADeadContextIsReleasedOnceAndANewOneMade) {
                     u"TPPPServiceV2 COM3: the runs returned only errors for 1 s, the context is released "
                     u"and made again"),
             0);
+  // The failing runs, the release and the refusals after it are one outage,
+  // told once with the cause in force when it became due, and its end once.
+  const auto told = outage.Told();
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0], u"down: библиотека возвращает ошибку -9");
+  EXPECT_EQ(told[1], u"up");
 }
 
 // A stop during the back-off returns at once, asks nothing of a null context

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "link/OutageWatch.h"
 #include "link/RetryBackoff.h"
 #include "link/RunErrorCounter.h"
 
@@ -71,6 +72,30 @@ TEST(RunErrorCounter, ARunOfEqualErrorsIsItsFirstLineAndACountAtMostOnceAMinute)
   counter.Result(-1, 70500);
   EXPECT_EQ(counter.Flush(), std::vector<String>{u"varnok run error -1 repeated 1 times"});
   EXPECT_TRUE(counter.Flush().empty());
+}
+
+// One warning per outage once it has lasted long enough, and one word of its
+// end only when it was told; a new outage starts afresh.
+TEST(OutageWatch, TellsAnOutageOnceWhenDueAndItsEndOnlyAfterThat) {
+  TOutageWatch watch(30000);
+  String cause;
+  EXPECT_EQ(watch.MsUntilDue(0), -1);
+  watch.Down(u"refused", 1000);
+  EXPECT_EQ(watch.MsUntilDue(11000), 20000);
+  EXPECT_FALSE(watch.DownDue(30999, cause));
+  watch.Down(u"error -5", 20000);  // the same outage: its start stays, its cause changes
+  EXPECT_TRUE(watch.DownDue(31000, cause));
+  EXPECT_EQ(cause, u"error -5");
+  EXPECT_FALSE(watch.DownDue(90000, cause));
+  EXPECT_EQ(watch.MsUntilDue(90000), -1);
+  EXPECT_TRUE(watch.Up());
+  EXPECT_FALSE(watch.Up());
+  // A short outage is neither told nor its end.
+  watch.Down(u"refused", 100000);
+  EXPECT_FALSE(watch.DownDue(129999, cause));
+  EXPECT_FALSE(watch.Up());
+  watch.Down(u"refused", 200000);
+  EXPECT_TRUE(watch.DownDue(230000, cause));
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ TEST(MessageTable, EnglishAndRussianTexts) {
       {4, ru, nullptr, true, L"Служба остановлена\r\n"},
       {0xC0000002, en, L"disk", false, L"Error: disk\r\n"},
       {0xC0000002, ru, L"disk", true, L"Ошибка: disk\r\n"},
+      // A register's outage and its end: the bare insertion under IDs of their own.
+      {0x80000005, ru, L"Связь с кассой на COM3 не работает 30 с: x", false,
+       L"Связь с кассой на COM3 не работает 30 с: x\r\n"},
+      {0x40000006, en, L"Связь с кассой на COM3 снова работает", false, L"Связь с кассой на COM3 снова работает\r\n"},
       {0, en, nullptr, false, L"<none>"},
       {2, en, nullptr, false, L"<none>"},
   };

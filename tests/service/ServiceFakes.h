@@ -127,6 +127,9 @@ class TFakeWorker : public TLinkWorker {
     return false;
   }
   int32_t ComNumber() const override { return FComNumber; }
+  void SetOutageHandler(std::function<void(bool, const String&)> AHandler) override { Outage = std::move(AHandler); }
+  // What the module asked to be told of this link's outages.
+  std::function<void(bool, const String&)> Outage;
 
  private:
   TJournal& FJournal;
@@ -140,10 +143,13 @@ class TFakeWorker : public TLinkWorker {
 class TFakeWorkers : public TWorkerFactory {
  public:
   explicit TFakeWorkers(TJournal& AJ) : FJournal(AJ) {}
-  std::set<int32_t> Failing;  // TCP ports whose worker's Start raises
-  std::set<int32_t> Hung;     // TCP ports whose worker's Stop gives up
+  std::set<int32_t> Failing;          // TCP ports whose worker's Start raises
+  std::set<int32_t> Hung;             // TCP ports whose worker's Stop gives up
+  std::vector<TFakeWorker*> Created;  // every worker made, in order; valid until the module destroys it
   std::unique_ptr<TLinkWorker> CreateWorker() override {
-    return std::make_unique<TFakeWorker>(FJournal, Failing, Hung);
+    auto worker = std::make_unique<TFakeWorker>(FJournal, Failing, Hung);
+    Created.push_back(worker.get());
+    return worker;
   }
 
  private:

@@ -406,6 +406,28 @@ TEST_F(TServiceModuleTest, LogShowsCreateBannerAndVersion) {
   EXPECT_LT(text.find(version), text.find("Service Destroy"));
 }
 
+// A register's outage and its end reach the event log once each, with the
+// port and the cause, under event IDs of their own that monitoring can watch.
+TEST_F(TServiceModuleTest, ARegistersOutageAndItsEndGoToTheEventLog) {
+  WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7002));
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  ASSERT_EQ(FWorkers.Created.size(), 2u);
+  FEventLog.Events.clear();
+  ASSERT_TRUE(FWorkers.Created[1]->Outage);
+  FWorkers.Created[1]->Outage(true, u"библиотека возвращает ошибку -9");
+  FWorkers.Created[1]->Outage(false, String());
+  ASSERT_EQ(FEventLog.Events.size(), 2u);
+  EXPECT_EQ(FEventLog.Events[0].Message, u"Связь с кассой на COM4 не работает 30 с: библиотека возвращает ошибку -9");
+  EXPECT_EQ(FEventLog.Events[0].EventType, event_type::kWarning);
+  EXPECT_EQ(FEventLog.Events[0].EventID, 0x80000005u);
+  EXPECT_EQ(FEventLog.Events[1].Message, u"Связь с кассой на COM4 снова работает");
+  EXPECT_EQ(FEventLog.Events[1].EventType, event_type::kInformation);
+  EXPECT_EQ(FEventLog.Events[1].EventID, 0x40000006u);
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+}
+
 // A firewall command the system does not start is told in the log, and its
 // rule stays remembered for a later delete.
 TEST_F(TServiceModuleTest, FirewallCommandsNotStartedAreLogged) {
