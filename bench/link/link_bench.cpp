@@ -1,5 +1,6 @@
-// 64 link workers on the simulated network library, every link idle in a
-// blocking run: resident memory per running link and CPU time per second.
+// 64 link workers on the simulated network library: every link idle in a
+// blocking run (resident memory per running link and CPU time per second), and
+// every link failing (bytes of log per minute and per link).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,7 +34,8 @@ void IdleLinks(benchmark::State& AState) {
     AState.SkipWithError("varnok.dll (the simulator) is not beside the benchmark");
     return;
   }
-  sim.Control("trace = -");
+  // The simulator's own look per blocking run is not the links' cost.
+  sim.Control("trace = -\nwake_check_ms = 0");
   // Short start and stop pauses: the figures are about links that run, not about starting them.
   SetLinkPauses({5, 5, 5, 500});
   for (auto _ : AState) {
@@ -67,6 +69,53 @@ void IdleLinks(benchmark::State& AState) {
 }
 
 BENCHMARK(IdleLinks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Before the run errors were counted, a link whose every run failed wrote
+// "varnok run error -5" twice a second: 66 bytes a line, 7,920 bytes a minute.
+constexpr double kLogBytesPerMinuteBefore = 7920.0;
+
+// Every run fails at once. The link's times are cut by ten (a run error's
+// pause, the count's minute, the error window, the back-off), so a "minute"
+// lasts 6 s and holds the lines a real minute would: the first error, the
+// counts, the release, the next tries.
+void FailingLinks(benchmark::State& AState) {
+  linktest::TSimLibrary sim;
+  if (!sim.Loaded()) {
+    AState.SkipWithError("varnok.dll (the simulator) is not beside the benchmark");
+    return;
+  }
+  sim.Control("trace = -\nrun = return\nrun_code = -5");
+  TLinkPauses pauses{5, 5, 5, 50};
+  pauses.ErrorCountMs = 6000;
+  pauses.ErrorWindowMs = 6000;
+  pauses.RetryFirstMs = 500;
+  pauses.RetryMaxMs = 6000;
+  pauses.HealthyMs = 30000;
+  pauses.OutageReportMs = 3000;
+  SetLinkPauses(pauses);
+  constexpr int kMinutes = 3;
+  for (auto _ : AState) {
+    linktest::TLogCapture log;
+    std::vector<std::unique_ptr<TPPPServiceV2>> workers;
+    for (int i = 0; i < kLinks; ++i) {
+      workers.push_back(std::make_unique<TPPPServiceV2>());
+      workers.back()->Start(linktest::Device(10 + i, 7000 + 10 * i));
+    }
+    // The start's lines are not the failing links' steady cost.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const uint64_t before = log.Bytes();
+    std::this_thread::sleep_for(std::chrono::seconds(6 * kMinutes));
+    const double perMinute = static_cast<double>(log.Bytes() - before) / kMinutes / kLinks;
+    AState.counters["log_B_per_min_per_link"] = perMinute;
+    AState.counters["vs_before"] = perMinute / kLogBytesPerMinuteBefore;
+    AState.PauseTiming();
+    workers.clear();
+    AState.ResumeTiming();
+  }
+  SetLinkPauses(TLinkPauses());
+}
+
+BENCHMARK(FailingLinks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

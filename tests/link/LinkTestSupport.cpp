@@ -69,6 +69,12 @@ std::vector<String> TLogCapture::Texts() const {
   return texts;
 }
 
+uint64_t TLogCapture::Bytes() const {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(FPath, ec);
+  return ec ? 0 : static_cast<uint64_t>(size);
+}
+
 TSimLibrary::TSimLibrary() {
   String error;
   FLibrary = platform::LoadLibraryFile((ExecutableFolder() / "varnok.dll").u16string(), error);

@@ -30,6 +30,8 @@ class TLogCapture {
   std::vector<TLogLine> Lines() const;
   // Texts of all lines, in order.
   std::vector<String> Texts() const;
+  // The log file's size in bytes (0 when it does not exist yet).
+  uint64_t Bytes() const;
 
  private:
   TScratchFolder FFolder;

@@ -33,6 +33,9 @@
 //                             (note=dead), also after the file is gone, as a
 //                             library whose port handle vanished would
 //   dead_code = -1            what a dead context's run returns
+//   wake_check_ms = 1000      a blocking run looks again this often besides
+//                             its wake-up, in case the thread library lost
+//                             one; 0: never (a benchmark of idle links)
 //   trace = varnok_sim.trace  trace file; a relative name is beside the library;
 //                             "-" writes no trace
 // A run that returns because of a stop returns 0.
@@ -85,6 +88,7 @@ struct TControl {
   bool DeinitHang = false;
   std::string AbsentWhile;
   long DeadCode = -1;
+  long WakeCheckMs = 1000;
   std::string Trace = "varnok_sim.trace";
 };
 
@@ -174,6 +178,8 @@ TControl ReadControl(const std::string& APath = std::string()) {
       c.AbsentWhile = value;
     else if (key == "dead_code")
       c.DeadCode = ToNumber(value, -1);
+    else if (key == "wake_check_ms")
+      c.WakeCheckMs = ToNumber(value, 1000);
     else if (key == "trace")
       c.Trace = value;
   }
@@ -294,11 +300,16 @@ std::string OneLine(const std::string& AText) {
   }
   if (!c.Dead && PortAway(c.Control)) c.Dead = true;
   if (c.Control.Block && run > c.Control.RunEarly && !c.Dead) {
-    // Woken by the stop, and looking again every 100 ms all the same: a
+    // Woken by the stop, and looking again now and then all the same: a
     // wake-up lost by the thread library must not hold a run for ever. The
-    // port is looked at then too: its going away ends the run.
+    // port, when it can go away, is looked at every 100 ms: its going away
+    // ends the run.
+    const long sliceMs = c.Control.AbsentWhile.empty() ? c.Control.WakeCheckMs : 100;
     while (!c.StopRequested && !c.Dead) {
-      c.Changed.wait_for(lock, std::chrono::milliseconds(100), [&] { return c.StopRequested; });
+      if (sliceMs <= 0)
+        c.Changed.wait(lock, [&] { return c.StopRequested; });
+      else
+        c.Changed.wait_for(lock, std::chrono::milliseconds(sliceMs), [&] { return c.StopRequested; });
       if (!c.StopRequested && PortAway(c.Control)) c.Dead = true;
     }
   }
