@@ -18,6 +18,8 @@ constexpr char16_t kDescription[] = u"Velmora: Tovrik service";
 constexpr char16_t kApplicationTitle[] = u"Velmora Tovrik service";
 // Beside the service's executable; the service reads it at every start.
 constexpr char16_t kSettingsFileName[] = u"tovriksvc.ini";
+// Beside it too: the register states the running service publishes.
+constexpr char16_t kStateFileName[] = u"tovriksvc.state";
 // Counted from HKEY_LOCAL_MACHINE; its last element is the service name.
 constexpr char16_t kEventLogKey[] = u"\\SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\tovrikservice";
 // Error, warning and information.

@@ -1,0 +1,114 @@
+#include "settings/LinkStateRecord.h"
+
+#include "settings/IniFile.h"
+#include "settings/IntegerSyntax.h"
+
+namespace {
+
+const char16_t kServiceSection[] = u"service";
+
+struct TPhaseName {
+  TLinkPhase Phase;
+  const char16_t* Name;
+};
+constexpr TPhaseName kLinkPhases[] = {
+    {TLinkPhase::Starting, u"starting"},         {TLinkPhase::Running, u"running"}, {TLinkPhase::Failing, u"failing"},
+    {TLinkPhase::Retrying, u"waiting to retry"}, {TLinkPhase::Stopped, u"stopped"}, {TLinkPhase::GivenUp, u"given up"},
+};
+
+struct TRulesName {
+  TRulesPhase Phase;
+  const char16_t* Name;
+};
+constexpr TRulesName kRulesPhases[] = {
+    {TRulesPhase::Off, u"off"},
+    {TRulesPhase::Adding, u"adding"},
+    {TRulesPhase::InPlace, u"in place"},
+    {TRulesPhase::Failed, u"failed"},
+};
+
+}  // namespace
+
+const char16_t* LinkPhaseName(TLinkPhase APhase) {
+  for (const TPhaseName& p : kLinkPhases)
+    if (p.Phase == APhase) return p.Name;
+  return u"";
+}
+
+const char16_t* RulesPhaseName(TRulesPhase APhase) {
+  for (const TRulesName& p : kRulesPhases)
+    if (p.Phase == APhase) return p.Name;
+  return u"";
+}
+
+bool LinkPhaseFromName(const String& AName, TLinkPhase& APhase) {
+  for (const TPhaseName& p : kLinkPhases)
+    if (AName == p.Name) {
+      APhase = p.Phase;
+      return true;
+    }
+  return false;
+}
+
+bool RulesPhaseFromName(const String& AName, TRulesPhase& APhase) {
+  for (const TRulesName& p : kRulesPhases)
+    if (AName == p.Name) {
+      APhase = p.Phase;
+      return true;
+    }
+  return false;
+}
+
+bool RegisterUp(const TRegisterStateRecord& ARegister) {
+  return ARegister.Phase == TLinkPhase::Running &&
+         (ARegister.Rules == TRulesPhase::Off || ARegister.Rules == TRulesPhase::InPlace);
+}
+
+std::string WriteStateRecord(const TServiceStateRecord& ARecord) {
+  TIniFile ini;
+  ini.SetEncoding(TTextEncoding::Utf8);
+  ini.WriteString(kServiceSection, u"ProcessId", IntToString(static_cast<long long>(ARecord.ProcessId)));
+  ini.WriteString(kServiceSection, u"Written", ARecord.Written);
+  for (const TRegisterStateRecord& r : ARecord.Registers) {
+    const String section = u"COM" + IntToString(r.ComNumber);
+    ini.WriteInteger(section, u"ComNumber", r.ComNumber);
+    ini.WriteInteger(section, u"TCPPort", r.TCPPort);
+    ini.WriteString(section, u"State", LinkPhaseName(r.Phase));
+    ini.WriteString(section, u"Since", r.Since);
+    ini.WriteInteger(section, u"Attempts", r.Attempts);
+    ini.WriteString(section, u"LastError", r.LastError);
+    ini.WriteString(section, u"LastErrorTime", r.LastErrorTime);
+    ini.WriteInteger(section, u"RetryInSeconds", r.RetryInSeconds);
+    ini.WriteString(section, u"Rules", RulesPhaseName(r.Rules));
+    ini.WriteString(section, u"RulesError", r.RulesError);
+  }
+  return ini.SaveToBytes();
+}
+
+bool ReadStateRecord(const std::string& ABytes, TServiceStateRecord& ARecord) {
+  TIniFile ini;
+  ini.LoadFromBytes(ABytes);
+  TServiceStateRecord record;
+  int32_t pid = 0;
+  if (!TryStrToInt32(ini.ReadString(kServiceSection, u"ProcessId", String()), pid) || pid <= 0) return false;
+  record.ProcessId = static_cast<uint32_t>(pid);
+  record.Written = ini.ReadString(kServiceSection, u"Written", String());
+  for (const TIniSection& s : ini.Sections()) {
+    if (!ini.ValueExists(s.Name(), u"ComNumber")) continue;
+    TRegisterStateRecord r;
+    r.ComNumber = ini.ReadInteger(s.Name(), u"ComNumber", 0);
+    r.TCPPort = ini.ReadInteger(s.Name(), u"TCPPort", 0);
+    // A state this reader does not know counts as not running.
+    if (!LinkPhaseFromName(ini.ReadString(s.Name(), u"State", String()), r.Phase)) r.Phase = TLinkPhase::Failing;
+    r.Since = ini.ReadString(s.Name(), u"Since", String());
+    r.Attempts = ini.ReadInteger(s.Name(), u"Attempts", 0);
+    r.LastError = ini.ReadString(s.Name(), u"LastError", String());
+    r.LastErrorTime = ini.ReadString(s.Name(), u"LastErrorTime", String());
+    r.RetryInSeconds = ini.ReadInteger(s.Name(), u"RetryInSeconds", 0);
+    if (!RulesPhaseFromName(ini.ReadString(s.Name(), u"Rules", String()), r.Rules)) r.Rules = TRulesPhase::Failed;
+    r.RulesError = ini.ReadString(s.Name(), u"RulesError", String());
+    record.Registers.push_back(std::move(r));
+  }
+  ARecord = std::move(record);
+  return true;
+}
