@@ -170,6 +170,7 @@ void TPPPServiceV2::Start(const TPPPDevice& ADevice) {
   FLogger->Debug(u"  DNS = " + FDevice.DNS);
   FThread.reset();
   FStopFlag.store(false);
+  FState = TLinkState();
   // Set before the body can run, so the body's own "false" at its end is the
   // last word: a body that has finished never leaves the worker marked started.
   FStarted.store(true);
@@ -196,16 +197,23 @@ void TPPPServiceV2::ThreadExecute(TNotifyThread* ASender) {
     std::string config;
     while (!FStopFlag.load()) {
       if (FContext.load() == nullptr) {
+        ++FState.Attempts;
+        FState.Phase = TLinkPhase::Starting;
+        ReportState();
         config = FDevice.ToJsonString();
         FContext.store(varnok_api_init(config.c_str()));
         if (FContext.load() == nullptr) {
           GlobalLog().Debug(log_text::kInitError);
           GlobalLog().Debug(platform::FromAnsi(config));
+          ErrorSeen(u"initialization refused");
           outage.Down(u"библиотека не приняла настройки связи (касса выключена, нет COM-порта?)", NowMs());
           TellOutage(outage);
           if (!WaitBeforeRetry(backoff, outage)) break;
           continue;
         }
+        // An accepted context counts as running: a sound run may hold for a
+        // while before it returns, and the first error says otherwise.
+        EnterPhase(TLinkPhase::Running);
         TellRecovery(outage);
       }
       if (!RunUntilDead(pauses, backoff, outage)) break;
@@ -234,12 +242,21 @@ bool TPPPServiceV2::RunUntilDead(const TLinkPauses& APauses, TRetryBackoff& ABac
     const int32_t result = varnok_api_run(FContext.load());
     const TClock::time_point now = TClock::now();
     const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    log(errors.Result(result, nowMs));
+    const std::vector<String> lines = errors.Result(result, nowMs);
+    log(lines);
     if (result == 0) {
       failing = false;
+      EnterPhase(TLinkPhase::Running);
       TellRecovery(AOutage);
       continue;
     }
+    // The state follows the log's counting: a repeated error is told again
+    // when its count is written, not at every run.
+    if (!lines.empty()) ErrorSeen(u"run error " + IntToString(result));
+    if (FState.Phase != TLinkPhase::Failing)
+      EnterPhase(TLinkPhase::Failing);
+    else if (!lines.empty())
+      ReportState();
     if (!failing) {
       failing = true;
       failingSince = now;
@@ -282,6 +299,8 @@ bool TPPPServiceV2::ReleaseForRestart() {
 
 bool TPPPServiceV2::WaitBeforeRetry(TRetryBackoff& ABackoff, TOutageWatch& AOutage) {
   const int32_t wait = ABackoff.Next();
+  FState.RetryInMs = wait;
+  EnterPhase(TLinkPhase::Retrying);
   FLogger->Debug(u"COM" + IntToString(FDevice.ComNumber) + u": next try in " + IntToString((wait + 999) / 1000) +
                  u" s");
   const int64_t endMs = NowMs() + wait;
@@ -294,6 +313,22 @@ bool TPPPServiceV2::WaitBeforeRetry(TRetryBackoff& ABackoff, TOutageWatch& AOuta
     if (!WaitOrStop(static_cast<int32_t>(step))) return false;
     TellOutage(AOutage);
   }
+}
+
+void TPPPServiceV2::ReportState() {
+  if (FOnState && !FStopFlag.load()) FOnState(FState);
+}
+
+void TPPPServiceV2::EnterPhase(TLinkPhase APhase) {
+  if (FState.Phase == APhase) return;
+  FState.Phase = APhase;
+  if (APhase != TLinkPhase::Retrying) FState.RetryInMs = 0;
+  ReportState();
+}
+
+void TPPPServiceV2::ErrorSeen(const String& AError) {
+  FState.LastError = AError;
+  ++FState.ErrorSerial;
 }
 
 void TPPPServiceV2::TellOutage(TOutageWatch& AOutage) {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "diagnostics/untLogger.h"
+#include "link/LinkState.h"
 #include "settings/PPPDevice.h"
 
 class TNotifyThread;
@@ -43,6 +44,9 @@ class TPPPServiceV2 {
   // a stop was asked. Set before Start.
   using TOutageHandler = std::function<void(bool ADown, const String& ACause)>;
   void SetOutageHandler(TOutageHandler AHandler) { FOnOutage = std::move(AHandler); }
+  // Called on the link's thread when its phase, attempts or last error
+  // change; never once a stop was asked. Set before Start.
+  void SetStateHandler(TLinkStateHandler AHandler) { FOnState = std::move(AHandler); }
   bool Abandoned() const { return FAbandoned; }
   // True once any worker of the process was abandoned: a thread may still come
   // back from the library and use the process log.
@@ -65,6 +69,10 @@ class TPPPServiceV2 {
   // Tells the handler of an outage that has become due, or of its end.
   void TellOutage(TOutageWatch& AOutage);
   void TellRecovery(TOutageWatch& AOutage);
+  // Tells the state handler of FState, unless a stop was asked.
+  void ReportState();
+  void EnterPhase(TLinkPhase APhase);
+  void ErrorSeen(const String& AError);
   // Gives the link up (see Stop) and returns false.
   bool Abandon(int32_t ALimitSeconds, const String& AWhere);
 
@@ -78,5 +86,7 @@ class TPPPServiceV2 {
   std::mutex FWaitLock;     // with FWake: the body's waits, which a stop cuts short
   std::condition_variable FWake;
   TOutageHandler FOnOutage;
+  TLinkStateHandler FOnState;
+  TLinkState FState;        // the link's thread only
   bool FAbandoned = false;  // the controller's thread only
 };

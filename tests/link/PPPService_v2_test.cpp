@@ -1,4 +1,5 @@
 // The link worker driven against the simulated network library.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -177,6 +178,26 @@ class TOutageRecord {
   std::vector<String> FTold;
 };
 
+// The states a worker told, as "phase attempts last-error".
+class TStateRecord {
+ public:
+  TLinkStateHandler Handler() {
+    return [this](const TLinkState& AState) {
+      std::lock_guard<std::mutex> lock(FLock);
+      FTold.push_back(String(LinkPhaseName(AState.Phase)) + u" " + IntToString(AState.Attempts) + u" " +
+                      AState.LastError);
+    };
+  }
+  std::vector<String> Told() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FTold;
+  }
+
+ private:
+  std::mutex FLock;
+  std::vector<String> FTold;
+};
+
 // A register switched on after the service started: its refused
 // initialisation is tried again, the waits doubling, until it is accepted.
 TEST_F(TPPPServiceV2Test, ARefusedInitIsTriedAgainUntilThePortIsThere) {
@@ -230,8 +251,10 @@ TEST_F(TPPPServiceV2Test, ADeadContextIsReleasedOnceAndANewOneMade) {
   TPortAway port;
   FSim.Control("absent_while = " + port.Name() + "\ndead_code = -9");
   TOutageRecord outage;
+  TStateRecord states;
   auto worker = std::make_unique<TPPPServiceV2>();
   worker->SetOutageHandler(outage.Handler());
+  worker->SetStateHandler(states.Handler());
   worker->Start(Device());
   port.Away();
   ASSERT_TRUE(WaitFor([&] { return !CallsOf(FSim.Calls(), "varnok_api_deinit").empty(); }));
@@ -240,6 +263,10 @@ TEST_F(TPPPServiceV2Test, ADeadContextIsReleasedOnceAndANewOneMade) {
   ASSERT_TRUE(WaitFor([&] {
     const auto inits = CallsOf(FSim.Calls(), "varnok_api_init");
     return inits.size() >= 2 && inits.back().Result != "null";
+  }));
+  ASSERT_TRUE(WaitFor([&] {
+    const auto seen = states.Told();
+    return !seen.empty() && seen.back().compare(0, 8, u"running ") == 0;
   }));
   worker->Stop();
   worker.reset();
@@ -267,6 +294,19 @@ TEST_F(TPPPServiceV2Test, ADeadContextIsReleasedOnceAndANewOneMade) {
   ASSERT_EQ(told.size(), 2u);
   EXPECT_EQ(told[0], u"down: библиотека возвращает ошибку -9");
   EXPECT_EQ(told[1], u"up");
+  // The state follows: failing, waiting, refused tries, running on the last
+  // attempt; a repeated error is not told at every run.
+  const auto seen = states.Told();
+  const size_t attempts = inits.size();
+  ASSERT_GE(seen.size(), 5u);
+  EXPECT_EQ(seen[0], u"starting 1 ");
+  const auto failing = std::find(seen.begin(), seen.end(), u"failing 1 run error -9");
+  ASSERT_NE(failing, seen.end());
+  ASSERT_LT(failing + 2, seen.end());
+  EXPECT_EQ(failing[1], u"waiting to retry 1 run error -9");
+  EXPECT_EQ(failing[2], u"starting 2 run error -9");
+  EXPECT_EQ(seen.back(), u"running " + IntToString(static_cast<long long>(attempts)) + u" initialization refused");
+  EXPECT_LE(seen.size(), 3 * attempts + 2);
 }
 
 // A stop during the back-off returns at once, asks nothing of a null context
