@@ -17,6 +17,8 @@ String ExecutablePath() {
   }
 }
 
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
+
 uint32_t CurrentThreadId() {
   // The kernel's thread id, as ps and gdb show it; asked once per thread.
   thread_local const uint32_t kId = static_cast<uint32_t>(::syscall(SYS_gettid));

@@ -19,6 +19,8 @@ String ExecutablePath() {
   }
 }
 
+uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
 uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "link/LinkState.h"
 #include "platform/text.h"
 #include "service/framework/EventLogWriter.h"
 #include "settings/PPPDevice.h"
@@ -46,6 +47,8 @@ class TLinkWorker {
   // Set before Start: told on the link's thread once its link has been down
   // for a while (ADown, with the cause) and once it runs again after that.
   virtual void SetOutageHandler(std::function<void(bool ADown, const String& ACause)> AHandler) = 0;
+  // Set before Start: told on the link's thread when its state changes.
+  virtual void SetStateHandler(TLinkStateHandler AHandler) = 0;
 };
 
 class TWorkerFactory {

@@ -15,6 +15,7 @@ class TPPPLinkWorker : public TLinkWorker {
   void SetOutageHandler(std::function<void(bool, const String&)> AHandler) override {
     FWorker.SetOutageHandler(std::move(AHandler));
   }
+  void SetStateHandler(TLinkStateHandler AHandler) override { FWorker.SetStateHandler(std::move(AHandler)); }
 
  private:
   TPPPServiceV2 FWorker;

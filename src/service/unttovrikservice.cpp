@@ -6,6 +6,7 @@
 #include "link/LinkPauses.h"
 #include "platform/exception.h"
 #include "platform/path_split.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "identity/ServiceIdentity.h"
 #include "service/PackageInstall.h"
@@ -46,22 +47,29 @@ void KeepUntilProcessEnd(std::unique_ptr<TLinkWorker> AWorker) {
 }  // namespace
 
 Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACommands, TWorkerFactory& AWorkers,
-                               TServiceFiles& AFiles, TRuleListStore& ARuleStore)
+                               TServiceFiles& AFiles, TRuleListStore& ARuleStore, TStateSink& AStateSink)
     : TServiceModule(service_identity::kServiceName, service_identity::kDisplayName, AEventLog),
       FCommands(ACommands),
       FWorkers(AWorkers),
       FFiles(AFiles),
-      FRules(ARuleStore) {
+      FRules(ARuleStore),
+      FStateSink(AStateSink) {
   SetRecovery(service_identity::Recovery());
 }
 
-Ttovrikservice::~Ttovrikservice() { ClearServices(false); }
+Ttovrikservice::~Ttovrikservice() {
+  ClearServices(false);
+  FKeeper.reset();
+  FState.reset();
+}
 
 String Ttovrikservice::FileBesideExecutable(const String& AName) {
   return platform::FileInFolderOf(FFiles.ExecutableName(), AName, platform::TFolderCut::DropColon);
 }
 
 String Ttovrikservice::GetConfigFileName() { return FileBesideExecutable(service_identity::kSettingsFileName); }
+
+String Ttovrikservice::GetStateFileName() { return FileBesideExecutable(service_identity::kStateFileName); }
 
 std::exception_ptr Ttovrikservice::LoadSettings() {
   std::exception_ptr readError;
@@ -100,7 +108,10 @@ void Ttovrikservice::ServiceDestroy() {
 void Ttovrikservice::ClearServices(bool AReportProgress) {
   const std::function<void()> progress = [this] { ReportProgress(); };
   for (auto& worker : FServices) {
-    if (worker->Stop(progress))
+    const int32_t com = worker->ComNumber();
+    const bool stopped = worker->Stop(progress);
+    if (FState) FState->LinkEnded(com, !stopped);
+    if (stopped)
       worker.reset();
     else
       AbandonWorker(std::move(worker));
@@ -120,8 +131,14 @@ void Ttovrikservice::AbandonWorker(std::unique_ptr<TLinkWorker> AWorker) {
   }
 }
 
-void Ttovrikservice::TellOutage(int32_t AComNumber, bool ADown, const String& ACause) {
+void Ttovrikservice::TellOutage(int32_t AComNumber, bool ARules, bool ADown, const String& ACause) {
   const String com = u"COM" + IntToString(AComNumber);
+  std::lock_guard<std::mutex> lock(FOutageLock);
+  TRegisterOutage& outage = FOutages[AComNumber];
+  (ARules ? outage.RulesDown : outage.LinkDown) = ADown;
+  if (ADown == outage.Told) return;
+  if (!ADown && (outage.LinkDown || outage.RulesDown)) return;
+  outage.Told = ADown;
   try {
     const int32_t seconds = (GetLinkPauses().OutageReportMs + 999) / 1000;
     if (ADown)
@@ -150,13 +167,29 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     if (FParams->Devices().empty())
       GlobalLog().Debug(u"No register in " + GetConfigFileName() + u": no link runs until one is added");
     ClearServices(false);
+    StopFirewallAdds();
+    FState.reset();
+    {
+      std::lock_guard<std::mutex> lock(FOutageLock);
+      FOutages.clear();
+    }
     DeleteUnclaimedRules();
+    FState = std::make_unique<TStatePublisher>(FStateSink, GetStateFileName(), platform::CurrentProcessId(),
+                                               FStateMinGapMs, FStateHeartbeatMs);
+    TStatePublisher* state = FState.get();
+    FKeeper = std::make_unique<TFirewallKeeper>(
+        FCommands, FRules,
+        [state](int32_t ACom, TRulesPhase APhase, const String& AError) { state->RulesChanged(ACom, APhase, AError); },
+        [this](int32_t ACom, bool ADown, const String& ACause) { TellOutage(ACom, true, ADown, ACause); });
     for (const TPPPDevice& device : FParams->Devices()) {
       ReportProgress();
-      AddFirewallRules(device);
+      FState->AddRegister(device, FParams->AddFirewallRule());
+      if (FParams->AddFirewallRule()) FKeeper->Add(device.ComNumber, device.TCPPort);
       FServices.push_back(FWorkers.CreateWorker());
+      const int32_t com = device.ComNumber;
       FServices.back()->SetOutageHandler(
-          [this, com = device.ComNumber](bool ADown, const String& ACause) { TellOutage(com, ADown, ACause); });
+          [this, com](bool ADown, const String& ACause) { TellOutage(com, false, ADown, ACause); });
+      FServices.back()->SetStateHandler([state, com](const TLinkState& AState) { state->LinkChanged(com, AState); });
       FServices.back()->Start(device);
     }
     AStarted = true;
@@ -167,6 +200,7 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     AStarted = false;
     // A failed start leaves no port open: not its own rules, nor older ones.
     DeleteRememberedRules();
+    FState.reset();
   }
 }
 
@@ -175,7 +209,7 @@ void Ttovrikservice::ServiceStop(bool& AStopped) {
   GlobalLog().Debug(log_text::kStopTitle);
   GlobalLog().Debug(log_text::BannerRule());
   ClearServices(true);
-  WaitForFirewallAdds();
+  StopFirewallAdds();
   // The registers of the last start, not a fresh read: those are the rules
   // opened; then whatever else is remembered, such as a rule whose delete at
   // the start did not end in time.
@@ -187,6 +221,8 @@ void Ttovrikservice::ServiceStop(bool& AStopped) {
     if (std::find(rules.begin(), rules.end(), rule) == rules.end()) rules.push_back(rule);
   DeleteFirewallRules(rules);
   WaitForFirewallDeletes();
+  // A stopped service publishes nothing: its file goes.
+  FState.reset();
   AStopped = true;
 }
 
@@ -208,15 +244,10 @@ std::vector<bool> Ttovrikservice::WaitForCommands(const std::vector<TFirewallCom
   return ended;
 }
 
-void Ttovrikservice::WaitForFirewallAdds() {
-  const std::vector<bool> ended = WaitForCommands(FPendingAdds);
-  for (size_t i = 0; i < FPendingAdds.size(); ++i) {
-    uint32_t code = 0;
-    // Kept for a retry of failed adds; for now the log tells.
-    if (ended[i] && FPendingAdds[i].Command->GetExitCode(code) && code != 0)
-      GlobalLog().Debug(u"Firewall add of " + FPendingAdds[i].Rule + u" ended with exit code " + IntToString(code));
-  }
-  FPendingAdds.clear();
+void Ttovrikservice::StopFirewallAdds() {
+  if (!FKeeper) return;
+  FKeeper->Stop(FFirewallWaitMs, [this] { ReportProgress(); });
+  FKeeper.reset();
 }
 
 void Ttovrikservice::WaitForFirewallDeletes() {
@@ -226,29 +257,6 @@ void Ttovrikservice::WaitForFirewallDeletes() {
   for (size_t i = 0; i < FPendingDeletes.size(); ++i)
     if (ended[i]) FRules.Forget(FPendingDeletes[i].Rule);
   FPendingDeletes.clear();
-}
-
-void Ttovrikservice::AddFirewallRules(TPPPDevice ADevice) {
-  if (!FParams->AddFirewallRule()) return;
-  const String p = IntToString(ADevice.TCPPort);
-  // netsh accepts a second rule of the same name, and a service that ended
-  // without its stop left its rules behind: each add first deletes the rule of
-  // that name, in the same command so that the delete is done before the add.
-  try {
-    for (bool inbound : {true, false}) {
-      const String rule = FirewallRuleName(ADevice.TCPPort, inbound);
-      FRules.Remember(rule);
-      const String dir = inbound ? u"IN" : u"OUT";
-      if (auto command = FCommands.LaunchAwaitable(u"/C netsh advfirewall firewall delete rule name=" + rule +
-                                                   u" & netsh advfirewall firewall add rule name=" + rule +
-                                                   u" protocol=TCP localport=" + p + u" action=allow dir=" + dir))
-        FPendingAdds.push_back({rule, std::move(command)});
-      else
-        GlobalLog().Debug(u"Firewall add of " + rule + u" could not be started");
-    }
-  } catch (...) {
-    // Firewall errors never fail a start.
-  }
 }
 
 void Ttovrikservice::DeleteFirewallRules(const std::vector<String>& ARuleNames) {
@@ -278,7 +286,7 @@ void Ttovrikservice::DeleteUnclaimedRules() {
 
 bool Ttovrikservice::DeleteRememberedRules() {
   try {
-    WaitForFirewallAdds();
+    StopFirewallAdds();
     DeleteFirewallRules(FRules.Rules());
     WaitForFirewallDeletes();
     return FRules.Rules().empty();

@@ -3,19 +3,25 @@
 // register opens the firewall rules and runs one link worker.
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "service/FirewallKeeper.h"
 #include "service/FirewallRuleRecord.h"
 #include "service/ServiceHost.h"
+#include "service/StatePublisher.h"
 #include "service/framework/ServiceModule.h"
 #include "settings/PPPServiceSettings.h"
 
 class Ttovrikservice : public TServiceModule {
  public:
-  // ARuleStore keeps the firewall rules added and not yet seen deleted.
+  // ARuleStore keeps the firewall rules added and not yet seen deleted;
+  // AStateSink takes the register states the running service publishes.
   Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACommands, TWorkerFactory& AWorkers,
-                 TServiceFiles& AFiles, TRuleListStore& ARuleStore = MachineRuleStore());
+                 TServiceFiles& AFiles, TRuleListStore& ARuleStore = MachineRuleStore(),
+                 TStateSink& AStateSink = FileStateSink());
   ~Ttovrikservice() override;
 
   void ServiceCreate() override;
@@ -32,25 +38,30 @@ class Ttovrikservice : public TServiceModule {
 
   // Full path of tovriksvc.ini beside the executable.
   String GetConfigFileName();
+  // Full path of the state file beside the executable.
+  String GetStateFileName();
   // The settings of the last load (null before ServiceCreate and after ServiceDestroy).
   const TPPPServiceSettings* Params() const { return FParams.get(); }
   size_t WorkerCount() const { return FServices.size(); }
   // How long a stop waits for the start's firewall adds in all, and again for
   // its deletes (tests shorten it).
   void SetFirewallWaitLimit(int32_t AMs) { FFirewallWaitMs = AMs; }
+  // How often the state file may be written, and must be (tests shorten them).
+  void SetStateWriteGaps(int32_t AMinGapMs, int32_t AHeartbeatMs) {
+    FStateMinGapMs = AMinGapMs;
+    FStateHeartbeatMs = AHeartbeatMs;
+  }
 
  private:
   // Reads the settings and configures the log; returns the read error, if
   // any, so that a start can fail on it while creation goes on without.
   std::exception_ptr LoadSettings();
-  // Records each rule before its add is launched, so that no crash can lose it.
-  void AddFirewallRules(TPPPDevice ADevice);
   void DeleteFirewallRules(const std::vector<String>& ARuleNames);
   struct TFirewallCommand;
   // Which of ACommands ended within the limit, raising the checkpoint meanwhile.
   std::vector<bool> WaitForCommands(const std::vector<TFirewallCommand>& ACommands);
-  // Waits, within the limit, for the adds AddFirewallRules started.
-  void WaitForFirewallAdds();
+  // Ends the firewall adds' retries and waits, within the limit, for those still running.
+  void StopFirewallAdds();
   // Waits, within the limit, for the deletes DeleteFirewallRules started, and
   // forgets the rules whose delete has ended.
   void WaitForFirewallDeletes();
@@ -63,8 +74,10 @@ class Ttovrikservice : public TServiceModule {
   // link does not stop is reported and left alive.
   void ClearServices(bool AReportProgress);
   void AbandonWorker(std::unique_ptr<TLinkWorker> AWorker);
-  // A register's outage or its end, to the event log; called on its link's thread.
-  void TellOutage(int32_t AComNumber, bool ADown, const String& ACause);
+  // A register's outage or its end, to the event log; called on its link's
+  // thread (ARules false) or the firewall keeper's (ARules true). A register
+  // is down while either is, and each outage is told once each way.
+  void TellOutage(int32_t AComNumber, bool ARules, bool ADown, const String& ACause);
   // AName in the executable's folder.
   String FileBesideExecutable(const String& AName);
 
@@ -80,9 +93,20 @@ class Ttovrikservice : public TServiceModule {
     std::unique_ptr<TLaunchedCommand> Command;
   };
   std::vector<TFirewallCommand> FPendingDeletes;
-  // The adds of the start: a delete launched while one still runs could end
-  // before it and leave its rule open.
-  std::vector<TFirewallCommand> FPendingAdds;
   TFirewallRuleRecord FRules;
   int32_t FFirewallWaitMs = 15000;
+  TStateSink& FStateSink;
+  int32_t FStateMinGapMs = 1000;
+  int32_t FStateHeartbeatMs = 60000;
+  // While the service runs; the keeper's handlers write to the publisher,
+  // so the keeper goes first.
+  std::unique_ptr<TStatePublisher> FState;
+  std::unique_ptr<TFirewallKeeper> FKeeper;
+  struct TRegisterOutage {
+    bool LinkDown = false;
+    bool RulesDown = false;
+    bool Told = false;
+  };
+  std::mutex FOutageLock;  // guards FOutages: link threads and the keeper's tell outages
+  std::map<int32_t, TRegisterOutage> FOutages;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // Recording fakes of what the service module needs around it. Every fake
 // appends to one shared journal, so a test sees the order across all of them.
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -12,6 +14,8 @@
 #include "platform/exception.h"
 #include "service/FirewallRuleRecord.h"
 #include "service/ServiceHost.h"
+#include "service/StatePublisher.h"
+#include "settings/LinkStateRecord.h"
 
 struct TJournal {
   std::mutex Lock;  // guards Lines: workers may be destroyed on other threads
@@ -31,21 +35,35 @@ struct TLoggedEvent {
 
 class TFakeEventLog : public TEventLogWriter {
  public:
+  // Read directly only while no other thread can write (before a start, after a stop).
   std::vector<TLoggedEvent> Events;
   void WriteEvent(const String& AMessage, uint16_t AEventType, uint16_t ACategory, uint32_t AEventID) override {
+    std::lock_guard<std::mutex> lock(FLock);
     Events.push_back({AMessage, AEventType, ACategory, AEventID});
   }
+  // The entries so far, while link threads or the firewall keeper may write.
+  std::vector<TLoggedEvent> Copy() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return Events;
+  }
+
+ private:
+  std::mutex FLock;
 };
 
-// A command that runs for a given time from its launch; WaitFor really waits,
-// and notes in the journal when it has seen the command end.
+// A command that runs for a given time from its launch; WaitFor really waits.
+// A delete notes in the journal when a wait has seen it end; an add, awaited
+// on the firewall keeper's own thread at no fixed point, does not.
 class TFakeCommand : public TLaunchedCommand {
  public:
-  TFakeCommand(TJournal& AJ, String AName, int32_t ARunsMs, bool ANeverEnds)
+  TFakeCommand(TJournal& AJ, String AName, std::chrono::steady_clock::time_point AEnd, bool ANeverEnds,
+               uint32_t AExitCode, bool AJournalEnd)
       : FJournal(AJ),
         FName(std::move(AName)),
-        FEnd(std::chrono::steady_clock::now() + std::chrono::milliseconds(ARunsMs)),
-        FNeverEnds(ANeverEnds) {}
+        FEnd(AEnd),
+        FNeverEnds(ANeverEnds),
+        FExitCode(AExitCode),
+        FJournalEnd(AJournalEnd) {}
   bool WaitFor(int32_t ATimeoutMs) override {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ATimeoutMs);
     if (FNeverEnds || limit < FEnd) {
@@ -53,14 +71,13 @@ class TFakeCommand : public TLaunchedCommand {
       return false;
     }
     std::this_thread::sleep_until(FEnd);
-    FJournal.Add(u"ended " + FName);
+    if (!FEnded && FJournalEnd) FJournal.Add(u"ended " + FName);
     FEnded = true;
     return true;
   }
-  // Every command ends with 0 once a wait has seen it end.
   bool GetExitCode(uint32_t& ACode) override {
     if (!FEnded) return false;
-    ACode = 0;
+    ACode = FExitCode;
     return true;
   }
 
@@ -69,42 +86,67 @@ class TFakeCommand : public TLaunchedCommand {
   String FName;
   std::chrono::steady_clock::time_point FEnd;
   bool FNeverEnds;
+  uint32_t FExitCode;
+  bool FJournalEnd;
   bool FEnded = false;
 };
 
 // Records "add-IN 7001" and the like, and every parameter string as given.
+// Commands are launched from the service's thread and the firewall keeper's.
 class TFakeCommands : public TCommandLauncher {
  public:
   explicit TFakeCommands(TJournal& AJ) : FJournal(AJ) {}
-  std::vector<String> Parameters;
   int32_t RunsMs = 0;       // how long each awaitable delete runs
   bool NeverEnd = false;    // awaitable deletes that never end
   int32_t AddRunsMs = 0;    // how long each awaitable add runs
   bool NotStarted = false;  // the system starts no command: nothing to wait for
+  // While set, every add launched ends with exit code 1, as netsh does while
+  // the firewall service is not running.
+  std::atomic<bool> FirewallDown{false};
   void Launch(const String& AParameters) override { Record(AParameters); }
   std::unique_ptr<TLaunchedCommand> LaunchAwaitable(const String& AParameters) override {
     const bool add = AParameters.find(u" add rule ") != String::npos;
-    if (NotStarted) {
-      Record(AParameters);
-      return nullptr;
-    }
-    return std::make_unique<TFakeCommand>(FJournal, Record(AParameters), add ? AddRunsMs : RunsMs, !add && NeverEnd);
+    const String line = Record(AParameters);
+    if (NotStarted) return nullptr;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(add ? AddRunsMs : RunsMs);
+    std::lock_guard<std::mutex> lock(FLock);
+    if (add) FAddEnds.push_back(end);
+    return std::make_unique<TFakeCommand>(FJournal, line, end, !add && NeverEnd, add && FirewallDown.load() ? 1 : 0,
+                                          !add);
+  }
+  std::vector<String> Parameters() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FParameters;
+  }
+  // How many adds were launched for the rule (e.g. "add-IN 7001").
+  size_t Launches(const String& ALine) {
+    std::lock_guard<std::mutex> lock(FLock);
+    return static_cast<size_t>(std::count(FLines.begin(), FLines.end(), ALine));
   }
 
  private:
   String Record(const String& AParameters) {
-    Parameters.push_back(AParameters);
     const bool add = AParameters.find(u" add rule ") != String::npos;
     const size_t name = AParameters.find(u"name=tovrikservice_") + 19;
     const size_t end = AParameters.find(u'_', name);
     const String port = AParameters.substr(name, end - name);
     const String dir = AParameters.compare(end, 3, u"_IN") == 0 ? u"IN" : u"OUT";
-    const String line = (add ? u"add-" : u"delete-") + dir + u" " + port;
-    FJournal.Add(line);
+    String line = (add ? u"add-" : u"delete-") + dir + u" " + port;
+    std::lock_guard<std::mutex> lock(FLock);
+    FParameters.push_back(AParameters);
+    FLines.push_back(line);
+    // A delete launched while an add still runs could end first and leave the rule open.
+    const auto now = std::chrono::steady_clock::now();
+    const bool addRunning = std::any_of(FAddEnds.begin(), FAddEnds.end(), [&](auto AEnd) { return AEnd > now; });
+    FJournal.Add(!add && addRunning ? line + u" while an add runs" : line);
     return line;
   }
 
   TJournal& FJournal;
+  std::mutex FLock;  // guards the fields below
+  std::vector<String> FParameters;
+  std::vector<String> FLines;
+  std::vector<std::chrono::steady_clock::time_point> FAddEnds;
 };
 
 // A worker whose TCP port is in AHung stands for a library that never returns:
@@ -128,8 +170,10 @@ class TFakeWorker : public TLinkWorker {
   }
   int32_t ComNumber() const override { return FComNumber; }
   void SetOutageHandler(std::function<void(bool, const String&)> AHandler) override { Outage = std::move(AHandler); }
-  // What the module asked to be told of this link's outages.
+  void SetStateHandler(TLinkStateHandler AHandler) override { State = std::move(AHandler); }
+  // What the module asked to be told of this link's outages and states.
   std::function<void(bool, const String&)> Outage;
+  TLinkStateHandler State;
 
  private:
   TJournal& FJournal;
@@ -162,6 +206,42 @@ class TFakeFiles : public TServiceFiles {
   std::vector<String> CreatedFolders;
   String ExecutableName() override { return Executable; }
   void ForceDirectories(const String& AFolder) override { CreatedFolders.push_back(AFolder); }
+};
+
+// The published state in memory: each write's bytes, and whether the file was removed.
+class TMemoryStateSink : public TStateSink {
+ public:
+  void Write(const String& APath, const std::string& ABytes) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    FPath = APath;
+    FBytes = ABytes;
+    ++FWrites;
+    FRemoved = false;
+  }
+  void Remove(const String&) override {
+    std::lock_guard<std::mutex> lock(FLock);
+    FRemoved = true;
+  }
+  // The last record written; false when none was, or it was removed since.
+  bool Last(TServiceStateRecord& ARecord) {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FWrites > 0 && !FRemoved && ReadStateRecord(FBytes, ARecord);
+  }
+  bool Removed() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FRemoved;
+  }
+  String Path() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FPath;
+  }
+
+ private:
+  std::mutex FLock;
+  String FPath;
+  std::string FBytes;
+  int FWrites = 0;
+  bool FRemoved = false;
 };
 
 // The remembered firewall rules in memory: the module tests do not share the

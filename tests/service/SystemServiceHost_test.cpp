@@ -55,13 +55,15 @@ TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
   TLinkWorkerFactory workers;
   TFakeFiles files;
   TMemoryRuleStore rules;
+  TMemoryStateSink stateSink;
   files.Executable = executable;
-  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files, rules);
+  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files, rules, stateSink);
   module->ServiceCreate();
 
   bool started = true;
   RunOffMainThread([&] {
-    TThreadLaunchFaults faults({2});  // the second worker's thread
+    // The state writer's thread, the firewall keeper's, the first worker's, then the second worker's.
+    TThreadLaunchFaults faults({4});
     module->ServiceStart(started);
   });
   EXPECT_FALSE(started);
@@ -125,8 +127,9 @@ TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
   TLinkWorkerFactory workers;
   TFakeFiles files;
   TMemoryRuleStore rules;
+  TMemoryStateSink stateSink;
   files.Executable = dir.u16string() + u"\\tovriksvc.exe";
-  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files, rules);
+  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files, rules, stateSink);
   int progress = 0;
   module->SetProgressHandler([&] { ++progress; });
   module->ServiceCreate();

@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "diagnostics/LogFile.h"
 #include "diagnostics/VersionInfo.h"
+#include "identity/ServiceIdentity.h"
+#include "link/LinkPauses.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "service/FirewallRuleRecord.h"
 #include "service/ServiceFakes.h"
@@ -43,7 +47,7 @@ class TServiceModuleTest : public ::testing::Test {
     // The module splits paths at "\" like Windows does; the folder below is
     // real on every platform, so the settings file can be written there.
     FFiles.Executable = FDir.u16string() + u"\\tovriksvc.exe";
-    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles, FRuleStore);
+    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles, FRuleStore, FStateSink);
     FModule->SetProgressHandler([this] { FJournal.Add(u"progress"); });
   }
   void TearDown() override {
@@ -89,6 +93,7 @@ class TServiceModuleTest : public ::testing::Test {
   TFakeWorkers FWorkers{FJournal};
   TFakeFiles FFiles;
   TMemoryRuleStore FRuleStore;
+  TMemoryStateSink FStateSink;
   std::unique_ptr<Ttovrikservice> FModule;
 };
 
@@ -115,9 +120,8 @@ TEST_F(TServiceModuleTest, StartAndStopRunRulesAndWorkersInOrder) {
   EXPECT_EQ(Lines(), (std::vector<String>{
                          u"destroy 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003", u"progress",
                          // No delete before the start's adds have ended.
-                         u"ended add-IN 7001", u"ended add-OUT 7001", u"ended add-IN 7002", u"ended add-OUT 7002",
-                         u"ended add-IN 7003", u"ended add-OUT 7003", u"delete-IN 7001", u"delete-OUT 7001",
-                         u"delete-IN 7002", u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003",
+                         u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002", u"delete-OUT 7002",
+                         u"delete-IN 7003", u"delete-OUT 7003",
                          // The stop ends once its deletes have.
                          u"ended delete-IN 7001", u"ended delete-OUT 7001", u"ended delete-IN 7002",
                          u"ended delete-OUT 7002", u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
@@ -130,7 +134,7 @@ TEST_F(TServiceModuleTest, FirewallCommandsAreTheNetshParameterStrings) {
   FModule->ServiceCreate();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(FCommands.Parameters,
+  EXPECT_EQ(FCommands.Parameters(),
             (std::vector<String>{
                 // Each add deletes a rule of its name left by a run that ended without its stop.
                 u"/C netsh advfirewall firewall delete rule name=tovrikservice_7777_IN & "
@@ -148,7 +152,7 @@ TEST_F(TServiceModuleTest, NoFirewallRuleSettingStartsNoCommand) {
   FModule->ServiceCreate();
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Stop());
-  EXPECT_TRUE(FCommands.Parameters.empty());
+  EXPECT_TRUE(FCommands.Parameters().empty());
   EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"start 7001", u"progress", u"start 7002", u"destroy 7001",
                                           u"progress", u"destroy 7002", u"progress"}));
 }
@@ -160,9 +164,8 @@ TEST_F(TServiceModuleTest, StopUsesTheRegistersOfTheLastStart) {
   WriteSettings("[settings]\nAddFirewallRule=0\n" + Register(4, 7009));
   FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"ended add-IN 7001", u"ended add-OUT 7001",
-                                          u"delete-IN 7001", u"delete-OUT 7001", u"ended delete-IN 7001",
-                                          u"ended delete-OUT 7001"}));
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"delete-IN 7001", u"delete-OUT 7001",
+                                          u"ended delete-IN 7001", u"ended delete-OUT 7001"}));
 }
 
 TEST_F(TServiceModuleTest, EmptyRegisterListStillStarts) {
@@ -188,26 +191,11 @@ TEST_F(TServiceModuleTest, FailingWorkerLeavesEarlierLinksInPlaceAndDeletesTheRu
   FWorkers.Failing = {7002};
   FModule->ServiceCreate();
   EXPECT_FALSE(Start());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"progress",
-                                          u"add-IN 7001",
-                                          u"add-OUT 7001",
-                                          u"start 7001",
-                                          u"progress",
-                                          u"add-IN 7002",
-                                          u"add-OUT 7002",
-                                          u"start 7002",
-                                          u"ended add-IN 7001",
-                                          u"ended add-OUT 7001",
-                                          u"ended add-IN 7002",
-                                          u"ended add-OUT 7002",
-                                          u"delete-IN 7001",
-                                          u"delete-OUT 7001",
-                                          u"delete-IN 7002",
-                                          u"delete-OUT 7002",
-                                          u"ended delete-IN 7001",
-                                          u"ended delete-OUT 7001",
-                                          u"ended delete-IN 7002",
-                                          u"ended delete-OUT 7002"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<String>{u"progress", u"add-IN 7001", u"add-OUT 7001", u"start 7001", u"progress",
+                                 u"add-IN 7002", u"add-OUT 7002", u"start 7002", u"delete-IN 7001", u"delete-OUT 7001",
+                                 u"delete-IN 7002", u"delete-OUT 7002", u"ended delete-IN 7001",
+                                 u"ended delete-OUT 7001", u"ended delete-IN 7002", u"ended delete-OUT 7002"}));
   EXPECT_TRUE(Remembered().empty());
   ASSERT_EQ(FEventLog.Events.size(), 1u);
   EXPECT_EQ(FEventLog.Events[0].Message, u"Ошибка при запуске службы: varnok api not loaded");
@@ -230,18 +218,12 @@ TEST_F(TServiceModuleTest, AWorkerThatDoesNotStopIsAbandonedAndTheStopGoesOn) {
   ASSERT_TRUE(Start());
   FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"abandoned 7001",       u"progress",
-                                          u"destroy 7002",         u"progress",
-                                          u"destroy 7003",         u"progress",
-                                          u"ended add-IN 7001",    u"ended add-OUT 7001",
-                                          u"ended add-IN 7002",    u"ended add-OUT 7002",
-                                          u"ended add-IN 7003",    u"ended add-OUT 7003",
-                                          u"delete-IN 7001",       u"delete-OUT 7001",
-                                          u"delete-IN 7002",       u"delete-OUT 7002",
-                                          u"delete-IN 7003",       u"delete-OUT 7003",
-                                          u"ended delete-IN 7001", u"ended delete-OUT 7001",
-                                          u"ended delete-IN 7002", u"ended delete-OUT 7002",
-                                          u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
+  EXPECT_EQ(Lines(),
+            (std::vector<String>{u"abandoned 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003",
+                                 u"progress", u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002",
+                                 u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003", u"ended delete-IN 7001",
+                                 u"ended delete-OUT 7001", u"ended delete-IN 7002", u"ended delete-OUT 7002",
+                                 u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
   EXPECT_EQ(FModule->WorkerCount(), 0u);
   ASSERT_EQ(FEventLog.Events.size(), 2u);
   EXPECT_EQ(FEventLog.Events[1].Message, u"Связь с кассой на COM3 не остановилась за 30 с и оставлена");
@@ -430,6 +412,127 @@ TEST_F(TServiceModuleTest, ARegistersOutageAndItsEndGoToTheEventLog) {
 
 // A firewall command the system does not start is told in the log, and its
 // rule stays remembered for a later delete.
+// Polls ACondition for up to 10 s.
+template <typename TCondition>
+bool Eventually(TCondition ACondition) {
+  for (int i = 0; i < 1000; ++i) {
+    if (ACondition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Short waits for the firewall keeper's retries and the outage report,
+// restored after the test.
+class TShortPauses {
+ public:
+  TShortPauses() : FSaved(GetLinkPauses()) {
+    TLinkPauses p = FSaved;
+    p.RetryFirstMs = 50;
+    p.RetryMaxMs = 100;
+    p.OutageReportMs = 300;
+    SetLinkPauses(p);
+  }
+  ~TShortPauses() { SetLinkPauses(FSaved); }
+
+ private:
+  TLinkPauses FSaved;
+};
+
+// A firewall not yet running at the start fails every add: they are tried
+// again until it runs, the register is down meanwhile (in the state file, and
+// once in the event log), and up when both rules are in place.
+TEST_F(TServiceModuleTest, FailedFirewallAddsAreTriedAgainUntilTheFirewallRuns) {
+  TShortPauses pauses;
+  WriteSettings("[settings]\n" + Register(3, 7001));
+  FModule->SetStateWriteGaps(10, 60000);
+  FCommands.FirewallDown = true;
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  FWorkers.Created[0]->State(TLinkState{TLinkPhase::Running, 1, String(), 0, 0});
+  const auto rulesAre = [this](TRulesPhase APhase) {
+    TServiceStateRecord record;
+    return FStateSink.Last(record) && record.Registers.size() == 1 && record.Registers[0].Rules == APhase;
+  };
+  ASSERT_TRUE(Eventually([&] { return FCommands.Launches(u"add-IN 7001") >= 3 && rulesAre(TRulesPhase::Failed); }));
+  TServiceStateRecord record;
+  ASSERT_TRUE(FStateSink.Last(record));
+  EXPECT_EQ(record.Registers[0].RulesError, u"tovrikservice_7001_IN: exit code 1; tovrikservice_7001_OUT: exit code 1");
+  EXPECT_FALSE(RegisterUp(record.Registers[0]));
+  ASSERT_TRUE(Eventually([&] { return !FEventLog.Copy().empty(); }));
+  FCommands.FirewallDown = false;
+  ASSERT_TRUE(Eventually([&] { return rulesAre(TRulesPhase::InPlace); }));
+  ASSERT_TRUE(FStateSink.Last(record));
+  EXPECT_TRUE(RegisterUp(record.Registers[0]));
+  EXPECT_TRUE(record.Registers[0].RulesError.empty());
+  const size_t launched = FCommands.Launches(u"add-IN 7001");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(FCommands.Launches(u"add-IN 7001"), launched);  // no add once they are in place
+  ASSERT_TRUE(Stop());
+  std::vector<String> told;
+  for (const TLoggedEvent& e : FEventLog.Events)
+    if (e.EventID != service_identity::kTextEventId) told.push_back(e.Message);
+  EXPECT_EQ(told, (std::vector<String>{u"Связь с кассой на COM3 не работает 1 с: правило брандмауэра не добавлено "
+                                       u"(tovrikservice_7001_IN: exit code 1; tovrikservice_7001_OUT: exit code 1)",
+                                       u"Связь с кассой на COM3 снова работает"}));
+  FModule->ServiceDestroy();
+}
+
+// A register is down while its link or its rules are, and its outage is told
+// once each way whichever of them goes first.
+TEST_F(TServiceModuleTest, ALinkAndItsRulesDownAreOneOutage) {
+  TShortPauses pauses;
+  WriteSettings("[settings]\n" + Register(3, 7001));
+  FCommands.FirewallDown = true;
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Eventually([&] { return FEventLog.Copy().size() >= 2; }));  // the start, the rules' outage
+  FWorkers.Created[0]->Outage(true, u"библиотека возвращает ошибку -9");
+  FCommands.FirewallDown = false;
+  ASSERT_TRUE(Eventually([&] {
+    TServiceStateRecord record;
+    return FStateSink.Last(record) && record.Registers[0].Rules == TRulesPhase::InPlace;
+  }));
+  EXPECT_EQ(FEventLog.Copy().size(), 2u);  // the link is still down
+  FWorkers.Created[0]->Outage(false, String());
+  ASSERT_TRUE(Stop());
+  ASSERT_EQ(FEventLog.Events.size(), 3u);
+  EXPECT_EQ(FEventLog.Events[1].EventID, service_identity::kLinkDownEventId);
+  EXPECT_EQ(FEventLog.Events[2].EventID, service_identity::kLinkUpEventId);
+  FModule->ServiceDestroy();
+}
+
+// The state file beside the executable names the process and each register
+// as its link tells it, and goes when the service stops.
+TEST_F(TServiceModuleTest, TheStateFileTellsEachRegisterAndGoesAtTheStop) {
+  WriteSettings("[settings]\nAddFirewallRule=0\n" + Register(3, 7001) + Register(4, 7002));
+  FModule->SetStateWriteGaps(10, 60000);
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  FWorkers.Created[0]->State(TLinkState{TLinkPhase::Running, 1, String(), 0, 0});
+  FWorkers.Created[1]->State(TLinkState{TLinkPhase::Retrying, 3, u"initialization refused", 3, 20000});
+  TServiceStateRecord record;
+  ASSERT_TRUE(Eventually([&] {
+    return FStateSink.Last(record) && record.Registers.size() == 2 &&
+           record.Registers[1].Phase == TLinkPhase::Retrying && record.Registers[0].Phase == TLinkPhase::Running;
+  }));
+  EXPECT_EQ(FStateSink.Path(), FDir.u16string() + u"\\tovriksvc.state");
+  EXPECT_EQ(record.ProcessId, platform::CurrentProcessId());
+  EXPECT_FALSE(record.Written.empty());
+  EXPECT_EQ(record.Registers[0].ComNumber, 3);
+  EXPECT_EQ(record.Registers[0].TCPPort, 7001);
+  EXPECT_EQ(record.Registers[0].Rules, TRulesPhase::Off);
+  EXPECT_TRUE(RegisterUp(record.Registers[0]));
+  EXPECT_EQ(record.Registers[1].Attempts, 3);
+  EXPECT_EQ(record.Registers[1].LastError, u"initialization refused");
+  EXPECT_FALSE(record.Registers[1].LastErrorTime.empty());
+  EXPECT_EQ(record.Registers[1].RetryInSeconds, 20);
+  EXPECT_FALSE(FStateSink.Removed());
+  ASSERT_TRUE(Stop());
+  EXPECT_TRUE(FStateSink.Removed());
+  FModule->ServiceDestroy();
+}
+
 TEST_F(TServiceModuleTest, FirewallCommandsNotStartedAreLogged) {
   WriteSettings("[settings]\nLog=1\n" + Register(3, 7001));
   FCommands.NotStarted = true;
@@ -555,7 +658,7 @@ TEST_F(TServiceModuleTest, RememberedRulesAreDeletedWhenNoRunningRegisterClaimsT
       FModule->ServiceDestroy();
       EXPECT_EQ(Remembered(), RulesOf({7001, 7002}));
     }
-    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles, FRuleStore);
+    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles, FRuleStore, FStateSink);
     FModule->SetFirewallWaitLimit(300);
     FWorkers.Failing = c.Failing;
     FCommands.NeverEnd = c.DeletesNeverEnd;
@@ -598,9 +701,8 @@ TEST_F(TServiceModuleTest, StopWaitsForAStillRunningAddBeforeItsDeletes) {
   ASSERT_TRUE(Start());
   FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"ended add-IN 7001", u"ended add-OUT 7001",
-                                          u"delete-IN 7001", u"delete-OUT 7001", u"ended delete-IN 7001",
-                                          u"ended delete-OUT 7001"}));
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"delete-IN 7001", u"delete-OUT 7001",
+                                          u"ended delete-IN 7001", u"ended delete-OUT 7001"}));
   EXPECT_TRUE(Remembered().empty());
 }
 

@@ -44,7 +44,7 @@ class TLoggedService {
     std::ofstream(fs::path(FDir.u16string() + u"\\tovriksvc.ini"), std::ios::binary)
         << "[settings]\nLog=1\nAddFirewallRule=0\n"
         << ARegisters;
-    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles, FRules);
+    FModule = std::make_unique<Ttovrikservice>(FEventLog, FCommands, FWorkers, FFiles, FRules, FStateSink);
     FModule->ServiceCreate();
   }
   ~TLoggedService() {
@@ -92,6 +92,7 @@ class TLoggedService {
   TLinkWorkerFactory FWorkers;
   TFakeFiles FFiles;
   TMemoryRuleStore FRules;
+  TMemoryStateSink FStateSink;
   std::unique_ptr<Ttovrikservice> FModule;
 };
 
