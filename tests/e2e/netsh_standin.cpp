@@ -5,7 +5,9 @@
 // - netsh-rules.txt: the rules there are, one name a line, as netsh keeps
 //   them: an add adds one rule of its name, a delete removes every one;
 // - netsh-slow.txt, when a test writes it: "MS COUNT" makes the next COUNT
-//   deletes take MS milliseconds each before they remove their rule.
+//   deletes take MS milliseconds each before they remove their rule;
+// - netsh-down, while a test keeps it: the firewall is not running, and every
+//   call fails with exit code 1 and changes no rule (recorded all the same).
 // Several instances run at once: each takes netsh-lock for its reads and writes.
 #include <windows.h>
 
@@ -104,7 +106,8 @@ int wmain() {
     if (ms > 0) Sleep(static_cast<DWORD>(ms));
   }
   TLock lock;
-  if (!name.empty() && (add || remove)) {
+  const bool down = GetFileAttributesW(Beside(L"netsh-down").c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!down && !name.empty() && (add || remove)) {
     std::vector<std::string> rules = ReadLines(Beside(L"netsh-rules.txt"));
     if (add)
       rules.push_back(name);
@@ -114,5 +117,5 @@ int wmain() {
   }
   std::ofstream calls(Beside(L"netsh-calls.txt").c_str(), std::ios::binary | std::ios::app);
   calls << line << "\r\n";
-  return calls ? 0 : 1;
+  return calls && !down ? 0 : 1;
 }
