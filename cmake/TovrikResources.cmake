@@ -1,9 +1,12 @@
 # Windows resources of the project's executables and DLLs:
-#   tovrik_add_windows_resources(target [DESCRIPTION text] [VERSION a.b.c.d] [EXTRA_RC file.rc ...])
+#   tovrik_add_windows_resources(target [DESCRIPTION text] [VERSION a.b.c.d] [EXTRA_RC file.rc ...]
+#                                [EXTRA_DEPENDS file ...])
 # gives the target a VERSIONINFO with the CMake project version (or VERSION) as
 # its file version, an application manifest (asInvoker) and the string table the log
 # reads its version caption from. EXTRA_RC files (message tables, icons) are
-# included into the same resource script, so the target has one resource object.
+# included into the same resource script, so the target has one resource object;
+# EXTRA_DEPENDS names the files they pull in (a message table's binaries), so
+# that a changed one compiles the resources again.
 # Does nothing on other platforms.
 include_guard(GLOBAL)
 
@@ -13,7 +16,7 @@ function(tovrik_add_windows_resources target)
   if(NOT WIN32)
     return()
   endif()
-  cmake_parse_arguments(R "" "DESCRIPTION;VERSION" "EXTRA_RC" ${ARGN})
+  cmake_parse_arguments(R "" "DESCRIPTION;VERSION" "EXTRA_RC;EXTRA_DEPENDS" ${ARGN})
   if(NOT R_VERSION)
     set(R_VERSION ${PROJECT_VERSION})
   endif()
@@ -28,7 +31,8 @@ function(tovrik_add_windows_resources target)
   list(GET parts 3 TOVRIK_RC_V4)
   set(TOVRIK_RC_VERSION ${R_VERSION})
   # Kept for a twin of the target (tovrik_add_version_twin).
-  set_target_properties(${target} PROPERTIES TOVRIK_RC_DESCRIPTION "${R_DESCRIPTION}" TOVRIK_RC_EXTRA "${R_EXTRA_RC}")
+  set_target_properties(${target} PROPERTIES TOVRIK_RC_DESCRIPTION "${R_DESCRIPTION}" TOVRIK_RC_EXTRA "${R_EXTRA_RC}"
+                                             TOVRIK_RC_EXTRA_DEPENDS "${R_EXTRA_DEPENDS}")
   get_target_property(type ${target} TYPE)
   get_target_property(output_name ${target} OUTPUT_NAME)
   if(NOT output_name)
@@ -67,7 +71,7 @@ function(tovrik_add_windows_resources target)
     COMMAND ${CMAKE_RC_COMPILER} -c 65001 --input-format=rc --output-format=coff
             -I ${PROJECT_SOURCE_DIR}/src -I ${dir} ${dir}/${target}.rc ${object}
     DEPENDS ${dir}/${target}.rc ${TOVRIK_RC_MANIFEST} ${PROJECT_SOURCE_DIR}/src/diagnostics/LogResources.h
-            ${R_EXTRA_RC}
+            ${R_EXTRA_RC} ${R_EXTRA_DEPENDS}
     COMMENT "Compiling the resources of ${target}"
     VERBATIM)
   set_source_files_properties(${object} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
@@ -103,5 +107,10 @@ function(tovrik_add_version_twin twin)
   if(NOT extra)
     set(extra "")
   endif()
-  tovrik_add_windows_resources(${twin} DESCRIPTION "${description}" VERSION ${T_VERSION} EXTRA_RC ${extra})
+  get_target_property(extra_depends ${T_OF} TOVRIK_RC_EXTRA_DEPENDS)
+  if(NOT extra_depends)
+    set(extra_depends "")
+  endif()
+  tovrik_add_windows_resources(${twin} DESCRIPTION "${description}" VERSION ${T_VERSION} EXTRA_RC ${extra}
+                               EXTRA_DEPENDS ${extra_depends})
 endfunction()

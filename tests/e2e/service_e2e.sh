@@ -2,6 +2,7 @@
 # End-to-end tests of the service under Wine, with Wine's own service manager.
 #   service_e2e.sh SCENARIO ARCH PREFIX SERVICE_EXE VARNOK_DLL SVCCLIENT_EXE NETSH_EXE [TOVRIKCFG_EXE]
 # SCENARIO: install | run | novarnok | bare | repeat | cfg | lookalike | firewall | hung | hung_stop | restart | heal
+#           | firewall_down
 # TOVRIK_E2E_LOCALE: the locale of the run, and so Wine's ANSI code page
 # (default C.UTF-8: code page 1252; ru_RU.UTF-8: 1251).
 # One wineserver is kept alive for the whole scenario (the service dies with
@@ -65,7 +66,7 @@ rm -rf "$app_dir"
 mkdir -p "$app_dir"
 cp "$svc_exe" "$app_dir/tovriksvc.exe"
 cp "$netsh_exe" "$sys_dir/netsh.exe"
-rm -f "$netsh_calls" "$netsh_rules_file" "$netsh_slow"
+rm -f "$netsh_calls" "$netsh_rules_file" "$netsh_slow" "$sys_dir/netsh-down"
 
 # write_settings PORT... : Log on, one register per port from COM3 on.
 write_settings() {
@@ -631,6 +632,14 @@ scenario_heal() {
   note "each outage told once in the event log, and its end"
 
   grep -qa 'TPPPServiceV2 COM5: next try in' "$log_file" || fail "COM5 is not waiting to retry"
+  # status needs no log: deleted, it still tells every register from the state file.
+  cp "$cfg_exe" "$work/tovrikcfg.exe"
+  rm -f "$log_file"
+  cfg_status --json
+  [ "$status_rc" = 1 ] || fail "status exited $status_rc with COM5 down: $(cat "$work/status.txt")"
+  [ "$(grep -oF '"State":"running"' "$work/status.txt" | wc -l)" = 2 ] || fail "status --json: $(cat "$work/status.txt")"
+  grep -qF '"State":"waiting to retry"' "$work/status.txt" || fail "status --json: $(cat "$work/status.txt")"
+  note "the log deleted: status tells COM3 and COM4 running, COM5 waiting to retry (exit 1)"
   local start
   start=$(date +%s)
   w sc stop tovrikservice >/dev/null
@@ -639,6 +648,73 @@ scenario_heal() {
   wait_no_service_process
   rm -f "$app_dir/varnok_sim.ctl"
   note "stopped $took s after sc stop, COM5 in its back-off"
+}
+
+# ---- A firewall that comes up after the service, as at boot: every add fails
+# while it is down and is tried again with the back-off, and every rule is in
+# place within a minute of it coming up. The log is off, so tovrikcfg status
+# tells the registers from the service's state file alone.
+state_file="$app_dir/tovriksvc.state"
+cfg_status() {  # [--json]: output into $work/status.txt, exit status into $status_rc
+  w "$work/tovrikcfg.exe" status "$@" | tr -d '\r' >"$work/status.txt"
+  status_rc=${PIPESTATUS[0]}
+}
+scenario_firewall_down() {
+  cp "$varnok_dll" "$app_dir/varnok.dll"
+  cp "$cfg_exe" "$work/tovrikcfg.exe"
+  write_settings 7001 7002
+  sed -i 's/^Log=1/Log=0/' "$app_dir/tovriksvc.ini"
+  : >"$sys_dir/netsh-down"
+  install_service
+  rm -f "$log_file"
+  sc_start
+  wait_running
+  local started i up took
+  started=$(date +%s)
+  wait_netsh_calls add 1 7001 7002
+  for i in $(seq 1 40); do
+    grep -qa 'Rules=failed' "$state_file" 2>/dev/null && break
+    sleep 0.5
+  done
+  grep -qa 'Rules=failed' "$state_file" 2>/dev/null || fail "the state file does not tell the failed rules: $(cat "$state_file" 2>&1)"
+  cfg_status --json
+  [ "$status_rc" = 1 ] || fail "status exited $status_rc while the firewall was down: $(cat "$work/status.txt")"
+  grep -qF '"Rules":"failed"' "$work/status.txt" || fail "status does not tell the failed rules: $(cat "$work/status.txt")"
+  note "firewall down: the adds fail, the state file and status say so (exit 1)"
+  local left=$((10 - ($(date +%s) - started)))
+  [ "$left" -gt 0 ] && sleep "$left"
+  rm -f "$sys_dir/netsh-down"
+  up=$(date +%s)
+  for i in $(seq 1 130); do
+    [ "$(tr -d '\r' <"$netsh_rules_file" 2>/dev/null | sort | tr '\n' ' ')" = \
+      "tovrikservice_7001_IN tovrikservice_7001_OUT tovrikservice_7002_IN tovrikservice_7002_OUT " ] && break
+    sleep 0.5
+  done
+  took=$(($(date +%s) - up))
+  wait_rules tovrikservice_7001_IN tovrikservice_7001_OUT tovrikservice_7002_IN tovrikservice_7002_OUT
+  [ "$took" -le 60 ] || fail "the rules were in place $took s after the firewall came up"
+  note "firewall up 10 s after the start: every rule in place $took s later"
+  for i in $(seq 1 20); do
+    [ "$(grep -ac 'Rules=in place' "$state_file" 2>/dev/null)" = 2 ] && break
+    sleep 0.5
+  done
+  [ "$(grep -ac 'Rules=in place' "$state_file")" = 2 ] || fail "the state file: $(cat "$state_file")"
+  [ ! -e "$log_file" ] || fail "a log was written with Log=0"
+  cfg_status --json
+  [ "$status_rc" = 0 ] || fail "status exited $status_rc with every register up: $(cat "$work/status.txt")"
+  grep -qF '"Up":true' "$work/status.txt" || fail "status --json: $(cat "$work/status.txt")"
+  [ "$(grep -oF '"State":"running"' "$work/status.txt" | wc -l)" = 2 ] || fail "status --json: $(cat "$work/status.txt")"
+  cfg_status
+  grep -qF 'Итог: служба работает, все устройства запущены' "$work/status.txt" || fail "status: $(cat "$work/status.txt")"
+  note "status with Log=0: both registers running with their rules, exit 0"
+  # Down for 10 s only: no outage to tell.
+  grep -a 'warn:eventlog' "$events" | grep -qF "$(traced 'на COM3 ')" && fail "a 10 s firewall outage was told"
+  w sc stop tovrikservice >/dev/null
+  wait_stopped
+  wait_no_service_process
+  wait_rules
+  [ ! -e "$state_file" ] || fail "the state file outlived the stop: $(cat "$state_file")"
+  note "stop: no rule left, the state file gone"
 }
 
 # ---- A quick restart keeps the rules: the stop's deletes take 4 s each, and
