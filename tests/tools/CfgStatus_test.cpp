@@ -678,6 +678,16 @@ TEST_F(TCfgStatus, RecordNotFreshSaysWhy) {
         << c.Name << "\n"
         << Utf16ToUtf8(json.OutText);
   }
+  // Without the executable there is no file to look for.
+  SetUp();
+  FSources.Binary.Status = platform::TServiceQueryStatus::AccessDenied;
+  TRecordingOutput json;
+  EXPECT_EQ(RunStatus(true, json, FSources), 1);
+  EXPECT_NE(json.OutText.find(u"\"StateFile\":null,\"StateWritten\":null,\"StateError\":\"исполняемый файл службы "
+                              u"неизвестен, а файл лежит рядом с ним\",\"Devices\":[],\"Registers\":[],"),
+            String::npos)
+      << Utf16ToUtf8(json.OutText);
+  EXPECT_TRUE(FSources.Asked.empty());
 }
 
 // Without a log (off, deleted, or its start banner rotated away) status still

@@ -72,7 +72,7 @@ String LogTimeStamp(int64_t AMilliseconds) {
   unsigned month = 0, day = 0;
   CivilFromDays(days, year, month, day);
   char text[64];
-  std::snprintf(text, sizeof text, "%.2u.%.2u.%.4lld %.2d:%.2d:%.2d.%.3d", day, month, static_cast<long long>(year),
+  std::snprintf(text, sizeof text, "%.2u.%.2u.%.4d %.2d:%.2d:%.2d.%.3d", day, month, static_cast<int>(year),
                 static_cast<int>(rest / 3600000), static_cast<int>(rest / 60000 % 60),
                 static_cast<int>(rest / 1000 % 60), static_cast<int>(rest % 1000));
   return AsciiToString(text);
