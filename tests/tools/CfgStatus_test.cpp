@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "StatusRows.h"
 #include "StartLog.h"
 #include "StartLogOutcomes.h"
+#include "platform/exception.h"
+#include "settings/LinkStateRecord.h"
 #include "settings/PPPServiceSettings.h"
 #include "support/ScratchFolder.h"
 
@@ -196,7 +199,29 @@ const platform::TServiceRecovery kDayRecovery{86400,
                                                {platform::TRecoveryActionType::None, 0}},
                                               true};
 
-// A service manager, settings file and log of the test's choosing.
+// A register as the running service records it: up since a second after the
+// start, at the first try, its rules in place.
+TRegisterStateRecord RecordedRegister(int32_t ACom, int32_t APort) {
+  TRegisterStateRecord r;
+  r.ComNumber = ACom;
+  r.TCPPort = APort;
+  r.Phase = TLinkPhase::Running;
+  r.Since = u"16.12.2026 08:00:01.000";
+  r.Attempts = 1;
+  r.Rules = TRulesPhase::InPlace;
+  return r;
+}
+
+// What the process that runs the service (4711) published for kTwoRegisters.
+TServiceStateRecord RunningRecord() {
+  TServiceStateRecord record;
+  record.ProcessId = 4711;
+  record.Written = u"16.12.2026 08:00:59.500";
+  record.Registers = {RecordedRegister(3, 7777), RecordedRegister(4, 7779)};
+  return record;
+}
+
+// A service manager, settings file, state record and log of the test's choosing.
 class TFakeSources : public TStatusSources {
  public:
   platform::TServiceStateResult ServiceState{platform::TServiceQueryStatus::Found, platform::TServiceRunState::Running,
@@ -204,15 +229,24 @@ class TFakeSources : public TStatusSources {
   platform::TServiceQueryResult Binary{platform::TServiceQueryStatus::Found,
                                        u"\"C:\\Program Files\\Tovrik\\tovriksvc.exe\""};
   String SettingsFile;  // the file actually read
+  TServiceStateRecord Record = RunningRecord();
+  bool StateExists = true;
+  std::string StateBytes;  // read in place of Record's when not empty
+  String StateFailure;     // the system's reason for a file that cannot be read
   std::string Log;
   bool LogExists = true;
   std::string Rotated;  // the newest rotated log, "<log>.1.log"
   bool RotatedExists = false;
   platform::TEventLogReadResult Event;
   platform::TServiceRecoveryResult RecoveryActions{platform::TServiceQueryStatus::Found, kDayRecovery};
-  platform::TLocalTime LocalNow{2026, 12, 16, 8, 1, 0, 0};  // a minute after the lines of TLog
-  TScratchFolder* Folder = nullptr;                         // where the settings file lies
+  TScratchFolder* Folder = nullptr;  // where the settings file lies
   mutable std::vector<String> Asked;
+
+  TRegisterStateRecord& Recorded(int32_t ACom) {
+    for (TRegisterStateRecord& r : Record.Registers)
+      if (r.ComNumber == ACom) return r;
+    throw std::out_of_range("no such register in the record");
+  }
 
   platform::TServiceStateResult State() const override { return ServiceState; }
   platform::TServiceQueryResult BinaryPath() const override { return Binary; }
@@ -222,6 +256,13 @@ class TFakeSources : public TStatusSources {
     Asked.push_back(APath);
     ASettings.ReadFromFile(SettingsFile, AObserver);
   }
+  bool ReadStateFile(const String& APath, std::string& ABytes) const override {
+    Asked.push_back(APath);
+    if (!StateFailure.empty()) throw EFileError(StateFailure);
+    if (!StateExists) return false;
+    ABytes = StateBytes.empty() ? WriteStateRecord(Record) : StateBytes;
+    return true;
+  }
   std::unique_ptr<TLogBytes> OpenLog(const String& APath) const override {
     Asked.push_back(APath);
     const bool isRotated = APath.size() > 6 && APath.compare(APath.size() - 6, 6, u".1.log") == 0;
@@ -229,13 +270,19 @@ class TFakeSources : public TStatusSources {
     return std::make_unique<TStringLogBytes>(isRotated ? Rotated : Log);
   }
   platform::TEventLogReadResult LastStartEvent() const override { return Event; }
-  platform::TLocalTime Now() const override { return LocalNow; }
 };
 
 const char kTwoRegisters[] =
     "[settings]\r\nLog=1\r\n"
     "[COM3]\r\nTCPPort=7777\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=10.0.3.1\r\nIPKKT=10.0.3.2\r\nDNS=8.8.8.8\r\n"
     "[COM4]\r\nTCPPort=7779\r\nTCPPortKKT=7778\r\nSocksPort=1080\r\nIP=10.0.4.1\r\nIPKKT=10.0.4.2\r\nDNS=8.8.8.8\r\n";
+const char kThirdRegister[] = "[COM5]\r\nTCPPort=7780\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\nDNS=e\r\n";
+
+std::string WithLog(const char* ALog) { return std::string(kTwoRegisters).replace(12, 5, ALog); }
+std::string OnlyCom3() {
+  const std::string both(kTwoRegisters);
+  return both.substr(0, both.find("[COM4]"));
+}
 
 class TCfgStatus : public ::testing::Test {
  protected:
@@ -252,76 +299,122 @@ class TCfgStatus : public ::testing::Test {
   TFakeSources FSources;
 };
 
+using TChange = std::function<void(TFakeSources&, TScratchFolder&)>;
+
 TEST_F(TCfgStatus, AskedForTheFilesBesideTheExecutable) {
   const TStatusFacts status = GatherStatus(FSources);
   EXPECT_EQ(status.Executable, u"C:\\Program Files\\Tovrik\\tovriksvc.exe");
-  EXPECT_EQ(FSources.Asked, (std::vector<String>{u"C:\\Program Files\\Tovrik\\tovriksvc.ini",
+  EXPECT_EQ(status.StateFile, u"C:\\Program Files\\Tovrik\\tovriksvc.state");
+  EXPECT_EQ(FSources.Asked, (std::vector<String>{u"C:\\Program Files\\Tovrik\\tovriksvc.state",
+                                                 u"C:\\Program Files\\Tovrik\\tovriksvc.ini",
                                                  u"C:\\Program Files\\Tovrik\\tovrikservice.log"}));
+  EXPECT_TRUE(status.StateFresh);
   EXPECT_TRUE(AllUp(status));
 }
 
-// Exit 0 only for a running service whose every register came up.
-TEST_F(TCfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
+// Exit 0 only for a running service whose own fresh record has every register
+// up; the log, whether on, gone or rotated, does not decide.
+TEST_F(TCfgStatus, UpOnlyWhenTheFreshRecordHasEveryRegisterUp) {
+  using platform::TServiceRunState;
   const struct {
     const char* Name;
-    std::function<void(TFakeSources&, TScratchFolder&)> Change;
+    TChange Change;
     bool Up;
   } cases[] = {
       {"all up", [](TFakeSources&, TScratchFolder&) {}, true},
       {"stopped",
-       [](TFakeSources& ASources, TScratchFolder&) {
-         ASources.ServiceState.State = platform::TServiceRunState::Stopped;
-       },
-       false},
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.ServiceState.State = TServiceRunState::Stopped; }, false},
       {"paused",
-       [](TFakeSources& ASources, TScratchFolder&) {
-         ASources.ServiceState.State = platform::TServiceRunState::Paused;
-       },
-       false},
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.ServiceState.State = TServiceRunState::Paused; }, false},
       {"start pending",
-       [](TFakeSources& ASources, TScratchFolder&) {
-         ASources.ServiceState.State = platform::TServiceRunState::StartPending;
-       },
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.ServiceState.State = TServiceRunState::StartPending; },
        false},
       {"not installed",
        [](TFakeSources& ASources, TScratchFolder&) {
          ASources.ServiceState.Status = platform::TServiceQueryStatus::NotInstalled;
        },
        false},
-      {"one refused",
+      {"log off", [](TFakeSources&, TScratchFolder& AFolder) { AFolder.Write("tovriksvc.ini", WithLog("Log=0")); },
+       true},
+      {"log deleted", [](TFakeSources& ASources, TScratchFolder&) { ASources.LogExists = false; }, true},
+      {"start banner rotated away",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Log = TLog().Line(20, u"varnok run error -3").Bytes; },
+       true},
+      {"log folder relative",
+       [](TFakeSources&, TScratchFolder& AFolder) {
+         AFolder.Write("tovriksvc.ini", WithLog("Log=1\r\nLogFile=logs\\t.log"));
+       },
+       true},
+      // The log's outcomes no longer count: only the record does.
+      {"refused by the log, running by the record",
        [](TFakeSources& ASources, TScratchFolder&) {
          ASources.Log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).Bytes;
        },
+       true},
+      {"one failing", [](TFakeSources& ASources, TScratchFolder&) { ASources.Recorded(4).Phase = TLinkPhase::Failing; },
        false},
-      {"run errors",
-       [](TFakeSources& ASources, TScratchFolder&) { ASources.Log += TLog().Line(20, u"varnok run error -1").Bytes; },
-       false},
-      {"log off, outcome unknown",
-       [](TFakeSources&, TScratchFolder& AFolder) {
-         AFolder.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=0"));
+      {"one waiting to retry",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Recorded(4).Phase = TLinkPhase::Retrying; }, false},
+      {"one starting",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Recorded(3).Phase = TLinkPhase::Starting; }, false},
+      {"rules failed",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Recorded(4).Rules = TRulesPhase::Failed; }, false},
+      {"rules being added",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Recorded(4).Rules = TRulesPhase::Adding; }, false},
+      {"rules not wanted",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.Recorded(3).Rules = TRulesPhase::Off;
+         ASources.Recorded(4).Rules = TRulesPhase::Off;
        },
-       false},
-      {"no log file", [](TFakeSources& ASources, TScratchFolder&) { ASources.LogExists = false; }, false},
-      {"a register added after the start",
+       true},
+      {"a register added to the file since the start",
        [](TFakeSources&, TScratchFolder& AFolder) {
-         AFolder.Write("tovriksvc.ini",
-                       std::string(kTwoRegisters) +
-                           "[COM5]\r\nTCPPort=7780\r\nTCPPortKKT=1\r\nSocksPort=1\r\nIP=c\r\nIPKKT=d\r\nDNS=e\r\n");
+         AFolder.Write("tovriksvc.ini", std::string(kTwoRegisters) + kThirdRegister);
        },
        false},
       // The running service still runs it; the file speaks for the next start.
-      {"a register removed after the start",
-       [](TFakeSources&, TScratchFolder& AFolder) {
-         const std::string both(kTwoRegisters);
-         AFolder.Write("tovriksvc.ini", both.substr(0, both.find("[COM4]")));
+      {"a register removed from the file since, up",
+       [](TFakeSources&, TScratchFolder& AFolder) { AFolder.Write("tovriksvc.ini", OnlyCom3()); }, true},
+      {"a register removed from the file since, failing",
+       [](TFakeSources& ASources, TScratchFolder& AFolder) {
+         AFolder.Write("tovriksvc.ini", OnlyCom3());
+         ASources.Recorded(4).Phase = TLinkPhase::Failing;
+       },
+       false},
+      {"no record", [](TFakeSources& ASources, TScratchFolder&) { ASources.StateExists = false; }, false},
+      {"record unreadable",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.StateFailure = u"Отказано в доступе"; }, false},
+      {"not a record",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.StateBytes = "[COM3]\r\nComNumber=3\r\n"; }, false},
+      {"a record of another process", [](TFakeSources& ASources, TScratchFolder&) { ASources.Record.ProcessId = 4700; },
+       false},
+      {"the service manager tells no process",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.ServiceState.ProcessId = 0; }, false},
+      {"the service manager not asked",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.ServiceState.Status = platform::TServiceQueryStatus::AccessDenied;
+       },
+       false},
+      {"library not loaded at this start",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.Log = TLog().Start().Line(1, u"LoadLibrary error: x", "[ERROR] ").Bytes;
+       },
+       false},
+      // The service runs on with a log that holds only a run before it.
+      {"library not loaded at a start stopped since",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.Log = TLog().Start().Line(1, u"LoadLibrary error: x", "[ERROR] ").Stop().Bytes;
        },
        true},
-      {"stopped since, by the log",
-       [](TFakeSources& ASources, TScratchFolder&) { ASources.Log += TLog().Stop().Bytes; }, false},
-      {"no register in the file, none started",
+      {"no register in the file or the record",
        [](TFakeSources& ASources, TScratchFolder& AFolder) {
          AFolder.Write("tovriksvc.ini", "[settings]\r\nLog=1\r\n;[COM3]\r\n");
-         ASources.Log = TLog().Start().Bytes;
+         ASources.Record.Registers.clear();
+       },
+       false},
+      {"a skipped section",
+       [](TFakeSources&, TScratchFolder& AFolder) {
+         AFolder.Write("tovriksvc.ini", std::string(kTwoRegisters) + "[COM5]\r\nTCPPort=7781\r\n");
        },
        false},
   };
@@ -329,6 +422,9 @@ TEST_F(TCfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
     SetUp();
     c.Change(FSources, FDir);
     EXPECT_EQ(AllUp(GatherStatus(FSources)), c.Up) << c.Name;
+    TRecordingOutput out;
+    EXPECT_EQ(RunStatus(true, out, FSources), c.Up ? 0 : 1) << c.Name;
+    EXPECT_NE(out.OutText.find(c.Up ? u",\"Up\":true}\n" : u",\"Up\":false}\n"), String::npos) << c.Name;
   }
 }
 
@@ -336,37 +432,65 @@ TEST_F(TCfgStatus, UpOnlyWhenRunningWithEveryRegisterUp) {
 TEST_F(TCfgStatus, VerdictSaysWhy) {
   const struct {
     const char* Name;
-    std::function<void(TFakeSources&)> Change;
+    TChange Change;
     const char16_t* Verdict;
   } cases[] = {
-      {"all up", [](TFakeSources&) {}, u"Итог: служба работает, все устройства запущены\n"},
-      {"stopped", [](TFakeSources& ASources) { ASources.ServiceState.State = platform::TServiceRunState::Stopped; },
-       u"Итог: служба не работает\n"},
-      {"no log file", [](TFakeSources& ASources) { ASources.LogExists = false; },
-       u"Итог: исход запуска устройств неизвестен\n"},
-      {"relative log folder",
-       [](TFakeSources& ASources) {
-         ASources.Folder->Write("tovriksvc.ini",
-                                std::string(kTwoRegisters).replace(12, 5, "Log=1\r\nLogFile=logs\\t.log"));
-         // The log of the fake would show every register up, were it read.
+      {"all up", [](TFakeSources&, TScratchFolder&) {}, u"Итог: служба работает, все устройства запущены\n"},
+      {"log off", [](TFakeSources&, TScratchFolder& AFolder) { AFolder.Write("tovriksvc.ini", WithLog("Log=0")); },
+       u"Итог: служба работает, все устройства запущены\n"},
+      {"stopped",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.ServiceState = {platform::TServiceQueryStatus::Found, platform::TServiceRunState::Stopped, 0};
+         ASources.StateExists = false;
        },
-       u"Итог: исход запуска устройств неизвестен\n"},
+       u"Итог: служба не работает\n"},
+      {"no record", [](TFakeSources& ASources, TScratchFolder&) { ASources.StateExists = false; },
+       u"Итог: состояние устройств неизвестно: файл не найден\n"},
+      {"record unreadable",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.StateFailure = u"Отказано в доступе"; },
+       u"Итог: состояние устройств неизвестно: не удалось прочитать файл: Отказано в доступе\n"},
+      {"not a record", [](TFakeSources& ASources, TScratchFolder&) { ASources.StateBytes = "x"; },
+       u"Итог: состояние устройств неизвестно: в файле нет записи службы о её процессе\n"},
+      {"left by a crash", [](TFakeSources& ASources, TScratchFolder&) { ASources.Record.ProcessId = 4700; },
+       u"Итог: состояние устройств неизвестно: файл записан процессом 4700, а службу выполняет процесс 4711: он "
+       u"остался от прежнего запуска, завершившегося сбоем\n"},
+      {"the service manager tells no process",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.ServiceState.ProcessId = 0; },
+       u"Итог: состояние устройств неизвестно: файл записан процессом 4711, а процесс службы диспетчер служб не "
+       u"сообщает: текущий ли файл, не узнать\n"},
       {"library missing",
-       [](TFakeSources& ASources) { ASources.Log = TLog().Start().Line(1, u"LoadLibrary error: x", "[ERROR] ").Bytes; },
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.Log = TLog().Start().Line(1, u"LoadLibrary error: x", "[ERROR] ").Bytes;
+         ASources.StateExists = false;
+       },
        u"Итог: сетевая библиотека не загружена\n"},
       {"two down",
-       [](TFakeSources& ASources) {
-         ASources.Log =
-             TLog().Start().Register(3).Line(20, u"Thread started").Line(20, u"varnok run error 1").Register(4).Bytes;
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.Recorded(3).Phase = TLinkPhase::Failing;
+         ASources.Recorded(4).Rules = TRulesPhase::Failed;
        },
        u"Итог: не запущены устройства COM3, COM4\n"},
-      {"no register",
-       [](TFakeSources& ASources) { ASources.Folder->Write("tovriksvc.ini", "[settings]\r\nLog=0\r\n"); },
+      {"added since the start",
+       [](TFakeSources&, TScratchFolder& AFolder) {
+         AFolder.Write("tovriksvc.ini", std::string(kTwoRegisters) + kThirdRegister);
+       },
+       u"Итог: не запущены устройства COM5\n"},
+      {"removed since the start and down",
+       [](TFakeSources& ASources, TScratchFolder& AFolder) {
+         AFolder.Write("tovriksvc.ini", OnlyCom3());
+         ASources.Recorded(4).Phase = TLinkPhase::Retrying;
+       },
+       u"Итог: не запущены устройства COM4\n"},
+      {"no register, no record",
+       [](TFakeSources& ASources, TScratchFolder& AFolder) {
+         AFolder.Write("tovriksvc.ini", "[settings]\r\nLog=0\r\n");
+         ASources.StateExists = false;
+       },
        u"Итог: в файле настроек нет ни одного устройства, связь не запущена\n"},
   };
   for (const auto& c : cases) {
     SetUp();
-    c.Change(FSources);
+    c.Change(FSources, FDir);
     const String text = StatusText(GatherStatus(FSources));
     const size_t last = text.rfind(u"Итог: ");
     ASSERT_NE(last, String::npos) << c.Name;
@@ -374,7 +498,21 @@ TEST_F(TCfgStatus, VerdictSaysWhy) {
   }
 }
 
-TEST_F(TCfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
+// Each register as the record has it, then what the log adds: its start and
+// the document the library refused.
+TEST_F(TCfgStatus, TextShowsEachRegisterAsTheRecordHasIt) {
+  TRegisterStateRecord& waiting = FSources.Recorded(4);
+  waiting.Phase = TLinkPhase::Retrying;
+  waiting.Since = u"16.12.2026 08:00:30.000";
+  waiting.Attempts = 3;
+  waiting.LastError = u"varnok initialization error";
+  waiting.LastErrorTime = u"16.12.2026 08:00:29.990";
+  waiting.RetryInSeconds = 60;
+  waiting.Rules = TRulesPhase::Failed;
+  waiting.RulesError = u"netsh: отказано в доступе";
+  TRegisterStateRecord removed = RecordedRegister(6, 7790);
+  removed.Rules = TRulesPhase::Off;
+  FSources.Record.Registers.push_back(removed);
   FSources.Log += TLog().Line(21, u"varnok initialization error: ").Line(21, Document(4)).Bytes;
   FSources.Event.Status = platform::TEventLogReadStatus::Found;
   FSources.Event.Entry = {4, 1, u"16.12.2026 08:00:02", u"Служба запущена"};
@@ -390,9 +528,16 @@ TEST_F(TCfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
             u"Устройств в настройках: 2\n"
             u"  COM3 TCPPort=7777 TCPPortKKT=7778 SocksPort=1080 IP=10.0.3.1 IPKKT=10.0.3.2 DNS=8.8.8.8\n"
             u"  COM4 TCPPort=7779 TCPPortKKT=7778 SocksPort=1080 IP=10.0.4.1 IPKKT=10.0.4.2 DNS=8.8.8.8\n"
+            u"Файл состояния: C:\\Program Files\\Tovrik\\tovriksvc.state, записан 16.12.2026 08:00:59.500\n"
+            u"  COM3: связь работает с 16.12.2026 08:00:01.000, попыток запуска: 1; правила брандмауэра: добавлены\n"
+            u"  COM4: ждёт повторной попытки с 16.12.2026 08:00:30.000, попыток запуска: 3, последняя ошибка: varnok "
+            u"initialization error (16.12.2026 08:00:29.990), следующая попытка: 16.12.2026 08:01:30.000; правила "
+            u"брандмауэра: не добавлены, служба пробует снова: netsh: отказано в доступе\n"
+            u"  COM6: связь работает с 16.12.2026 08:00:01.000, попыток запуска: 1; правила брандмауэра: не нужны "
+            u"(AddFirewallRule=0); этого устройства уже нет в файле настроек, после перезапуска служба его не "
+            u"запустит\n"
             u"Журнал: C:\\Program Files\\Tovrik\\tovrikservice.log (включён)\n"
             u"Последний запуск по журналу: 16.12.2026 08:00:00.010, версия 1.0.0.1\n"
-            u"  COM3: связь запущена (поток 00000020)\n"
             u"  COM4: библиотека отказала в инициализации связи (varnok initialization error), документ связи: " +
                 Document(4) +
                 u"\n"
@@ -401,8 +546,223 @@ TEST_F(TCfgStatus, TextNamesTheRefusedRegisterAndTheRunningOne) {
   EXPECT_EQ(out.ErrText, u"");
 }
 
+// Every phase of a link and of its rules in the text's words and the record's
+// own in the JSON; up only when running with the rules in place or not wanted.
+TEST_F(TCfgStatus, EachPhaseInWords) {
+  const struct {
+    TLinkPhase Phase;
+    TRulesPhase Rules;
+    const char16_t* Text;
+    const char16_t* Json;
+    bool Up;
+  } cases[] = {
+      {TLinkPhase::Starting, TRulesPhase::Adding,
+       u"связь запускается с 16.12.2026 08:00:01.000, попыток запуска: 1; "
+       u"правила брандмауэра: добавляются",
+       u"\"State\":\"starting\"", false},
+      {TLinkPhase::Running, TRulesPhase::InPlace,
+       u"связь работает с 16.12.2026 08:00:01.000, попыток запуска: 1; "
+       u"правила брандмауэра: добавлены",
+       u"\"State\":\"running\"", true},
+      {TLinkPhase::Running, TRulesPhase::Off, u"правила брандмауэра: не нужны (AddFirewallRule=0)",
+       u"\"Rules\":\"off\"", true},
+      {TLinkPhase::Running, TRulesPhase::Adding, u"правила брандмауэра: добавляются", u"\"Rules\":\"adding\"", false},
+      {TLinkPhase::Running, TRulesPhase::Failed, u"правила брандмауэра: не добавлены, служба пробует снова\n",
+       u"\"Rules\":\"failed\",\"RulesError\":null", false},
+      {TLinkPhase::Failing, TRulesPhase::InPlace, u"связь возвращает ошибки с ", u"\"State\":\"failing\"", false},
+      {TLinkPhase::Retrying, TRulesPhase::InPlace, u"ждёт повторной попытки с ", u"\"State\":\"waiting to retry\"",
+       false},
+      {TLinkPhase::Stopped, TRulesPhase::InPlace, u"связь остановлена с ", u"\"State\":\"stopped\"", false},
+      {TLinkPhase::GivenUp, TRulesPhase::InPlace, u"связь не остановилась вовремя и оставлена с ",
+       u"\"State\":\"given up\"", false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    FSources.Recorded(4).Phase = c.Phase;
+    FSources.Recorded(4).Rules = c.Rules;
+    TRecordingOutput text, json;
+    EXPECT_EQ(RunStatus(false, text, FSources), c.Up ? 0 : 1) << Utf16ToUtf8(c.Text);
+    EXPECT_NE(text.OutText.find(u"  COM4: "), String::npos);
+    EXPECT_NE(text.OutText.find(c.Text, text.OutText.find(u"  COM4: ")), String::npos) << Utf16ToUtf8(text.OutText);
+    EXPECT_EQ(RunStatus(true, json, FSources), c.Up ? 0 : 1) << Utf16ToUtf8(c.Text);
+    const size_t com4 = json.OutText.find(u"\"Registers\":[{\"ComNumber\":3,");
+    ASSERT_NE(com4, String::npos);
+    EXPECT_NE(
+        json.OutText.find(u"{\"ComNumber\":4,\"InSettings\":true,\"Up\":" + String(c.Up ? u"true" : u"false"), com4),
+        String::npos)
+        << Utf16ToUtf8(json.OutText);
+    EXPECT_NE(json.OutText.find(c.Json, com4), String::npos) << Utf16ToUtf8(json.OutText);
+  }
+}
+
+// The next try of a register waiting to retry: its Since and the wait, across
+// a day, a year and a leap day; none when Since is no stamp.
+TEST(CfgStatusNextTry, SinceAndTheWait) {
+  const struct {
+    const char16_t* Since;
+    int32_t Wait;
+    const char16_t* Next;
+  } cases[] = {
+      {u"16.12.2026 08:00:30.000", 60, u"16.12.2026 08:01:30.000"},
+      {u"16.12.2026 23:59:30.250", 45, u"17.12.2026 00:00:15.250"},
+      {u"31.12.2026 23:59:50.000", 15, u"01.01.2027 00:00:05.000"},
+      {u"28.02.2028 23:59:00.999", 60, u"29.02.2028 00:00:00.999"},
+      {u"28.02.2027 23:59:00.000", 60, u"01.03.2027 00:00:00.000"},
+      {u"29.02.2000 12:00:00.000", 86400, u"01.03.2000 12:00:00.000"},
+      {u"01.01.1970 00:00:00.000", 0, u"01.01.1970 00:00:00.000"},
+      {u"not a stamp", 60, u""},
+      {u"", 60, u""},
+  };
+  for (const auto& c : cases) {
+    TRegisterStateRecord r;
+    r.Phase = TLinkPhase::Retrying;
+    r.Since = c.Since;
+    r.RetryInSeconds = c.Wait;
+    EXPECT_EQ(NextTry(r), c.Next) << Utf16ToUtf8(c.Since);
+    r.Phase = TLinkPhase::Failing;
+    EXPECT_EQ(NextTry(r), u"") << Utf16ToUtf8(c.Since);
+  }
+}
+
+// A record that is missing, unreadable or left by another process makes no
+// register up: it names why, and each row has no state.
+TEST_F(TCfgStatus, RecordNotFreshSaysWhy) {
+  const struct {
+    const char* Name;
+    TChange Change;
+    const char16_t* Text;
+    const char16_t* Json;
+  } cases[] = {
+      {"left by a crash", [](TFakeSources& ASources, TScratchFolder&) { ASources.Record.ProcessId = 4700; },
+       u"Файл состояния: C:\\Program Files\\Tovrik\\tovriksvc.state, записан 16.12.2026 08:00:59.500; состояние "
+       u"устройств неизвестно: файл записан процессом 4700, а службу выполняет процесс 4711: он остался от прежнего "
+       u"запуска, завершившегося сбоем\n",
+       u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":\"файл записан процессом 4700, а службу "
+       u"выполняет процесс 4711: он остался от прежнего запуска, завершившегося сбоем\""},
+      {"left by a crash, the service stopped",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.ServiceState = {platform::TServiceQueryStatus::Found, platform::TServiceRunState::Stopped, 0};
+       },
+       u"Файл состояния: C:\\Program Files\\Tovrik\\tovriksvc.state, записан 16.12.2026 08:00:59.500; состояние "
+       u"устройств неизвестно: файл записан процессом 4711, а служба не работает: он остался от запуска, "
+       u"завершившегося сбоем\n",
+       u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":\"файл записан процессом 4711, а служба не "
+       u"работает: он остался от запуска, завершившегося сбоем\""},
+      {"no record", [](TFakeSources& ASources, TScratchFolder&) { ASources.StateExists = false; },
+       u"Файл состояния: C:\\Program Files\\Tovrik\\tovriksvc.state, состояние устройств неизвестно: файл не "
+       u"найден\n",
+       u"\"StateWritten\":null,\"StateError\":\"файл не найден\""},
+      {"unreadable", [](TFakeSources& ASources, TScratchFolder&) { ASources.StateFailure = u"Отказано в доступе"; },
+       u"Файл состояния: C:\\Program Files\\Tovrik\\tovriksvc.state, состояние устройств неизвестно: не удалось "
+       u"прочитать файл: Отказано в доступе\n",
+       u"\"StateWritten\":null,\"StateError\":\"не удалось прочитать файл: Отказано в доступе\""},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    c.Change(FSources, FDir);
+    TRecordingOutput text, json;
+    EXPECT_EQ(RunStatus(false, text, FSources), 1) << c.Name;
+    EXPECT_NE(text.OutText.find(c.Text), String::npos) << c.Name << "\n" << Utf16ToUtf8(text.OutText);
+    // No register line: nothing is known of them.
+    EXPECT_EQ(text.OutText.find(u"  COM3: "), String::npos) << c.Name;
+    EXPECT_EQ(RunStatus(true, json, FSources), 1) << c.Name;
+    EXPECT_NE(json.OutText.find(u"\"StateFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.state\"," +
+                                String(c.Json) + u",\"Devices\":"),
+              String::npos)
+        << c.Name << "\n"
+        << Utf16ToUtf8(json.OutText);
+    EXPECT_NE(json.OutText.find(u"\"Registers\":[{\"ComNumber\":3,\"InSettings\":true,\"Up\":false,\"State\":null,"
+                                u"\"Since\":null,\"Attempts\":null,\"LastError\":null,\"LastErrorTime\":null,"
+                                u"\"NextTry\":null,\"Rules\":null,\"RulesError\":null},{\"ComNumber\":4,"),
+              String::npos)
+        << c.Name << "\n"
+        << Utf16ToUtf8(json.OutText);
+  }
+  // Without the executable there is no file to look for.
+  SetUp();
+  FSources.Binary.Status = platform::TServiceQueryStatus::AccessDenied;
+  TRecordingOutput json;
+  EXPECT_EQ(RunStatus(true, json, FSources), 1);
+  EXPECT_NE(json.OutText.find(u"\"StateFile\":null,\"StateWritten\":null,\"StateError\":\"исполняемый файл службы "
+                              u"неизвестен, а файл лежит рядом с ним\",\"Devices\":[],\"Registers\":[],"),
+            String::npos)
+      << Utf16ToUtf8(json.OutText);
+  EXPECT_TRUE(FSources.Asked.empty());
+}
+
+// Without a log (off, deleted, or its start banner rotated away) status still
+// judges, and says only what it knows of the log.
+TEST_F(TCfgStatus, LogOffOrGoneStillJudges) {
+  const struct {
+    const char* Name;
+    TChange Change;
+    const char16_t* LogLines;
+  } cases[] = {
+      {"off", [](TFakeSources&, TScratchFolder& AFolder) { AFolder.Write("tovriksvc.ini", WithLog("Log=0")); },
+       u"Журнал: C:\\Program Files\\Tovrik\\tovrikservice.log (выключен, Log=0)\nЖурнал событий"},
+      {"deleted", [](TFakeSources& ASources, TScratchFolder&) { ASources.LogExists = false; },
+       u"Журнал: C:\\Program Files\\Tovrik\\tovrikservice.log (включён)\n"
+       u"Не удалось прочитать журнал: файл журнала не найден\nЖурнал событий"},
+      {"banner rotated away",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Log = TLog().Line(20, u"varnok run error -3").Bytes; },
+       u"Журнал: C:\\Program Files\\Tovrik\\tovrikservice.log (включён)\n"
+       u"В журнале нет записи о запуске службы\nЖурнал событий"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    c.Change(FSources, FDir);
+    TRecordingOutput out;
+    EXPECT_EQ(RunStatus(false, out, FSources), 0) << c.Name;
+    EXPECT_NE(out.OutText.find(c.LogLines), String::npos) << c.Name << "\n" << Utf16ToUtf8(out.OutText);
+    EXPECT_NE(out.OutText.find(u"  COM4: связь работает с "), String::npos) << c.Name;
+    EXPECT_NE(out.OutText.find(u"Итог: служба работает, все устройства запущены\n"), String::npos) << c.Name;
+  }
+}
+
+// The log off and every register running with its rules in place: exit 0, and
+// each register as the record has it, with nothing from the log.
+TEST_F(TCfgStatus, JsonWithTheLogOff) {
+  FDir.Write("tovriksvc.ini", WithLog("Log=0"));
+  TRecordingOutput out;
+  EXPECT_EQ(RunStatus(true, out, FSources), 0);
+  EXPECT_EQ(
+      out.OutText,
+      u"{\"Service\":\"tovrikservice\",\"State\":\"running\",\"ProcessId\":4711,"
+      u"\"Executable\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.exe\","
+      u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\","
+      u"\"Recovery\":{\"ResetPeriodSeconds\":86400,\"Actions\":[{\"Type\":\"restart\",\"DelayMs\":60000},"
+      u"{\"Type\":\"restart\",\"DelayMs\":60000},{\"Type\":\"none\",\"DelayMs\":0}],\"OnNonCrashFailures\":true},"
+      u"\"SettingsError\":null,"
+      u"\"Log\":false,\"LogFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovrikservice.log\",\"LogError\":null,"
+      u"\"StateFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.state\","
+      u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":null,"
+      u"\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,\"SocksPort\":1080,\"IP\":\"10.0.3.1\","
+      u"\"IPKKT\":\"10.0.3.2\",\"DNS\":\"8.8.8.8\"},{\"ComNumber\":4,\"TCPPort\":7779,\"TCPPortKKT\":7778,"
+      u"\"SocksPort\":1080,\"IP\":\"10.0.4.1\",\"IPKKT\":\"10.0.4.2\",\"DNS\":\"8.8.8.8\"}],"
+      u"\"Registers\":[{\"ComNumber\":3,\"InSettings\":true,\"Up\":true,\"State\":\"running\","
+      u"\"Since\":\"16.12.2026 08:00:01.000\",\"Attempts\":1,\"LastError\":null,\"LastErrorTime\":null,"
+      u"\"NextTry\":null,\"Rules\":\"in place\",\"RulesError\":null},"
+      u"{\"ComNumber\":4,\"InSettings\":true,\"Up\":true,\"State\":\"running\","
+      u"\"Since\":\"16.12.2026 08:00:01.000\",\"Attempts\":1,\"LastError\":null,\"LastErrorTime\":null,"
+      u"\"NextTry\":null,\"Rules\":\"in place\",\"RulesError\":null}],"
+      u"\"LastStart\":null,\"EventLog\":{\"Status\":\"unavailable\",\"Error\":null},\"Starting\":false,"
+      u"\"SkippedSections\":[],\"Up\":true}\n");
+}
+
+// The log's account of the last start keeps its members, with Up as the
+// record has it; the record's rows carry a waiting register's every member.
 TEST_F(TCfgStatus, JsonHoldsTheSame) {
   FSources.Log += TLog().Line(21, u"varnok run error -5").Bytes;
+  TRegisterStateRecord& waiting = FSources.Recorded(4);
+  waiting.Phase = TLinkPhase::Retrying;
+  waiting.Since = u"16.12.2026 08:00:30.000";
+  waiting.Attempts = 2;
+  waiting.LastError = u"varnok run error -5";
+  waiting.LastErrorTime = u"16.12.2026 08:00:00.000";
+  waiting.RetryInSeconds = 30;
+  waiting.Rules = TRulesPhase::Failed;
+  waiting.RulesError = u"netsh: \"нет прав\"";
+  FSources.Record.Registers.push_back(RecordedRegister(6, 7790));
   TRecordingOutput out;
   EXPECT_EQ(RunStatus(true, out, FSources), 1);
   EXPECT_EQ(
@@ -414,9 +774,21 @@ TEST_F(TCfgStatus, JsonHoldsTheSame) {
       u"{\"Type\":\"restart\",\"DelayMs\":60000},{\"Type\":\"none\",\"DelayMs\":0}],\"OnNonCrashFailures\":true},"
       u"\"SettingsError\":null,"
       u"\"Log\":true,\"LogFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovrikservice.log\",\"LogError\":null,"
+      u"\"StateFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.state\","
+      u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":null,"
       u"\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,\"SocksPort\":1080,\"IP\":\"10.0.3.1\","
       u"\"IPKKT\":\"10.0.3.2\",\"DNS\":\"8.8.8.8\"},{\"ComNumber\":4,\"TCPPort\":7779,\"TCPPortKKT\":7778,"
       u"\"SocksPort\":1080,\"IP\":\"10.0.4.1\",\"IPKKT\":\"10.0.4.2\",\"DNS\":\"8.8.8.8\"}],"
+      u"\"Registers\":[{\"ComNumber\":3,\"InSettings\":true,\"Up\":true,\"State\":\"running\","
+      u"\"Since\":\"16.12.2026 08:00:01.000\",\"Attempts\":1,\"LastError\":null,\"LastErrorTime\":null,"
+      u"\"NextTry\":null,\"Rules\":\"in place\",\"RulesError\":null},"
+      u"{\"ComNumber\":4,\"InSettings\":true,\"Up\":false,\"State\":\"waiting to retry\","
+      u"\"Since\":\"16.12.2026 08:00:30.000\",\"Attempts\":2,\"LastError\":\"varnok run error -5\","
+      u"\"LastErrorTime\":\"16.12.2026 08:00:00.000\",\"NextTry\":\"16.12.2026 08:01:00.000\",\"Rules\":\"failed\","
+      u"\"RulesError\":\"netsh: \\\"нет прав\\\"\"},"
+      u"{\"ComNumber\":6,\"InSettings\":false,\"Up\":true,\"State\":\"running\","
+      u"\"Since\":\"16.12.2026 08:00:01.000\",\"Attempts\":1,\"LastError\":null,\"LastErrorTime\":null,"
+      u"\"NextTry\":null,\"Rules\":\"in place\",\"RulesError\":null}],"
       u"\"LastStart\":{\"Time\":\"16.12.2026 08:00:00.010\",\"Version\":\"1.0.0.1\",\"LibraryErrors\":[],"
       u"\"Registers\":[{\"ComNumber\":3,\"Outcome\":\"started\",\"InSettings\":true,\"Thread\":\"00000020\","
       u"\"Document\":null,\"RunErrors\":0,\"LastRunError\":null,\"StopTime\":null,\"LastRunErrorTime\":null,"
@@ -428,13 +800,14 @@ TEST_F(TCfgStatus, JsonHoldsTheSame) {
       u"\"SkippedSections\":[],\"Up\":false}\n");
 }
 
-// Every member that the common case leaves empty: a stopped service, a
-// refused register, one stopped with run errors, one no longer in the file, a
-// library error, a skipped section, the event log's entry and texts to escape.
+// Every member that the common case leaves empty: a stopped service that left
+// its record, a refused register, one stopped with run errors, one no longer
+// in the file, a library error, a skipped section, the event log's entry and
+// texts to escape.
 TEST_F(TCfgStatus, JsonOfEveryKindOfEntry) {
-  FDir.Write("tovriksvc.ini", std::string(kTwoRegisters).replace(12, 5, "Log=1\r\nLogFile=C:\\l\"og\\t.log") +
-                                  "[COM5]\r\nTCPPort=7781\r\n");
+  FDir.Write("tovriksvc.ini", WithLog("Log=1\r\nLogFile=C:\\l\"og\\t.log") + "[COM5]\r\nTCPPort=7781\r\n");
   FSources.ServiceState = {platform::TServiceQueryStatus::Found, platform::TServiceRunState::Stopped, 0};
+  FSources.Record.ProcessId = 4700;
   FSources.Log = TLog()
                      .Start()
                      .Line(1, u"LoadLibrary error: C:\\t\\varnok.dll", "[ERROR] ")
@@ -462,10 +835,18 @@ TEST_F(TCfgStatus, JsonOfEveryKindOfEntry) {
       u"\"Recovery\":{\"ResetPeriodSeconds\":60,\"Actions\":[{\"Type\":\"run command\","
       u"\"DelayMs\":0},{\"Type\":\"reboot\",\"DelayMs\":120000}],\"OnNonCrashFailures\":false},"
       u"\"SettingsError\":null,\"Log\":true,\"LogFile\":\"C:\\\\l\\\"og\\\\t.log\","
-      u"\"LogError\":null,\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,"
+      u"\"LogError\":null,\"StateFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.state\","
+      u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":\"файл записан процессом 4700, а служба не "
+      u"работает: он остался от запуска, завершившегося сбоем\","
+      u"\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,"
       u"\"SocksPort\":1080,\"IP\":\"10.0.3.1\",\"IPKKT\":\"10.0.3.2\",\"DNS\":\"8.8.8.8\"},"
       u"{\"ComNumber\":4,\"TCPPort\":7779,\"TCPPortKKT\":7778,\"SocksPort\":1080,"
       u"\"IP\":\"10.0.4.1\",\"IPKKT\":\"10.0.4.2\",\"DNS\":\"8.8.8.8\"}],"
+      u"\"Registers\":[{\"ComNumber\":3,\"InSettings\":true,\"Up\":false,\"State\":null,\"Since\":null,"
+      u"\"Attempts\":null,\"LastError\":null,\"LastErrorTime\":null,\"NextTry\":null,\"Rules\":null,"
+      u"\"RulesError\":null},{\"ComNumber\":4,\"InSettings\":true,\"Up\":false,\"State\":null,\"Since\":null,"
+      u"\"Attempts\":null,\"LastError\":null,\"LastErrorTime\":null,\"NextTry\":null,\"Rules\":null,"
+      u"\"RulesError\":null}],"
       u"\"LastStart\":{\"Time\":\"16.12.2026 08:00:00.010\","
       u"\"Version\":\"1.0.0.1\",\"LibraryErrors\":[\"LoadLibrary error: C:\\\\t\\\\varnok.dll\"],"
       u"\"Registers\":[{\"ComNumber\":3,\"Outcome\":\"stopped\",\"InSettings\":true,"
@@ -553,40 +934,6 @@ TEST_F(TCfgStatus, RunningWithEveryRegisterUpExitsZero) {
   EXPECT_NE(out.OutText.find(u"Итог: служба работает, все устройства запущены\n"), String::npos);
 }
 
-}  // namespace
-
-namespace {
-
-// A register with run errors is up again once its last error is older than 5
-// minutes by the local clock.
-TEST_F(TCfgStatus, RunErrorsOlderThanFiveMinutesAreForgiven) {
-  const struct {
-    const char* Name;
-    platform::TLocalTime Now;
-    bool Up;
-    const char16_t* Says;
-  } cases[] = {
-      {"4:59 later", {2026, 12, 16, 8, 4, 59, 0}, false, u"с последней ошибки не прошло 5 минут"},
-      {"5:01 later", {2026, 12, 16, 8, 5, 1, 0}, true, u"с последней ошибки прошло больше 5 минут"},
-      {"the next day", {2026, 12, 17, 0, 0, 0, 0}, true, u"с последней ошибки прошло больше 5 минут"},
-      {"the clock behind the log", {2026, 12, 16, 7, 0, 0, 0}, false, u"с последней ошибки не прошло 5 минут"},
-  };
-  for (const auto& c : cases) {
-    SetUp();
-    // Two errors; the last, at 08:00:00.000 of a fresh TLog, is the one that counts.
-    FSources.Log = TLog().Line(21, u"varnok run error -7").Bytes + FSources.Log;
-    FSources.Log += TLog().Line(21, u"varnok run error -5").Bytes;
-    FSources.LocalNow = c.Now;
-    TRecordingOutput out;
-    EXPECT_EQ(RunStatus(false, out, FSources), c.Up ? 0 : 1) << c.Name;
-    EXPECT_NE(out.OutText.find(u"ошибок работы: 1, последняя: varnok run error -5 (16.12.2026 08:00:00.000); " +
-                               String(c.Says)),
-              String::npos)
-        << c.Name << "\n"
-        << Utf16ToUtf8(out.OutText);
-  }
-}
-
 // Sections the service skips are named with the reason, and the exit is 1
 // although every register it reads is up.
 TEST_F(TCfgStatus, SkippedSectionsAreReported) {
@@ -612,46 +959,59 @@ TEST_F(TCfgStatus, SkippedSectionsAreReported) {
       << Utf16ToUtf8(json.OutText);
 }
 
-// Right after a start request the registers are starting, not "did not start".
+// Right after a start request the registers are starting, not "did not start":
+// the record may not be written yet, or be the run before's.
 TEST_F(TCfgStatus, StartPendingSaysStarting) {
+  const String notYet = u"запускается, служба ещё не дошла до этого устройства\n";
   const struct {
     const char* Name;
-    std::string Log;
-    const char16_t* Com3;
-    const char16_t* Com4;
+    TChange Change;
+    String Com3;
+    String Com4;
   } cases[] = {
-      {"the banner not yet written",
-       TLog().Start().Register(3).Line(20, u"Thread started").Stop().Line(1, u"Service Destroy").Bytes,
-       u"COM3: запускается, служба ещё не дошла до этого устройства\n",
-       u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
-      {"no log line yet", "", u"COM3: запускается, служба ещё не дошла до этого устройства\n",
-       u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
-      {"the first register started", TLog().Start().Register(3).Line(20, u"Thread started").Bytes,
-       u"COM3: связь запущена (поток 00000020)\n", u"COM4: запускается, служба ещё не дошла до этого устройства\n"},
-      {"the second register's thread not yet seen",
-       TLog().Start().Register(3).Line(20, u"Thread started").Register(4).Bytes,
-       u"COM3: связь запущена (поток 00000020)\n", u"COM4: запускается, поток связи ещё не начал работу\n"},
+      {"no record yet", [](TFakeSources& ASources, TScratchFolder&) { ASources.StateExists = false; }, notYet, notYet},
+      {"the record of the run before",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Record.ProcessId = 4700; }, notYet, notYet},
+      {"the first register starting",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.Recorded(3).Phase = TLinkPhase::Starting;
+         ASources.Record.Registers.pop_back();
+       },
+       u"связь запускается с 16.12.2026 08:00:01.000, попыток запуска: 1; правила брандмауэра: добавлены\n", notYet},
   };
   for (const auto& c : cases) {
     SetUp();
     FSources.ServiceState.State = platform::TServiceRunState::StartPending;
-    FSources.Log = c.Log;
+    c.Change(FSources, FDir);
     TRecordingOutput out;
     EXPECT_EQ(RunStatus(false, out, FSources), 1) << c.Name;
-    EXPECT_NE(out.OutText.find(c.Com3), String::npos) << c.Name << "\n" << Utf16ToUtf8(out.OutText);
-    EXPECT_NE(out.OutText.find(c.Com4), String::npos) << c.Name << "\n" << Utf16ToUtf8(out.OutText);
+    EXPECT_NE(out.OutText.find(u"  COM3: " + c.Com3), String::npos) << c.Name << "\n" << Utf16ToUtf8(out.OutText);
+    EXPECT_NE(out.OutText.find(u"  COM4: " + c.Com4), String::npos) << c.Name << "\n" << Utf16ToUtf8(out.OutText);
     EXPECT_EQ(out.OutText.find(u"не запускалось"), String::npos) << c.Name;
     EXPECT_NE(out.OutText.find(u"Итог: служба запускается\n"), String::npos) << c.Name;
     TRecordingOutput json;
     RunStatus(true, json, FSources);
     EXPECT_NE(json.OutText.find(u"\"Starting\":true,\"SkippedSections\""), String::npos) << c.Name;
   }
-  // Running: a register missing from the start was added to the file since.
+  // The log still holds the run before: it tells nothing of this start.
   SetUp();
-  FSources.Log = TLog().Start().Register(3).Line(20, u"Thread started").Bytes;
+  FSources.ServiceState.State = platform::TServiceRunState::StartPending;
+  FSources.Log += TLog().Stop().Bytes;
+  TRecordingOutput starting;
+  RunStatus(false, starting, FSources);
+  EXPECT_NE(starting.OutText.find(u"Служба запускается, записи об этом запуске в журнале ещё нет\n"), String::npos);
+  // Running: a register missing from the record was added to the file since.
+  SetUp();
+  FSources.Record.Registers.pop_back();
   TRecordingOutput out;
-  RunStatus(false, out, FSources);
-  EXPECT_NE(out.OutText.find(u"COM4: не запускалось при последнем запуске службы"), String::npos);
+  EXPECT_EQ(RunStatus(false, out, FSources), 1);
+  EXPECT_NE(out.OutText.find(u"  COM4: не запускалось при последнем запуске службы (служба прочитает файл настроек "
+                             u"при следующем запуске)\n"),
+            String::npos);
+  TRecordingOutput json;
+  RunStatus(true, json, FSources);
+  EXPECT_NE(json.OutText.find(u"{\"ComNumber\":4,\"InSettings\":true,\"Up\":false,\"State\":null,"), String::npos);
+  EXPECT_NE(json.OutText.find(u"\"Starting\":false,\"SkippedSections\""), String::npos);
 }
 
 // The log's rotated file is read when the banner is no longer in the current one.

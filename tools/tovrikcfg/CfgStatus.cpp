@@ -6,6 +6,7 @@
 #include "StatusRows.h"
 #include "identity/ServiceIdentity.h"
 #include "platform/exception.h"
+#include "platform/file_io.h"
 #include "platform/path_split.h"
 #include "settings/PPPServiceSettings.h"
 #include "settings/SettingsKeys.h"
@@ -24,15 +25,48 @@ class TSystemSources : public TStatusSources {
                     TSettingsReadObserver* AObserver) const override {
     ASettings.ReadFromFile(APath, AObserver);
   }
+  bool ReadStateFile(const String& APath, std::string& ABytes) const override {
+    return platform::ReadWholeFile(APath, ABytes);
+  }
   std::unique_ptr<TLogBytes> OpenLog(const String& APath) const override { return OpenLogFile(APath); }
   platform::TEventLogReadResult LastStartEvent() const override {
     return platform::ReadNewestEvent(kServiceName, service_identity::kTextEventId);
   }
-  platform::TLocalTime Now() const override { return platform::ReadLocalClock(); }
 
  private:
   const TServiceControlManager& FManager;
 };
+
+// The record beside the executable, and whether the process that runs the
+// service now wrote it: one left by a run that ended in a crash tells nothing.
+void ReadState(const TStatusSources& ASources, TStatusFacts& AFacts) {
+  std::string bytes;
+  try {
+    if (!ASources.ReadStateFile(AFacts.StateFile, bytes)) {
+      AFacts.StateError = u"файл не найден";
+      return;
+    }
+  } catch (const std::exception& e) {
+    AFacts.StateError = u"не удалось прочитать файл: " + ExceptionMessage(e);
+    return;
+  }
+  if (!ReadStateRecord(bytes, AFacts.State)) {
+    AFacts.StateError = u"в файле нет записи службы о её процессе";
+    return;
+  }
+  AFacts.StateRead = true;
+  const platform::TServiceStateResult& service = AFacts.Service;
+  const String writer = u"файл записан процессом " + IntToString(AFacts.State.ProcessId);
+  if (!ServiceKnown(AFacts) || (service.State != platform::TServiceRunState::Stopped && service.ProcessId == 0))
+    AFacts.StateError = writer + u", а процесс службы диспетчер служб не сообщает: текущий ли файл, не узнать";
+  else if (service.State == platform::TServiceRunState::Stopped)
+    AFacts.StateError = writer + u", а служба не работает: он остался от запуска, завершившегося сбоем";
+  else if (service.ProcessId != AFacts.State.ProcessId)
+    AFacts.StateError = writer + u", а службу выполняет процесс " + IntToString(service.ProcessId) +
+                        u": он остался от прежнего запуска, завершившегося сбоем";
+  else
+    AFacts.StateFresh = true;
+}
 
 }  // namespace
 
@@ -45,13 +79,22 @@ String ServiceLogPath(const String& AExecutable, const String& ALogFile) {
 TStatusFacts GatherStatus(const TStatusSources& ASources) {
   TStatusFacts facts;
   facts.Service = ASources.State();
-  facts.Now = ASources.Now();
-  if (facts.Service.Status == platform::TServiceQueryStatus::NotInstalled) return facts;
+  if (facts.Service.Status == platform::TServiceQueryStatus::NotInstalled) {
+    facts.StateError = u"служба не установлена";
+    return facts;
+  }
   facts.Event = ASources.LastStartEvent();
   facts.Recovery = ASources.Recovery();
   const platform::TServiceQueryResult binary = ASources.BinaryPath();
-  if (binary.Status != platform::TServiceQueryStatus::Found) return facts;
+  if (binary.Status != platform::TServiceQueryStatus::Found) {
+    facts.StateError = u"исполняемый файл службы неизвестен, а файл лежит рядом с ним";
+    return facts;
+  }
   facts.Executable = Dequote(binary.BinaryPath, u"\"");
+  // The service writes its record beside its executable, as it reads its settings there.
+  facts.StateFile =
+      platform::FileInFolderOf(facts.Executable, service_identity::kStateFileName, platform::TFolderCut::DropColon);
+  ReadState(ASources, facts);
   // The service reads the file beside its executable.
   facts.SettingsFile =
       platform::FileInFolderOf(facts.Executable, service_identity::kSettingsFileName, platform::TFolderCut::DropColon);

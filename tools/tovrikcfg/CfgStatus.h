@@ -1,8 +1,9 @@
 #pragma once
 // tovrikcfg status: the installed service as the service manager, its settings
-// file, its log and the event log show it. The facts are gathered here; the
-// text and the JSON report them (StatusReport.h, StatusJson.h).
+// file, its state record, its log and the event log show it. The facts are
+// gathered here; the text and the JSON report them (StatusReport.h, StatusJson.h).
 #include <memory>
+#include <string>
 
 #include "CfgProgram.h"
 #include "LogBytes.h"
@@ -22,11 +23,11 @@ class TStatusSources {
   // Raise with the system's reason when the file exists but cannot be read.
   virtual void ReadSettings(const String& APath, TPPPServiceSettings& ASettings,
                             TSettingsReadObserver* AObserver) const = 0;
+  // The state record's bytes; false when there is no such file; raises as ReadSettings.
+  virtual bool ReadStateFile(const String& APath, std::string& ABytes) const = 0;
   // Null when there is no such file; raises as ReadSettings.
   virtual std::unique_ptr<TLogBytes> OpenLog(const String& APath) const = 0;
   virtual platform::TEventLogReadResult LastStartEvent() const = 0;
-  // The local clock, which the log's time stamps follow.
-  virtual platform::TLocalTime Now() const = 0;
 };
 
 // The log file the service writes for a LogFile value: a bare name lies in

@@ -1,14 +1,15 @@
 #pragma once
 // What tovrikcfg status finds out about the installed service: the service
-// manager's answers, its settings file, its log and the event log.
+// manager's answers, its settings file, the state record it publishes, its log
+// and the event log.
 #include <cstdint>
 #include <vector>
 
 #include "StartLog.h"
-#include "platform/clock.h"
 #include "platform/event_log_read.h"
 #include "platform/service_recovery.h"
 #include "platform/service_state.h"
+#include "settings/LinkStateRecord.h"
 #include "settings/PPPDevice.h"
 
 // A section of the settings file that the service skips, and why.
@@ -22,7 +23,14 @@ struct TStatusFacts {
   platform::TServiceRecoveryResult Recovery;
   String Executable;  // empty when the service manager did not tell
   String SettingsFile;
-  String SettingsError;  // the settings file could not be read
+  String SettingsError;       // the settings file could not be read
+  String StateFile;           // the state record beside the executable
+  bool StateRead = false;     // the file held a record
+  TServiceStateRecord State;  // as read, fresh or not
+  // Written by the process that runs the service now: only then do its
+  // registers' states count.
+  bool StateFresh = false;
+  String StateError;  // why not: missing, unreadable, left by another process
   bool Log = false;
   String LogFile;                   // the log as the service names it
   std::vector<TPPPDevice> Devices;  // the registers the service will run
@@ -31,5 +39,4 @@ struct TStatusFacts {
   String LogError;
   TLastStart LastStart;
   platform::TEventLogReadResult Event;
-  platform::TLocalTime Now;
 };

@@ -40,7 +40,7 @@ void WriteRecovery(TJsonWriter& AJson, const platform::TServiceRecoveryResult& A
   AJson.EndArray().Key(u"OnNonCrashFailures").Bool(ARecovery.Recovery.OnNonCrashFailures).EndObject();
 }
 
-void WriteRegister(TJsonWriter& AJson, const TStatusRow& ARow, const TStatusFacts& AFacts) {
+void WriteRegister(TJsonWriter& AJson, const TStatusRow& ARow) {
   const TRegisterStart* r = ARow.Start;
   const String none;
   AJson.BeginObject();
@@ -52,7 +52,28 @@ void WriteRegister(TJsonWriter& AJson, const TStatusRow& ARow, const TStatusFact
   AJson.Key(u"LastRunError").TextOrNull(r != nullptr ? r->LastRunError : none);
   AJson.Key(u"StopTime").TextOrNull(r != nullptr ? r->StopTime : none);
   AJson.Key(u"LastRunErrorTime").TextOrNull(r != nullptr ? r->LastRunErrorTime : none);
-  AJson.Key(u"Starting").Bool(ARow.Starting).Key(u"Up").Bool(RowUp(ARow, AFacts));
+  AJson.Key(u"Starting").Bool(ARow.Starting).Key(u"Up").Bool(RowUp(ARow));
+  AJson.EndObject();
+}
+
+// A row as the fresh state record has it: nulls where it holds none.
+void WriteRegisterState(TJsonWriter& AJson, const TStatusRow& ARow) {
+  const TRegisterStateRecord* r = ARow.State;
+  const String none;
+  AJson.BeginObject();
+  AJson.Key(u"ComNumber").Number(ARow.ComNumber).Key(u"InSettings").Bool(ARow.Device != nullptr);
+  AJson.Key(u"Up").Bool(RowUp(ARow));
+  AJson.Key(u"State").TextOrNull(r != nullptr ? LinkPhaseWords(r->Phase).Json : none);
+  AJson.Key(u"Since").TextOrNull(r != nullptr ? r->Since : none).Key(u"Attempts");
+  if (r != nullptr)
+    AJson.Number(r->Attempts);
+  else
+    AJson.Null();
+  AJson.Key(u"LastError").TextOrNull(r != nullptr ? r->LastError : none);
+  AJson.Key(u"LastErrorTime").TextOrNull(r != nullptr ? r->LastErrorTime : none);
+  AJson.Key(u"NextTry").TextOrNull(r != nullptr ? NextTry(*r) : none);
+  AJson.Key(u"Rules").TextOrNull(r != nullptr ? RulesPhaseWords(r->Rules).Json : none);
+  AJson.Key(u"RulesError").TextOrNull(r != nullptr ? r->RulesError : none);
   AJson.EndObject();
 }
 
@@ -65,7 +86,7 @@ void WriteLastStart(TJsonWriter& AJson, const TStatusFacts& AFacts) {
   AJson.Key(u"LibraryErrors").BeginArray();
   for (const String& e : AFacts.LastStart.LibraryErrors) AJson.Text(e);
   AJson.EndArray().Key(u"Registers").BeginArray();
-  for (const TStatusRow& row : StatusRows(AFacts)) WriteRegister(AJson, row, AFacts);
+  for (const TStatusRow& row : LastStartRows(AFacts)) WriteRegister(AJson, row);
   AJson.EndArray().Key(u"StopTime");
   if (AFacts.LastStart.StopBanner)
     AJson.Text(AFacts.LastStart.StopTime);
@@ -111,13 +132,20 @@ String StatusJson(const TStatusFacts& AFacts) {
       .TextOrNull(AFacts.LogFile)
       .Key(u"LogError")
       .TextOrNull(AFacts.LogError);
+  json.Key(u"StateFile").TextOrNull(AFacts.StateFile);
+  json.Key(u"StateWritten").TextOrNull(AFacts.StateRead ? AFacts.State.Written : String());
+  json.Key(u"StateError").TextOrNull(AFacts.StateFresh ? String() : AFacts.StateError);
   json.Key(u"Devices").BeginArray();
   for (const TPPPDevice& d : AFacts.Devices) WriteDeviceJson(json, d);
+  json.EndArray();
+  const std::vector<TStatusRow> rows = StatusRows(AFacts);
+  json.Key(u"Registers").BeginArray();
+  for (const TStatusRow& row : rows) WriteRegisterState(json, row);
   json.EndArray();
   WriteLastStart(json.Key(u"LastStart"), AFacts);
   WriteEvent(json.Key(u"EventLog"), AFacts.Event);
   bool starting = ServiceStarting(AFacts);
-  for (const TStatusRow& row : StatusRows(AFacts)) starting = starting || row.Starting;
+  for (const TStatusRow& row : rows) starting = starting || row.Starting;
   json.Key(u"Starting").Bool(starting).Key(u"SkippedSections").BeginArray();
   for (const TSkippedSection& k : AFacts.Skipped)
     json.BeginObject().Key(u"Section").Text(k.Section).Key(u"Reason").Text(k.Reason).EndObject();

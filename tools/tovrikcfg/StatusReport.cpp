@@ -8,41 +8,32 @@
 
 namespace {
 
-String OutcomeText(const TStatusRow& ARow, const TStatusFacts& AFacts) {
-  const TRegisterStart* r = ARow.Start;
+// A register as the fresh state record has it, or why it holds none.
+String RowText(const TStatusRow& ARow) {
+  const TRegisterStateRecord* r = ARow.State;
   if (r == nullptr && ARow.Starting) return u"запускается, служба ещё не дошла до этого устройства";
   if (r == nullptr)
     return u"не запускалось при последнем запуске службы (служба прочитает файл настроек при следующем запуске)";
-  String text;
-  switch (r->Outcome) {
-    case TLinkOutcome::Starting:
-      text = u"запускается, поток связи ещё не начал работу";
-      break;
-    case TLinkOutcome::Started:
-      text = u"связь запущена (поток " + r->Thread + u")";
-      break;
-    case TLinkOutcome::Refused:
-      text = u"библиотека отказала в инициализации связи (varnok initialization error), документ связи: " + r->Document;
-      break;
-    case TLinkOutcome::RunErrors:
-      text = u"связь запущена (поток " + r->Thread + u"), ошибок работы: " + IntToString(r->RunErrors) +
-             u", последняя: " + r->LastRunError +
-             (RunErrorsForgiven(*r, AFacts.Now)
-                  ? u"; с последней ошибки прошло больше 5 минут, связь считается работающей"
-                  : u"; с последней ошибки не прошло 5 минут, связь не считается работающей");
-      break;
-    case TLinkOutcome::Stopped:
-      text = u"остановлено в " + r->StopTime;
-      break;
+  String text = LinkPhaseWords(r->Phase).Text;
+  if (!r->Since.empty()) text += u" с " + r->Since;
+  text += u", попыток запуска: " + IntToString(r->Attempts);
+  if (!r->LastError.empty())
+    text += u", последняя ошибка: " + r->LastError +
+            (r->LastErrorTime.empty() ? String() : u" (" + r->LastErrorTime + u")");
+  if (r->Phase == TLinkPhase::Retrying) {
+    const String next = NextTry(*r);
+    text += next.empty() ? u", следующая попытка через " + IntToString(r->RetryInSeconds) + u" с ожидания"
+                         : u", следующая попытка: " + next;
   }
-  if (r->Outcome == TLinkOutcome::Stopped && r->RunErrors > 0)
-    text += u"; ошибок работы: " + IntToString(r->RunErrors) + u", последняя: " + r->LastRunError;
-  if (ARow.Device == nullptr) text += u" (этого устройства уже нет в файле настроек)";
+  text += u"; правила брандмауэра: " + RulesPhaseWords(r->Rules).Text;
+  if (r->Rules == TRulesPhase::Failed && !r->RulesError.empty()) text += u": " + r->RulesError;
+  if (ARow.Device == nullptr)
+    text += u"; этого устройства уже нет в файле настроек, после перезапуска служба его не запустит";
   return text;
 }
 
-// The settings' registers and the log's account of the last start.
-String LogText(const TStatusFacts& AFacts) {
+// The settings' registers and the sections the service skips.
+String SettingsText(const TStatusFacts& AFacts) {
   String out = u"Устройств в настройках: " + IntToString(static_cast<long long>(AFacts.Devices.size())) + u"\n";
   for (const TPPPDevice& d : AFacts.Devices) out += u"  " + DeviceRow(d) + u"\n";
   if (NoRegisterConfigured(AFacts))
@@ -53,28 +44,45 @@ String LogText(const TStatusFacts& AFacts) {
     out += u"Секций, которые служба пропускает: " + IntToString(static_cast<long long>(AFacts.Skipped.size())) + u"\n";
     for (const TSkippedSection& k : AFacts.Skipped) out += u"  [" + k.Section + u"] пропущена: " + k.Reason + u"\n";
   }
-  out += u"Журнал: " + AFacts.LogFile +
-         (AFacts.Log ? u" (включён)" : u" (выключен, " + String(settings_key::kLog) + u"=0)") + u"\n";
-  if (!AFacts.Log)
-    return out + u"Исход запуска устройств неизвестен: журнал выключен (включите " + settings_key::kLog +
-           u"=1 и перезапустите службу)\n";
+  return out;
+}
+
+// The state record and each register as it has it.
+String StateText(const TStatusFacts& AFacts) {
+  String out = u"Файл состояния: " + AFacts.StateFile;
+  if (AFacts.StateRead && !AFacts.State.Written.empty()) out += u", записан " + AFacts.State.Written;
+  if (!AFacts.StateFresh)
+    out += (AFacts.StateRead ? u"; " : u", ") + String(u"состояние устройств неизвестно: ") + AFacts.StateError;
+  out += u"\n";
+  // A starting service may not have written its record yet.
+  if (!AFacts.StateFresh && !ServiceStarting(AFacts)) return out;
+  for (const TStatusRow& row : StatusRows(AFacts))
+    out += u"  COM" + IntToString(row.ComNumber) + u": " + RowText(row) + u"\n";
+  return out;
+}
+
+// What the log adds: the last start's time and version, a library that did
+// not load and the documents the library refused.
+String LogText(const TStatusFacts& AFacts) {
+  String out = u"Журнал: " + AFacts.LogFile +
+               (AFacts.Log ? u" (включён)" : u" (выключен, " + String(settings_key::kLog) + u"=0)") + u"\n";
+  if (!AFacts.Log) return out;
   if (!AFacts.LogRead) return out + u"Не удалось прочитать журнал: " + AFacts.LogError + u"\n";
-  const bool earlierRun = BannerNotYetWritten(AFacts);
-  if (!AFacts.LastStart.Found && !earlierRun) return out + u"В журнале нет записи о запуске службы\n";
-  if (earlierRun) {
-    out += u"Служба запускается, записи об этом запуске в журнале ещё нет\n";
-  } else {
-    out += u"Последний запуск по журналу: " + AFacts.LastStart.Time;
-    if (!AFacts.LastStart.Version.empty()) out += u", версия " + AFacts.LastStart.Version;
-    out += u"\n";
-  }
-  if (!earlierRun && !AFacts.LastStart.LibraryErrors.empty()) {
+  if (BannerNotYetWritten(AFacts)) return out + u"Служба запускается, записи об этом запуске в журнале ещё нет\n";
+  if (!AFacts.LastStart.Found) return out + u"В журнале нет записи о запуске службы\n";
+  out += u"Последний запуск по журналу: " + AFacts.LastStart.Time;
+  if (!AFacts.LastStart.Version.empty()) out += u", версия " + AFacts.LastStart.Version;
+  out += u"\n";
+  if (!AFacts.LastStart.LibraryErrors.empty()) {
     out += u"  Сетевая библиотека не загружена, запуск не удался:\n";
     for (const String& e : AFacts.LastStart.LibraryErrors) out += u"    " + e + u"\n";
   }
-  for (const TStatusRow& row : StatusRows(AFacts))
-    out += u"  COM" + IntToString(row.ComNumber) + u": " + OutcomeText(row, AFacts) + u"\n";
-  if (!earlierRun && AFacts.LastStart.StopBanner)
+  for (const TRegisterStart& r : AFacts.LastStart.Registers)
+    if (r.Outcome == TLinkOutcome::Refused)
+      out += u"  COM" + IntToString(r.ComNumber) +
+             u": библиотека отказала в инициализации связи (varnok initialization error), документ связи: " +
+             r.Document + u"\n";
+  if (AFacts.LastStart.StopBanner)
     out += u"Служба остановлена после этого запуска в " + AFacts.LastStart.StopTime + u"\n";
   return out;
 }
@@ -95,16 +103,15 @@ String EventText(const platform::TEventLogReadResult& AEvent) {
 String Verdict(const TStatusFacts& AFacts) {
   if (AllUp(AFacts)) return u"Итог: служба работает, все устройства запущены\n";
   if (ServiceStarting(AFacts)) return u"Итог: служба запускается\n";
-  if (!ServiceKnown(AFacts) || AFacts.Service.State != platform::TServiceRunState::Running ||
-      AFacts.LastStart.StopBanner)
+  if (!ServiceKnown(AFacts) || AFacts.Service.State != platform::TServiceRunState::Running)
     return u"Итог: служба не работает\n";
   if (!AFacts.SettingsError.empty() || AFacts.Executable.empty()) return u"Итог: файл настроек службы не прочитан\n";
+  if (LibraryNotLoaded(AFacts)) return u"Итог: сетевая библиотека не загружена\n";
   if (NoRegisterConfigured(AFacts)) return u"Итог: в файле настроек нет ни одного устройства, связь не запущена\n";
-  if (!AFacts.Log || !AFacts.LogRead || !AFacts.LastStart.Found) return u"Итог: исход запуска устройств неизвестен\n";
-  if (!AFacts.LastStart.LibraryErrors.empty()) return u"Итог: сетевая библиотека не загружена\n";
+  if (!AFacts.StateFresh) return u"Итог: состояние устройств неизвестно: " + AFacts.StateError + u"\n";
   String down;
   for (const TStatusRow& row : StatusRows(AFacts))
-    if (!RowUp(row, AFacts)) down += (down.empty() ? u"COM" : u", COM") + IntToString(row.ComNumber);
+    if (!RowUp(row)) down += (down.empty() ? u"COM" : u", COM") + IntToString(row.ComNumber);
   if (!down.empty()) return u"Итог: не запущены устройства " + down + u"\n";
   String skipped;
   for (const TSkippedSection& k : AFacts.Skipped) skipped += (skipped.empty() ? u"[" : u", [") + k.Section + u"]";
@@ -148,6 +155,8 @@ String StatusText(const TStatusFacts& AFacts) {
   if (AFacts.Service.Status != platform::TServiceQueryStatus::Unavailable)
     out += u"Действия при сбое: " + RecoveryText(AFacts.Recovery) + u"\n";
   if (!AFacts.SettingsError.empty()) out += u"Не удалось прочитать файл настроек: " + AFacts.SettingsError + u"\n";
+  if (!AFacts.Executable.empty() && AFacts.SettingsError.empty()) out += SettingsText(AFacts);
+  if (!AFacts.Executable.empty()) out += StateText(AFacts);
   if (!AFacts.Executable.empty() && AFacts.SettingsError.empty()) out += LogText(AFacts);
   return out + EventText(AFacts.Event) + Verdict(AFacts);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// tovrikcfg status as text: the service, its files, each register's last
-// start and a verdict line that says why the exit status is what it is.
+// tovrikcfg status as text: the service, its files, each register's state as
+// the service publishes it, what the log adds, and a verdict line that says why
+// the exit status is what it is.
 #include "StatusFacts.h"
 #include "platform/service_recovery.h"
 

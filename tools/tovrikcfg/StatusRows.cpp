@@ -2,6 +2,38 @@
 
 #include "LogTime.h"
 
+namespace {
+
+// Its fresh record's entry and the log's last start, found by its number.
+TStatusRow Row(const TStatusFacts& AFacts, int32_t AComNumber, const TPPPDevice* ADevice) {
+  TStatusRow row;
+  row.ComNumber = AComNumber;
+  row.Device = ADevice;
+  if (AFacts.StateFresh)
+    for (const TRegisterStateRecord& r : AFacts.State.Registers)
+      if (r.ComNumber == AComNumber) row.State = &r;
+  if (!BannerNotYetWritten(AFacts))
+    for (const TRegisterStart& r : AFacts.LastStart.Registers)
+      if (r.ComNumber == AComNumber) row.Start = &r;
+  // Not in the record of a starting service: the service has not got to it yet.
+  row.Starting = row.State != nullptr ? row.State->Phase == TLinkPhase::Starting : ServiceStarting(AFacts);
+  return row;
+}
+
+bool Listed(const std::vector<TStatusRow>& ARows, int32_t AComNumber) {
+  for (const TStatusRow& row : ARows)
+    if (row.ComNumber == AComNumber) return true;
+  return false;
+}
+
+std::vector<TStatusRow> SettingsRows(const TStatusFacts& AFacts) {
+  std::vector<TStatusRow> rows;
+  for (const TPPPDevice& d : AFacts.Devices) rows.push_back(Row(AFacts, d.ComNumber, &d));
+  return rows;
+}
+
+}  // namespace
+
 bool ServiceKnown(const TStatusFacts& AFacts) { return AFacts.Service.Status == platform::TServiceQueryStatus::Found; }
 
 bool ServiceStarting(const TStatusFacts& AFacts) {
@@ -12,67 +44,46 @@ bool BannerNotYetWritten(const TStatusFacts& AFacts) {
   return ServiceStarting(AFacts) && (!AFacts.LastStart.Found || AFacts.LastStart.StopBanner);
 }
 
+// A start that a stop banner ended is an earlier run's.
+bool LibraryNotLoaded(const TStatusFacts& AFacts) {
+  return AFacts.LastStart.Found && !AFacts.LastStart.StopBanner && !AFacts.LastStart.LibraryErrors.empty();
+}
+
 std::vector<TStatusRow> StatusRows(const TStatusFacts& AFacts) {
-  std::vector<TStatusRow> rows;
-  const bool earlierRun = BannerNotYetWritten(AFacts);
-  // Start lines missing from a start that no stop banner ended: the service
-  // is still at them, unless it is known to run (the register came later).
-  const bool startUnderWay =
-      ServiceStarting(AFacts) || (!ServiceKnown(AFacts) && AFacts.LastStart.Found && !AFacts.LastStart.StopBanner);
-  for (const TPPPDevice& d : AFacts.Devices) {
-    TStatusRow row;
-    row.ComNumber = d.ComNumber;
-    row.Device = &d;
-    if (!earlierRun)
-      for (const TRegisterStart& r : AFacts.LastStart.Registers)
-        if (r.ComNumber == d.ComNumber) row.Start = &r;
-    row.Starting = row.Start == nullptr ? startUnderWay : row.Start->Outcome == TLinkOutcome::Starting;
-    rows.push_back(row);
-  }
-  if (earlierRun) return rows;
-  for (const TRegisterStart& r : AFacts.LastStart.Registers) {
-    bool listed = false;
-    for (const TStatusRow& row : rows) listed = listed || row.ComNumber == r.ComNumber;
-    if (!listed) {
-      TStatusRow row;
-      row.ComNumber = r.ComNumber;
-      row.Start = &r;
-      row.Starting = r.Outcome == TLinkOutcome::Starting;
-      rows.push_back(row);
-    }
-  }
+  std::vector<TStatusRow> rows = SettingsRows(AFacts);
+  if (!AFacts.StateFresh) return rows;
+  for (const TRegisterStateRecord& r : AFacts.State.Registers)
+    if (!Listed(rows, r.ComNumber)) rows.push_back(Row(AFacts, r.ComNumber, nullptr));
   return rows;
 }
 
-// A stamp that cannot be read, or one ahead of the clock, is taken as recent.
-bool RunErrorsForgiven(const TRegisterStart& AStart, const platform::TLocalTime& ANow) {
-  int64_t last = 0;
-  return LogTimeMilliseconds(AStart.LastRunErrorTime, last) &&
-         LocalTimeMilliseconds(ANow) - last > kRunErrorForgivenAfterMs;
+std::vector<TStatusRow> LastStartRows(const TStatusFacts& AFacts) {
+  std::vector<TStatusRow> rows = SettingsRows(AFacts);
+  if (BannerNotYetWritten(AFacts)) return rows;
+  for (const TRegisterStart& r : AFacts.LastStart.Registers)
+    if (!Listed(rows, r.ComNumber)) rows.push_back(Row(AFacts, r.ComNumber, nullptr));
+  return rows;
 }
 
-bool RowUp(const TStatusRow& ARow, const TStatusFacts& AFacts) {
-  if (ARow.Start == nullptr) return false;
-  return ARow.Start->Outcome == TLinkOutcome::Started ||
-         (ARow.Start->Outcome == TLinkOutcome::RunErrors && RunErrorsForgiven(*ARow.Start, AFacts.Now));
+bool RowUp(const TStatusRow& ARow) { return ARow.State != nullptr && RegisterUp(*ARow.State); }
+
+String NextTry(const TRegisterStateRecord& ARegister) {
+  int64_t since = 0;
+  if (ARegister.Phase != TLinkPhase::Retrying || !LogTimeMilliseconds(ARegister.Since, since)) return String();
+  return LogTimeStamp(since + int64_t{ARegister.RetryInSeconds} * 1000);
 }
 
 bool NoRegisterConfigured(const TStatusFacts& AFacts) {
-  if (!AFacts.Devices.empty() || !AFacts.Skipped.empty() || !AFacts.SettingsError.empty()) return false;
-  for (const TStatusRow& row : StatusRows(AFacts))
-    if (row.Start != nullptr) return false;
-  return true;
+  return AFacts.SettingsError.empty() && AFacts.Skipped.empty() && StatusRows(AFacts).empty();
 }
 
 bool AllUp(const TStatusFacts& AFacts) {
   if (!ServiceKnown(AFacts) || AFacts.Service.State != platform::TServiceRunState::Running) return false;
+  if (!AFacts.SettingsError.empty() || AFacts.Executable.empty() || !AFacts.StateFresh) return false;
   // A fresh install runs nothing until a register is added: not a working link.
   if (NoRegisterConfigured(AFacts)) return false;
-  if (!AFacts.SettingsError.empty() || !AFacts.Log || !AFacts.LogRead || !AFacts.LastStart.Found ||
-      AFacts.LastStart.StopBanner)
-    return false;
-  if (!AFacts.LastStart.LibraryErrors.empty() || !AFacts.Skipped.empty()) return false;
+  if (LibraryNotLoaded(AFacts) || !AFacts.Skipped.empty()) return false;
   for (const TStatusRow& row : StatusRows(AFacts))
-    if (!RowUp(row, AFacts)) return false;
+    if (!RowUp(row)) return false;
   return true;
 }

@@ -1,6 +1,7 @@
 #include "StatusWords.h"
 
 #include "platform/event_type.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -53,6 +54,28 @@ const struct {
     {TRecoveryActionType::RunCommand, u"запуск команды через ", u"run command"},
 };
 
+const struct {
+  TLinkPhase Phase;
+  const char16_t* Text;  // "since" follows
+} kLinkPhases[] = {
+    {TLinkPhase::Starting, u"связь запускается"},
+    {TLinkPhase::Running, u"связь работает"},
+    {TLinkPhase::Failing, u"связь возвращает ошибки"},
+    {TLinkPhase::Retrying, u"ждёт повторной попытки"},
+    {TLinkPhase::Stopped, u"связь остановлена"},
+    {TLinkPhase::GivenUp, u"связь не остановилась вовремя и оставлена"},
+};
+
+const struct {
+  TRulesPhase Phase;
+  const char16_t* Text;
+} kRulesPhases[] = {
+    {TRulesPhase::Off, u"не нужны"},
+    {TRulesPhase::Adding, u"добавляются"},
+    {TRulesPhase::InPlace, u"добавлены"},
+    {TRulesPhase::Failed, u"не добавлены, служба пробует снова"},
+};
+
 String DelayText(uint32_t AMs) {
   return AMs % 1000 == 0 ? IntToString(static_cast<long long>(AMs / 1000)) + u" с"
                          : IntToString(static_cast<long long>(AMs)) + u" мс";
@@ -81,4 +104,19 @@ TStatusWords RecoveryActionWords(const platform::TRecoveryAction& AAction) {
   for (const auto& a : kRecoveryActions)
     if (a.Type == AAction.Type) return {a.Text + DelayText(AAction.DelayMs), a.Json};
   return {u"ничего", u"none"};
+}
+
+TStatusWords LinkPhaseWords(TLinkPhase APhase) {
+  for (const auto& p : kLinkPhases)
+    if (p.Phase == APhase) return {p.Text, LinkPhaseName(APhase)};
+  return {String(), LinkPhaseName(APhase)};
+}
+
+TStatusWords RulesPhaseWords(TRulesPhase APhase) {
+  for (const auto& p : kRulesPhases)
+    if (p.Phase == APhase)
+      return {
+          p.Text + (APhase == TRulesPhase::Off ? u" (" + String(settings_key::kAddFirewallRule) + u"=0)" : String()),
+          RulesPhaseName(APhase)};
+  return {String(), RulesPhaseName(APhase)};
 }
