@@ -27,6 +27,15 @@ constexpr TRulesName kRulesPhases[] = {
     {TRulesPhase::Failed, u"failed"},
 };
 
+// A text on one line of the file: the library's and the system's messages
+// may hold line breaks, which would end the value and could start a section.
+String OneLine(const String& AText) {
+  String out = AText;
+  for (char16_t& c : out)
+    if (c < u' ') c = u' ';
+  return out;
+}
+
 }  // namespace
 
 const char16_t* LinkPhaseName(TLinkPhase APhase) {
@@ -68,19 +77,19 @@ std::string WriteStateRecord(const TServiceStateRecord& ARecord) {
   TIniFile ini;
   ini.SetEncoding(TTextEncoding::Utf8);
   ini.WriteString(kServiceSection, u"ProcessId", IntToString(static_cast<long long>(ARecord.ProcessId)));
-  ini.WriteString(kServiceSection, u"Written", ARecord.Written);
+  ini.WriteString(kServiceSection, u"Written", OneLine(ARecord.Written));
   for (const TRegisterStateRecord& r : ARecord.Registers) {
     const String section = u"COM" + IntToString(r.ComNumber);
     ini.WriteInteger(section, u"ComNumber", r.ComNumber);
     ini.WriteInteger(section, u"TCPPort", r.TCPPort);
     ini.WriteString(section, u"State", LinkPhaseName(r.Phase));
-    ini.WriteString(section, u"Since", r.Since);
+    ini.WriteString(section, u"Since", OneLine(r.Since));
     ini.WriteInteger(section, u"Attempts", r.Attempts);
-    ini.WriteString(section, u"LastError", r.LastError);
-    ini.WriteString(section, u"LastErrorTime", r.LastErrorTime);
+    ini.WriteString(section, u"LastError", OneLine(r.LastError));
+    ini.WriteString(section, u"LastErrorTime", OneLine(r.LastErrorTime));
     ini.WriteInteger(section, u"RetryInSeconds", r.RetryInSeconds);
     ini.WriteString(section, u"Rules", RulesPhaseName(r.Rules));
-    ini.WriteString(section, u"RulesError", r.RulesError);
+    ini.WriteString(section, u"RulesError", OneLine(r.RulesError));
   }
   return ini.SaveToBytes();
 }

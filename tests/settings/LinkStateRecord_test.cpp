@@ -54,6 +54,18 @@ TEST(LinkStateRecord, WhatIsWrittenReadsBackTheSame) {
   }
 }
 
+TEST(LinkStateRecord, ALineBreakInATextStartsNoSectionNorKey) {
+  TServiceStateRecord written = TwoRegisters();
+  written.Registers[0].LastError = u"run error\r\n[COM9]\r\nComNumber=9";
+  written.Registers[1].RulesError = u"exit code 1\nRules=in place";
+  TServiceStateRecord read;
+  ASSERT_TRUE(ReadStateRecord(WriteStateRecord(written), read));
+  ASSERT_EQ(read.Registers.size(), 2u);
+  EXPECT_EQ(read.Registers[0].LastError, u"run error  [COM9]  ComNumber=9");
+  EXPECT_EQ(read.Registers[0].Rules, TRulesPhase::InPlace);
+  EXPECT_EQ(read.Registers[1].Rules, TRulesPhase::Failed);
+}
+
 TEST(LinkStateRecord, EveryPhaseHasAWordThatReadsBack) {
   for (TLinkPhase p : {TLinkPhase::Starting, TLinkPhase::Running, TLinkPhase::Failing, TLinkPhase::Retrying,
                        TLinkPhase::Stopped, TLinkPhase::GivenUp}) {
