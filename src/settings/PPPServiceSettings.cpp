@@ -25,6 +25,8 @@ void TPPPServiceSettings::SaveToFile(const String& AFileName) const {
   ini.WriteBool(kSettings, settings_key::kAddFirewallRule, FAddFirewallRule);
   ini.WriteInteger(kSettings, settings_key::kLogMaxSizeMb, FLogMaxSizeMB);
   ini.WriteInteger(kSettings, settings_key::kLogMaxFiles, FLogMaxFiles);
+  ini.WriteInteger(kSettings, settings_key::kRetryMaxSeconds, FRetryMaxSeconds);
+  ini.WriteInteger(kSettings, settings_key::kErrorWindowSeconds, FErrorWindowSeconds);
   for (const TPPPDevice& device : FDevices) device.SaveToSection(ini, u"COM" + IntToString(device.ComNumber));
   platform::ReplaceWholeFile(AFileName, ini.SaveToBytes());
 }

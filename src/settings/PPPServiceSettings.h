@@ -1,5 +1,5 @@
 #pragma once
-// Everything the service is configured with: five service-wide values and the
+// Everything the service is configured with: seven service-wide values and the
 // ordered list of registers, read from and written to tovriksvc.ini.
 #include <cstdint>
 #include <vector>
@@ -43,6 +43,13 @@ class TPPPServiceSettings {
   void SetLogMaxSizeMB(int32_t AValue) { FLogMaxSizeMB = AValue; }
   int32_t LogMaxFiles() const { return FLogMaxFiles; }
   void SetLogMaxFiles(int32_t AValue) { FLogMaxFiles = AValue; }
+  // The longest wait in seconds between a link's attempts, and how many
+  // seconds a context's runs may return only errors before it is released and
+  // made again; as read, within their bounds (settings_least, settings_bound).
+  int32_t RetryMaxSeconds() const { return FRetryMaxSeconds; }
+  void SetRetryMaxSeconds(int32_t AValue) { FRetryMaxSeconds = AValue; }
+  int32_t ErrorWindowSeconds() const { return FErrorWindowSeconds; }
+  void SetErrorWindowSeconds(int32_t AValue) { FErrorWindowSeconds = AValue; }
   const std::vector<TPPPDevice>& Devices() const { return FDevices; }
 
   // Registration, for a configuring program (the service calls none of these).
@@ -71,5 +78,7 @@ class TPPPServiceSettings {
   // program that saves one never turns the limit off unasked.
   int32_t FLogMaxSizeMB = settings_default::kLogMaxSizeMb;
   int32_t FLogMaxFiles = settings_default::kLogMaxFiles;
+  int32_t FRetryMaxSeconds = settings_default::kRetryMaxSeconds;
+  int32_t FErrorWindowSeconds = settings_default::kErrorWindowSeconds;
   std::vector<TPPPDevice> FDevices;
 };

@@ -147,5 +147,7 @@ void TPPPServiceSettings::ReadFromSource(TByteSource* ASource, size_t AChunkSize
   FAddFirewallRule = values.AddFirewallRule;
   FLogMaxSizeMB = values.LogMaxSizeMB;
   FLogMaxFiles = values.LogMaxFiles;
+  FRetryMaxSeconds = values.RetryMaxSeconds;
+  FErrorWindowSeconds = values.ErrorWindowSeconds;
   FDevices = Accept(gathered, AObserver);
 }

@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (AllCarried(first)) {
     if (second.Log() != first.Log() || second.LogFile() != first.LogFile() ||
         second.AddFirewallRule() != first.AddFirewallRule() || second.LogMaxSizeMB() != first.LogMaxSizeMB() ||
-        second.LogMaxFiles() != first.LogMaxFiles() || second.Devices() != first.Devices())
+        second.LogMaxFiles() != first.LogMaxFiles() || second.RetryMaxSeconds() != first.RetryMaxSeconds() ||
+        second.ErrorWindowSeconds() != first.ErrorWindowSeconds() || second.Devices() != first.Devices())
       abort();
   }
   return 0;

@@ -29,14 +29,20 @@ TEST(PPPServiceSettings, NewObjectAndMissingFile) {
   EXPECT_FALSE(s.AddFirewallRule());
   EXPECT_EQ(s.LogMaxSizeMB(), 10) << "a new object's log is bounded too";
   EXPECT_EQ(s.LogMaxFiles(), 5);
+  EXPECT_EQ(s.RetryMaxSeconds(), 60) << "and its link's pauses are the usual ones";
+  EXPECT_EQ(s.ErrorWindowSeconds(), 60);
   s.SetLogMaxSizeMB(1);
   s.SetLogMaxFiles(1);
+  s.SetRetryMaxSeconds(7);
+  s.SetErrorWindowSeconds(11);
   s.ReadFromFile(dir.File("absent.ini"));
   EXPECT_FALSE(s.Log());
   EXPECT_EQ(s.LogFile(), u"tovrikservice.log");
   EXPECT_TRUE(s.AddFirewallRule());
   EXPECT_EQ(s.LogMaxSizeMB(), 10);
   EXPECT_EQ(s.LogMaxFiles(), 5);
+  EXPECT_EQ(s.RetryMaxSeconds(), 60);
+  EXPECT_EQ(s.ErrorWindowSeconds(), 60);
   EXPECT_TRUE(s.Devices().empty());
   s.ReadFromFile(dir.File("no such folder/absent.ini"));
   EXPECT_TRUE(s.Devices().empty());
@@ -77,33 +83,48 @@ TEST(PPPServiceSettings, ServiceWideValues) {
   }
 }
 
-struct TLogLimitsCase {
+struct TBoundedCase {
   const char* Lines;
   int32_t MaxSizeMb;
   int32_t MaxFiles;
+  int32_t RetryMax;
+  int32_t ErrorWindow;
 };
 
-// The two log limits: 10 MiB and 5 files unless an integer of zero or more is
-// given (the shared integer syntax); 0 turns the limit off; above 1024 MiB and
-// 99 files the bound is taken.
-TEST(PPPServiceSettings, LogLimits) {
-  const TLogLimitsCase cases[] = {
-      {"", 10, 5},
-      {"LogMaxSizeMB=0\r\nLogMaxFiles=0\r\n", 0, 0},
-      {"LogMaxSizeMB=25\r\nLogMaxFiles=12\r\n", 25, 12},
-      {"logmaxsizemb = $20\r\nLOGMAXFILES=0x3\r\n", 32, 3},
-      {"LogMaxSizeMB=+7\r\nLogMaxFiles=  2\r\n", 7, 2},
-      {"LogMaxSizeMB=-1\r\nLogMaxFiles=-5\r\n", 10, 5},
-      {"LogMaxSizeMB=$FFFFFFFF\r\nLogMaxFiles=-0\r\n", 10, 0},
-      {"LogMaxSizeMB=ten\r\nLogMaxFiles=5 files\r\n", 10, 5},
-      {"LogMaxSizeMB=\r\nLogMaxFiles\r\n", 10, 5},
-      {"LogMaxSizeMB=2147483647\r\nLogMaxFiles=2147483648\r\n", 1024, 5},
-      {"LogMaxSizeMB=1024\r\nLogMaxFiles=99\r\n", 1024, 99},
-      {"LogMaxSizeMB=1025\r\nLogMaxFiles=100\r\n", 1024, 99},
-      {"LogMaxSizeMB=0x400\r\nLogMaxFiles=$7FFFFFFF\r\n", 1024, 99},
-      {"LogMaxSizeMB=1\r\nLogMaxSizeMB=x\r\n", 10, 5},
+// The bounded integers: the log limits (10 MiB and 5 files) and the link's
+// pauses (60 s and 60 s) unless an integer of zero or more is given (the
+// shared integer syntax); 0 turns a log limit off; above 1024 MiB, 99 files
+// and 3600 s the bound is taken, below 5 s of cap and 10 s of window the least.
+TEST(PPPServiceSettings, BoundedIntegers) {
+  const TBoundedCase cases[] = {
+      {"", 10, 5, 60, 60},
+      {"LogMaxSizeMB=0\r\nLogMaxFiles=0\r\n", 0, 0, 60, 60},
+      {"LogMaxSizeMB=25\r\nLogMaxFiles=12\r\n", 25, 12, 60, 60},
+      {"logmaxsizemb = $20\r\nLOGMAXFILES=0x3\r\n", 32, 3, 60, 60},
+      {"LogMaxSizeMB=+7\r\nLogMaxFiles=  2\r\n", 7, 2, 60, 60},
+      {"LogMaxSizeMB=-1\r\nLogMaxFiles=-5\r\n", 10, 5, 60, 60},
+      {"LogMaxSizeMB=$FFFFFFFF\r\nLogMaxFiles=-0\r\n", 10, 0, 60, 60},
+      {"LogMaxSizeMB=ten\r\nLogMaxFiles=5 files\r\n", 10, 5, 60, 60},
+      {"LogMaxSizeMB=\r\nLogMaxFiles\r\n", 10, 5, 60, 60},
+      {"LogMaxSizeMB=2147483647\r\nLogMaxFiles=2147483648\r\n", 1024, 5, 60, 60},
+      {"LogMaxSizeMB=1024\r\nLogMaxFiles=99\r\n", 1024, 99, 60, 60},
+      {"LogMaxSizeMB=1025\r\nLogMaxFiles=100\r\n", 1024, 99, 60, 60},
+      {"LogMaxSizeMB=0x400\r\nLogMaxFiles=$7FFFFFFF\r\n", 1024, 99, 60, 60},
+      {"LogMaxSizeMB=1\r\nLogMaxSizeMB=x\r\n", 10, 5, 60, 60},
+      {"RetryMaxSeconds=120\r\nErrorWindowSeconds=300\r\n", 10, 5, 120, 300},
+      {"retrymaxseconds = $1E\r\nERRORWINDOWSECONDS=0x5A\r\n", 10, 5, 30, 90},
+      {"RetryMaxSeconds=5\r\nErrorWindowSeconds=10\r\n", 10, 5, 5, 10},
+      {"RetryMaxSeconds=4\r\nErrorWindowSeconds=9\r\n", 10, 5, 5, 10},
+      {"RetryMaxSeconds=0\r\nErrorWindowSeconds=-0\r\n", 10, 5, 5, 10},
+      {"RetryMaxSeconds=-1\r\nErrorWindowSeconds=-600\r\n", 10, 5, 60, 60},
+      {"RetryMaxSeconds=3600\r\nErrorWindowSeconds=3600\r\n", 10, 5, 3600, 3600},
+      {"RetryMaxSeconds=3601\r\nErrorWindowSeconds=$7FFFFFFF\r\n", 10, 5, 3600, 3600},
+      {"RetryMaxSeconds=2147483648\r\nErrorWindowSeconds=1 min\r\n", 10, 5, 60, 60},
+      {"RetryMaxSeconds=\r\nErrorWindowSeconds\r\n", 10, 5, 60, 60},
+      {"RetryMaxSeconds=30\r\nRetryMaxSeconds=x\r\nErrorWindowSeconds=x\r\nErrorWindowSeconds=20\r\n", 10, 5, 60, 20},
+      {"LogMaxSizeMB=3\r\nLogMaxFiles=4\r\nRetryMaxSeconds=6\r\nErrorWindowSeconds=11\r\n", 3, 4, 6, 11},
   };
-  for (const TLogLimitsCase& c : cases) {
+  for (const TBoundedCase& c : cases) {
     SCOPED_TRACE(c.Lines);
     TScratchFolder dir;
     dir.Write("s.ini", std::string("[settings]\r\n") + c.Lines);
@@ -111,11 +132,15 @@ TEST(PPPServiceSettings, LogLimits) {
     s.ReadFromFile(dir.File("s.ini"));
     EXPECT_EQ(s.LogMaxSizeMB(), c.MaxSizeMb);
     EXPECT_EQ(s.LogMaxFiles(), c.MaxFiles);
+    EXPECT_EQ(s.RetryMaxSeconds(), c.RetryMax);
+    EXPECT_EQ(s.ErrorWindowSeconds(), c.ErrorWindow);
     s.SaveToFile(dir.File("s.ini"));
     TPPPServiceSettings back;
     back.ReadFromFile(dir.File("s.ini"));
     EXPECT_EQ(back.LogMaxSizeMB(), c.MaxSizeMb) << "kept by a save";
     EXPECT_EQ(back.LogMaxFiles(), c.MaxFiles);
+    EXPECT_EQ(back.RetryMaxSeconds(), c.RetryMax);
+    EXPECT_EQ(back.ErrorWindowSeconds(), c.ErrorWindow);
   }
 }
 
@@ -261,7 +286,8 @@ TEST(PPPServiceSettings, SaveOfANewObject) {
   TPPPServiceSettings s;
   s.SaveToFile(dir.File("new.ini"));
   EXPECT_EQ(dir.Read("new.ini"),
-            "[settings]\r\nLog=0\r\nLogFile=\r\nAddFirewallRule=0\r\nLogMaxSizeMB=10\r\nLogMaxFiles=5\r\n\r\n");
+            "[settings]\r\nLog=0\r\nLogFile=\r\nAddFirewallRule=0\r\nLogMaxSizeMB=10\r\nLogMaxFiles=5\r\n"
+            "RetryMaxSeconds=60\r\nErrorWindowSeconds=60\r\n\r\n");
 }
 
 struct TMarkCase {
@@ -288,7 +314,8 @@ TEST(PPPServiceSettings, SaveKeepsTheByteOrderMark) {
     TIniFile written;
     written.LoadFromBytes(bytes);
     EXPECT_EQ(written.SaveToText(), u"[settings]\r\nLog=0\r\nLogFile=" + logFile +
-                                        u"\r\nAddFirewallRule=1\r\nLogMaxSizeMB=10\r\nLogMaxFiles=5\r\n\r\n");
+                                        u"\r\nAddFirewallRule=1\r\nLogMaxSizeMB=10\r\nLogMaxFiles=5\r\n"
+                                        u"RetryMaxSeconds=60\r\nErrorWindowSeconds=60\r\n\r\n");
     TPPPServiceSettings back;
     back.ReadFromFile(dir.File("s.ini"));
     EXPECT_EQ(back.LogFile(), logFile);

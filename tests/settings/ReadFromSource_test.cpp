@@ -79,12 +79,16 @@ TEST(StreamingRead, NoFileReadsAsTheDefaults) {
   s.SetAddFirewallRule(false);
   s.SetLogMaxSizeMB(0);
   s.SetLogMaxFiles(0);
+  s.SetRetryMaxSeconds(0);
+  s.SetErrorWindowSeconds(0);
   s.ReadFromSource(nullptr, 7, nullptr);
   EXPECT_EQ(s.Log(), expected.Log);
   EXPECT_EQ(s.LogFile(), expected.LogFile);
   EXPECT_EQ(s.AddFirewallRule(), expected.AddFirewallRule);
   EXPECT_EQ(s.LogMaxSizeMB(), expected.LogMaxSizeMB);
   EXPECT_EQ(s.LogMaxFiles(), expected.LogMaxFiles);
+  EXPECT_EQ(s.RetryMaxSeconds(), expected.RetryMaxSeconds);
+  EXPECT_EQ(s.ErrorWindowSeconds(), expected.ErrorWindowSeconds);
   EXPECT_TRUE(s.Devices().empty());
 }
 
@@ -116,6 +120,8 @@ TEST(StreamingRead, AgreesAcrossPieceEdges) {
       "[settings]\nLog=1\nLogFile\nAddFirewallRule=0\n[SETTINGS]\nLog=x\nlogfile=a.log\n",
       "[settings]\nLogMaxSizeMB=-1\nLogMaxFiles\n[Settings]\nlogmaxfiles=$7\nLOGMAXSIZEMB=0\n",
       "[settings]\nLogMaxSizeMB=x\nLogMaxFiles=-0\n",
+      "[settings]\nRetryMaxSeconds=4\nErrorWindowSeconds=3601\n[SETTINGS]\nretrymaxseconds=-1\n",
+      "[settings]\nRetryMaxSeconds=$E10\nErrorWindowSeconds=0\nerrorwindowseconds=10\n",
   };
   for (const std::string& text : texts) EXPECT_TRUE(SameRead(text));
 }
@@ -165,7 +171,9 @@ class TGenerator {
                                            u";IP",
                                            u"[IP",
                                            u"LogMaxSizeMB",
-                                           u"logmaxfiles"};
+                                           u"logmaxfiles",
+                                           u"RetryMaxSeconds",
+                                           u"errorwindowseconds"};
     static const char16_t* const kValues[] = {u"1",        u"2",    u"7777",         u"0",  u"-1",          u" 12",
                                               u"$FF",      u"0x10", u"abc",          u"",   u"1 ",          u"10.0.0.1",
                                               u"10.0.0.2", u"a=b",  u"\u0430\u0431", u"+5", u"99999999999", u"8.8.8.8"};

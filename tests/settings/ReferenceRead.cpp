@@ -44,18 +44,21 @@ class TWarningObserver : public TSettingsReadObserver {
       Check(ASection, *section, u"Log", true);
       Check(ASection, *section, u"LogFile", false);
       Check(ASection, *section, u"AddFirewallRule", true);
-      Check(ASection, *section, u"LogMaxSizeMB", true, true, 1024);
-      Check(ASection, *section, u"LogMaxFiles", true, true, 99);
+      Check(ASection, *section, u"LogMaxSizeMB", true, true, 0, 1024);
+      Check(ASection, *section, u"LogMaxFiles", true, true, 0, 99);
+      Check(ASection, *section, u"RetryMaxSeconds", true, true, 5, 3600);
+      Check(ASection, *section, u"ErrorWindowSeconds", true, true, 10, 3600);
     }
   }
-  // NotNegative: a value below zero is no value either; one above Max is cut to it.
+  // NotNegative: a value below zero is no value either; one below Min or above
+  // Max is raised or cut to it.
   void Check(const String& ASection, const TIniSection& AS, const char16_t* AKey, bool AInteger,
-             bool ANotNegative = false, int32_t AMax = INT32_MAX) {
+             bool ANotNegative = false, int32_t AMin = INT32_MIN, int32_t AMax = INT32_MAX) {
     const TIniEntry* entry = AS.Find(AKey);
     if (entry == nullptr) return;
     int32_t value = 0;
     if (!entry->HasValue || (AInteger && !TryStrToInt32(entry->Value, value)) || (ANotNegative && value < 0) ||
-        value > AMax)
+        value < AMin || value > AMax)
       FNext->ValueDefaulted(ASection, String(entry->Key), String(entry->Value), entry->HasValue);
   }
 
@@ -103,14 +106,16 @@ TReferenceRead ReferenceRead(const std::string* ABytes, TSettingsReadObserver* A
   out.Log = ini.ReadBool(kSettings, u"Log", false);
   out.LogFile = ini.ReadString(kSettings, u"LogFile", u"tovrikservice.log");
   out.AddFirewallRule = ini.ReadBool(kSettings, u"AddFirewallRule", true);
-  // A log limit below zero gives the default, like one that is no integer; one
-  // above its bound gives the bound.
-  auto limit = [&](const char16_t* AKey, int32_t ADef, int32_t AMax) {
+  // A bounded integer below zero gives the default, like one that is no
+  // integer; one outside its bounds gives the nearer bound.
+  auto limit = [&](const char16_t* AKey, int32_t ADef, int32_t AMin, int32_t AMax) {
     const int32_t value = ini.ReadInteger(kSettings, AKey, ADef);
-    return value < 0 ? ADef : std::min(value, AMax);
+    return value < 0 ? ADef : std::clamp(value, AMin, AMax);
   };
-  out.LogMaxSizeMB = limit(u"LogMaxSizeMB", 10, 1024);
-  out.LogMaxFiles = limit(u"LogMaxFiles", 5, 99);
+  out.LogMaxSizeMB = limit(u"LogMaxSizeMB", 10, 0, 1024);
+  out.LogMaxFiles = limit(u"LogMaxFiles", 5, 0, 99);
+  out.RetryMaxSeconds = limit(u"RetryMaxSeconds", 60, 5, 3600);
+  out.ErrorWindowSeconds = limit(u"ErrorWindowSeconds", 60, 10, 3600);
   TWarningObserver warnings(ini, AObserver);
   if (AObserver != nullptr) AObserver = &warnings;
   std::vector<String> owners;  // the section of each accepted register

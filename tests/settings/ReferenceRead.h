@@ -14,6 +14,8 @@ struct TReferenceRead {
   bool AddFirewallRule = true;
   int32_t LogMaxSizeMB = 0;
   int32_t LogMaxFiles = 0;
+  int32_t RetryMaxSeconds = 0;
+  int32_t ErrorWindowSeconds = 0;
   std::vector<TPPPDevice> Devices;
 };
 

@@ -60,6 +60,8 @@ TEST(SampleSettingsFile, ReadsAsNoRegisterWithoutWarning) {
   EXPECT_TRUE(read.Settings.AddFirewallRule());
   EXPECT_EQ(read.Settings.LogMaxSizeMB(), 10);
   EXPECT_EQ(read.Settings.LogMaxFiles(), 5);
+  EXPECT_EQ(read.Settings.RetryMaxSeconds(), 60);
+  EXPECT_EQ(read.Settings.ErrorWindowSeconds(), 60);
   EXPECT_TRUE(read.Settings.Devices().empty());
 }
 
@@ -72,10 +74,17 @@ TEST(SampleSettingsFile, ExamplesUncommentedReadAsTwoRegistersWithoutWarning) {
       {4, 7779, 7778, 1080, u"192.168.1.3", u"192.168.1.4", u"8.8.8.8"},
   };
   EXPECT_EQ(std::vector<TPPPDevice>(read.Settings.Devices().begin(), read.Settings.Devices().end()), expected);
+  // The link's pauses, shown commented, are the defaults taken up.
+  EXPECT_EQ(read.Settings.RetryMaxSeconds(), 60);
+  EXPECT_EQ(read.Settings.ErrorWindowSeconds(), 60);
 }
 
 TEST(SampleSettingsFile, HoldsOnlyKeysTheServiceKnows) {
   const std::set<String> settingsKeys = {u"Log", u"LogFile", u"AddFirewallRule", u"LogMaxSizeMB", u"LogMaxFiles"};
+  // The link's pauses are shown commented: the service keeps its own unless
+  // an administrator takes them up.
+  std::set<String> settingsKeysUncommented = settingsKeys;
+  settingsKeysUncommented.insert({u"RetryMaxSeconds", u"ErrorWindowSeconds"});
   const std::set<String> registerKeys = {u"TCPPort", u"TCPPortKKT", u"SocksPort", u"IP", u"IPKKT", u"DNS"};
   // As shipped: the settings section alone; uncommented: two registers more.
   for (const bool uncommented : {false, true}) {
@@ -86,7 +95,9 @@ TEST(SampleSettingsFile, HoldsOnlyKeysTheServiceKnows) {
     EXPECT_EQ(ini.Encoding(), TTextEncoding::Utf8);
     ASSERT_EQ(ini.Sections().size(), uncommented ? 3u : 1u);
     for (const TIniSection& section : ini.Sections()) {
-      const std::set<String>& known = String(section.Name()) == u"settings" ? settingsKeys : registerKeys;
+      const std::set<String>& known = String(section.Name()) != u"settings" ? registerKeys
+                                      : uncommented                         ? settingsKeysUncommented
+                                                                            : settingsKeys;
       std::set<String> keys;
       for (const TIniEntry& e : section.Entries()) keys.insert(String(e.Key));
       EXPECT_EQ(keys, known) << Utf16ToUtf8(String(section.Name()));

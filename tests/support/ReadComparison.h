@@ -23,6 +23,8 @@ inline std::string DifferenceFromReference(const std::string& ABytes, size_t APi
   if (read.AddFirewallRule() != reference.AddFirewallRule) return "AddFirewallRule";
   if (read.LogMaxSizeMB() != reference.LogMaxSizeMB) return "LogMaxSizeMB";
   if (read.LogMaxFiles() != reference.LogMaxFiles) return "LogMaxFiles";
+  if (read.RetryMaxSeconds() != reference.RetryMaxSeconds) return "RetryMaxSeconds";
+  if (read.ErrorWindowSeconds() != reference.ErrorWindowSeconds) return "ErrorWindowSeconds";
   if (read.Devices() != reference.Devices) return "registers";
   if (told.Lines == expected.Lines) return std::string();
   std::string out = "observer calls\nexpected:";

@@ -24,6 +24,8 @@ String ValueInUse(const char16_t* AKey, const TReadRecord::TVerdict& AV, const T
     if (key == settings_key::kLogFile) return AS.LogFile();
     if (key == settings_key::kLogMaxSizeMb) return IntToString(AS.LogMaxSizeMB());
     if (key == settings_key::kLogMaxFiles) return IntToString(AS.LogMaxFiles());
+    if (key == settings_key::kRetryMaxSeconds) return IntToString(AS.RetryMaxSeconds());
+    if (key == settings_key::kErrorWindowSeconds) return IntToString(AS.ErrorWindowSeconds());
     return Bool01(AS.AddFirewallRule());
   }
   if (!AV.Accepted) return String();

@@ -71,6 +71,8 @@ String ListText(const String& AFileName, const TPPPServiceSettings& AS) {
   out += KeyValue(settings_key::kAddFirewallRule, Bool01(AS.AddFirewallRule())) + u"\n";
   out += KeyValue(settings_key::kLogMaxSizeMb, IntToString(AS.LogMaxSizeMB())) + u"\n";
   out += KeyValue(settings_key::kLogMaxFiles, IntToString(AS.LogMaxFiles())) + u"\n";
+  out += KeyValue(settings_key::kRetryMaxSeconds, IntToString(AS.RetryMaxSeconds())) + u"\n";
+  out += KeyValue(settings_key::kErrorWindowSeconds, IntToString(AS.ErrorWindowSeconds())) + u"\n";
   out += u"Устройств: " + IntToString(static_cast<long long>(AS.Devices().size())) + u"\n";
   for (const TPPPDevice& d : AS.Devices()) out += DeviceRow(d) + u"\n";
   return out;
@@ -90,6 +92,8 @@ String ListJson(const TPPPServiceSettings& AS) {
   json.Key(u"Log").Bool(AS.Log()).Key(u"LogFile").Text(AS.LogFile());
   json.Key(u"AddFirewallRule").Bool(AS.AddFirewallRule());
   json.Key(u"LogMaxSizeMB").Number(AS.LogMaxSizeMB()).Key(u"LogMaxFiles").Number(AS.LogMaxFiles());
+  json.Key(u"RetryMaxSeconds").Number(AS.RetryMaxSeconds());
+  json.Key(u"ErrorWindowSeconds").Number(AS.ErrorWindowSeconds());
   json.Key(u"Devices").BeginArray();
   for (const TPPPDevice& d : AS.Devices()) WriteDeviceJson(json, d);
   json.EndArray().EndObject();
@@ -125,11 +129,17 @@ void TReadRecord::ValueDefaulted(const String& ASection, const String& AKey, con
     warnings.push_back(u"значение " + AKey + u"=" + AText + u" не число, взято значение по умолчанию");
     return;
   }
-  // A number is refused only by the log limits: below zero, or above the bound.
+  // A number is refused only by the bounded integers: below zero, or outside
+  // their bounds.
   const TServiceKey* key = FindServiceKey(AKey);
   if (number >= 0 && key != nullptr && number > key->MaxLimit) {
     const String bound = IntToString(key->MaxLimit);
     warnings.push_back(u"значение " + AKey + u"=" + AText + u" больше допустимого " + bound + u", взято " + bound);
+    return;
+  }
+  if (number >= 0 && key != nullptr && number < key->MinLimit) {
+    const String bound = IntToString(key->MinLimit);
+    warnings.push_back(u"значение " + AKey + u"=" + AText + u" меньше допустимого " + bound + u", взято " + bound);
     return;
   }
   warnings.push_back(u"значение " + AKey + u"=" + AText + u" меньше нуля, взято значение по умолчанию");
