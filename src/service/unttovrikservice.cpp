@@ -4,6 +4,7 @@
 #include "diagnostics/LogTexts.h"
 #include "diagnostics/VersionInfo.h"
 #include "link/LinkPauses.h"
+#include "settings/SettingsKeys.h"
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "platform/process.h"
@@ -32,6 +33,10 @@ void OpenOrCreate(platform::TLocalMachineRegistry& AR, const String& AKey) {
 void SetData(bool AWritten, const String& AName) {
   if (!AWritten) throw Exception(u"Failed to set data for '" + AName + u"'");
 }
+
+// The built-in pauses are the keys' defaults.
+static_assert(TLinkPauses().RetryMaxMs == settings_default::kRetryMaxSeconds * 1000);
+static_assert(TLinkPauses().ErrorWindowMs == settings_default::kErrorWindowSeconds * 1000);
 
 // How often a stop that waits for its firewall deletes raises its checkpoint.
 constexpr int64_t kFirewallProgressMs = 1000;
@@ -90,6 +95,15 @@ std::exception_ptr Ttovrikservice::LoadSettings() {
   GlobalLog().SetMaxFileCount(FParams->LogMaxFiles());
   GlobalLog().SetEnabled(FParams->Log());
   return readError;
+}
+
+void Ttovrikservice::ApplyLinkPauses() {
+  // The two [settings] keys of the retries; the workers and the firewall
+  // keeper read the pauses as they start, so a start applies them.
+  TLinkPauses pauses = GetLinkPauses();
+  pauses.RetryMaxMs = FParams->RetryMaxSeconds() * 1000;
+  pauses.ErrorWindowMs = FParams->ErrorWindowSeconds() * 1000;
+  SetLinkPauses(pauses);
 }
 
 void Ttovrikservice::ServiceCreate() {
@@ -168,6 +182,7 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
       GlobalLog().Debug(u"No register in " + GetConfigFileName() + u": no link runs until one is added");
     ClearServices(false);
     StopFirewallAdds();
+    ApplyLinkPauses();
     FState.reset();
     {
       std::lock_guard<std::mutex> lock(FOutageLock);

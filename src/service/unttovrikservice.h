@@ -60,6 +60,8 @@ class Ttovrikservice : public TServiceModule {
   struct TFirewallCommand;
   // Which of ACommands ended within the limit, raising the checkpoint meanwhile.
   std::vector<bool> WaitForCommands(const std::vector<TFirewallCommand>& ACommands);
+  // The retries' cap and the error window from the settings.
+  void ApplyLinkPauses();
   // Ends the firewall adds' retries and waits, within the limit, for those still running.
   void StopFirewallAdds();
   // Waits, within the limit, for the deletes DeleteFirewallRules started, and

@@ -533,6 +533,25 @@ TEST_F(TServiceModuleTest, TheStateFileTellsEachRegisterAndGoesAtTheStop) {
   FModule->ServiceDestroy();
 }
 
+// The retries' cap and the error window come from the settings at each start.
+TEST_F(TServiceModuleTest, RetryKeysSetTheLinkPausesAtTheStart) {
+  const TLinkPauses saved = GetLinkPauses();
+  WriteSettings("[settings]\nRetryMaxSeconds=120\nErrorWindowSeconds=30\n" + Register(3, 7001));
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(GetLinkPauses().RetryMaxMs, 120000);
+  EXPECT_EQ(GetLinkPauses().ErrorWindowMs, 30000);
+  EXPECT_EQ(GetLinkPauses().RetryFirstMs, saved.RetryFirstMs);
+  ASSERT_TRUE(Stop());
+  WriteSettings("[settings]\n" + Register(3, 7001));
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(GetLinkPauses().RetryMaxMs, 60000);
+  EXPECT_EQ(GetLinkPauses().ErrorWindowMs, 60000);
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+  SetLinkPauses(saved);
+}
+
 TEST_F(TServiceModuleTest, FirewallCommandsNotStartedAreLogged) {
   WriteSettings("[settings]\nLog=1\n" + Register(3, 7001));
   FCommands.NotStarted = true;
