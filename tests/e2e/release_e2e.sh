@@ -103,12 +103,15 @@ scenario_status() {
 
   sc_start
   wait_state 4 running
+  # The log gives the refused document; the state file, a second at most behind, the verdict.
   status_until "  COM4: библиотека отказала в инициализации связи"
+  status_until "Итог: не запущены устройства COM4"
   [ "$status_rc" = 1 ] || fail "status with a refused register exited $status_rc"
   expect_status "Служба tovrikservice: работает, процесс "
-  expect_status "  COM3: связь запущена (поток "
+  expect_status "  COM3: связь работает с "
+  expect_status "  COM4: ждёт повторной попытки с "
   expect_status '"path":"COM4"'
-  expect_status "Итог: не запущены устройства COM4"
+  expect_status "Файл состояния: $app_win\\tovriksvc.state, записан "
   cat "$work/status.txt"
   run_status --json
   [ "$status_rc" = 1 ] || fail "status --json exited $status_rc"
@@ -116,6 +119,8 @@ scenario_status() {
     fail "json: $(cat "$work/status.txt")"
   expect_status '{"ComNumber":3,"Outcome":"started","InSettings":true,'
   expect_status '{"ComNumber":4,"Outcome":"refused","InSettings":true,'
+  expect_status '{"ComNumber":3,"InSettings":true,"Up":true,"State":"running",'
+  expect_status '{"ComNumber":4,"InSettings":true,"Up":false,"State":"waiting to retry",'
   expect_status '"Up":false}'
   [ "$(wc -l <"$work/status.txt")" = 1 ] || fail "json is not one line"
   note "running with COM4 refused: exit 1, COM3 started and COM4 refused, in text and JSON"
@@ -125,15 +130,15 @@ scenario_status() {
   wait_no_service_process
   run_status
   [ "$status_rc" = 1 ] || fail "status after the stop exited $status_rc"
-  expect_status "  COM3: остановлено в "
   expect_status "Служба остановлена после этого запуска в "
+  [ ! -e "$app_dir/tovriksvc.state" ] || fail "the state file outlived the stop"
 
   rm -f "$app_dir/varnok_sim.ctl"
   sc_start
   wait_state 4 running
   status_until "Итог: служба работает, все устройства запущены"
   [ "$status_rc" = 0 ] || fail "status with every register up exited $status_rc"
-  expect_status "  COM4: связь запущена (поток "
+  expect_status "  COM4: связь работает с "
   note "every register up after a restart: exit 0"
   w sc stop tovrikservice >/dev/null
   wait_state 1 stopped
@@ -166,7 +171,7 @@ scenario_package() {
   status_until "Итог: служба работает, все устройства запущены"
   [ "$status_rc" = 0 ] || fail "status exited $status_rc"
   local com
-  expect_status "  COM5: связь запущена (поток "
+  expect_status "  COM5: связь работает с "
   for com in 3 4; do
     grep -qF "  COM$com:" "$work/status.txt" && fail "status shows a register of the sample's comments: COM$com"
   done

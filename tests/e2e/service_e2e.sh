@@ -635,9 +635,15 @@ scenario_heal() {
   # status needs no log: deleted, it still tells every register from the state file.
   cp "$cfg_exe" "$work/tovrikcfg.exe"
   rm -f "$log_file"
-  cfg_status --json
+  # The state file follows within a second.
+  local i
+  for i in $(seq 1 20); do
+    cfg_status --json
+    [ "$(grep -oF '"Up":true,"State":"running"' "$work/status.txt" | wc -l)" = 2 ] && break
+    sleep 0.5
+  done
   [ "$status_rc" = 1 ] || fail "status exited $status_rc with COM5 down: $(cat "$work/status.txt")"
-  [ "$(grep -oF '"State":"running"' "$work/status.txt" | wc -l)" = 2 ] || fail "status --json: $(cat "$work/status.txt")"
+  [ "$(grep -oF '"Up":true,"State":"running"' "$work/status.txt" | wc -l)" = 2 ] || fail "status --json: $(cat "$work/status.txt")"
   grep -qF '"State":"waiting to retry"' "$work/status.txt" || fail "status --json: $(cat "$work/status.txt")"
   note "the log deleted: status tells COM3 and COM4 running, COM5 waiting to retry (exit 1)"
   local start
@@ -686,7 +692,7 @@ scenario_firewall_down() {
   rm -f "$sys_dir/netsh-down"
   up=$(date +%s)
   for i in $(seq 1 130); do
-    [ "$(tr -d '\r' <"$netsh_rules_file" 2>/dev/null | sort | tr '\n' ' ')" = \
+    [ "$(tr -d '\r' 2>/dev/null <"$netsh_rules_file" | sort | tr '\n' ' ')" = \
       "tovrikservice_7001_IN tovrikservice_7001_OUT tovrikservice_7002_IN tovrikservice_7002_OUT " ] && break
     sleep 0.5
   done
@@ -703,7 +709,7 @@ scenario_firewall_down() {
   cfg_status --json
   [ "$status_rc" = 0 ] || fail "status exited $status_rc with every register up: $(cat "$work/status.txt")"
   grep -qF '"Up":true' "$work/status.txt" || fail "status --json: $(cat "$work/status.txt")"
-  [ "$(grep -oF '"State":"running"' "$work/status.txt" | wc -l)" = 2 ] || fail "status --json: $(cat "$work/status.txt")"
+  [ "$(grep -oF '"Up":true,"State":"running"' "$work/status.txt" | wc -l)" = 2 ] || fail "status --json: $(cat "$work/status.txt")"
   cfg_status
   grep -qF 'Итог: служба работает, все устройства запущены' "$work/status.txt" || fail "status: $(cat "$work/status.txt")"
   note "status with Log=0: both registers running with their rules, exit 0"
