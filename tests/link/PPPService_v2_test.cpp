@@ -159,14 +159,12 @@ TLinkPauses RetryPauses(int32_t AFirstMs, int32_t AMaxMs, int32_t AErrorWindowMs
   return p;
 }
 
-// What a worker's outage handler was told, from the link's thread.
-class TOutageRecord {
+// What a worker told from its link's thread, a line each.
+class TToldLines {
  public:
-  TPPPServiceV2::TOutageHandler Handler() {
-    return [this](bool ADown, const String& ACause) {
-      std::lock_guard<std::mutex> lock(FLock);
-      FTold.push_back(ADown ? u"down: " + ACause : String(u"up"));
-    };
+  void Add(String ALine) {
+    std::lock_guard<std::mutex> lock(FLock);
+    FTold.push_back(std::move(ALine));
   }
   std::vector<String> Told() {
     std::lock_guard<std::mutex> lock(FLock);
@@ -178,25 +176,17 @@ class TOutageRecord {
   std::vector<String> FTold;
 };
 
-// The states a worker told, as "phase attempts last-error".
-class TStateRecord {
- public:
-  TLinkStateHandler Handler() {
-    return [this](const TLinkState& AState) {
-      std::lock_guard<std::mutex> lock(FLock);
-      FTold.push_back(String(LinkPhaseName(AState.Phase)) + u" " + IntToString(AState.Attempts) + u" " +
-                      AState.LastError);
-    };
-  }
-  std::vector<String> Told() {
-    std::lock_guard<std::mutex> lock(FLock);
-    return FTold;
-  }
+// Outages as "down: cause" and "up".
+TPPPServiceV2::TOutageHandler OutageLines(TToldLines& ALines) {
+  return [&ALines](bool ADown, const String& ACause) { ALines.Add(ADown ? u"down: " + ACause : String(u"up")); };
+}
 
- private:
-  std::mutex FLock;
-  std::vector<String> FTold;
-};
+// States as "phase attempts last-error".
+TLinkStateHandler StateLines(TToldLines& ALines) {
+  return [&ALines](const TLinkState& AState) {
+    ALines.Add(String(LinkPhaseName(AState.Phase)) + u" " + IntToString(AState.Attempts) + u" " + AState.LastError);
+  };
+}
 
 // A register switched on after the service started: its refused
 // initialisation is tried again, the waits doubling, until it is accepted.
@@ -205,9 +195,9 @@ TEST_F(TPPPServiceV2Test, ARefusedInitIsTriedAgainUntilThePortIsThere) {
   TPortAway port;
   port.Away();
   FSim.Control("absent_while = " + port.Name());
-  TOutageRecord outage;
+  TToldLines outage;
   auto worker = std::make_unique<TPPPServiceV2>();
-  worker->SetOutageHandler(outage.Handler());
+  worker->SetOutageHandler(OutageLines(outage));
   worker->Start(Device());
   ASSERT_TRUE(WaitFor([&] { return CallsOf(FSim.Calls(), "varnok_api_init").size() >= 4; }));
   port.Back();
@@ -250,11 +240,11 @@ TEST_F(TPPPServiceV2Test, ADeadContextIsReleasedOnceAndANewOneMade) {
   SetLinkPauses(RetryPauses(100, 200, 300));
   TPortAway port;
   FSim.Control("absent_while = " + port.Name() + "\ndead_code = -9");
-  TOutageRecord outage;
-  TStateRecord states;
+  TToldLines outage;
+  TToldLines states;
   auto worker = std::make_unique<TPPPServiceV2>();
-  worker->SetOutageHandler(outage.Handler());
-  worker->SetStateHandler(states.Handler());
+  worker->SetOutageHandler(OutageLines(outage));
+  worker->SetStateHandler(StateLines(states));
   worker->Start(Device());
   port.Away();
   ASSERT_TRUE(WaitFor([&] { return !CallsOf(FSim.Calls(), "varnok_api_deinit").empty(); }));

@@ -201,6 +201,19 @@ const platform::TServiceRecovery kDayRecovery{86400,
 
 // A register as the running service records it: up since a second after the
 // start, at the first try, its rules in place.
+// A register waiting to retry since 08:00:30, its rules failed too.
+void MakeWaiting(TRegisterStateRecord& ARegister, int32_t AAttempts, const String& AError, const String& AErrorTime,
+                 int32_t ARetryIn, const String& ARulesError) {
+  ARegister.Phase = TLinkPhase::Retrying;
+  ARegister.Since = u"16.12.2026 08:00:30.000";
+  ARegister.Attempts = AAttempts;
+  ARegister.LastError = AError;
+  ARegister.LastErrorTime = AErrorTime;
+  ARegister.RetryInSeconds = ARetryIn;
+  ARegister.Rules = TRulesPhase::Failed;
+  ARegister.RulesError = ARulesError;
+}
+
 TRegisterStateRecord RecordedRegister(int32_t ACom, int32_t APort) {
   TRegisterStateRecord r;
   r.ComNumber = ACom;
@@ -501,15 +514,8 @@ TEST_F(TCfgStatus, VerdictSaysWhy) {
 // Each register as the record has it, then what the log adds: its start and
 // the document the library refused.
 TEST_F(TCfgStatus, TextShowsEachRegisterAsTheRecordHasIt) {
-  TRegisterStateRecord& waiting = FSources.Recorded(4);
-  waiting.Phase = TLinkPhase::Retrying;
-  waiting.Since = u"16.12.2026 08:00:30.000";
-  waiting.Attempts = 3;
-  waiting.LastError = u"varnok initialization error";
-  waiting.LastErrorTime = u"16.12.2026 08:00:29.990";
-  waiting.RetryInSeconds = 60;
-  waiting.Rules = TRulesPhase::Failed;
-  waiting.RulesError = u"netsh: отказано в доступе";
+  MakeWaiting(FSources.Recorded(4), 3, u"varnok initialization error", u"16.12.2026 08:00:29.990", 60,
+              u"netsh: отказано в доступе");
   TRegisterStateRecord removed = RecordedRegister(6, 7790);
   removed.Rules = TRulesPhase::Off;
   FSources.Record.Registers.push_back(removed);
@@ -753,15 +759,7 @@ TEST_F(TCfgStatus, JsonWithTheLogOff) {
 // record has it; the record's rows carry a waiting register's every member.
 TEST_F(TCfgStatus, JsonHoldsTheSame) {
   FSources.Log += TLog().Line(21, u"varnok run error -5").Bytes;
-  TRegisterStateRecord& waiting = FSources.Recorded(4);
-  waiting.Phase = TLinkPhase::Retrying;
-  waiting.Since = u"16.12.2026 08:00:30.000";
-  waiting.Attempts = 2;
-  waiting.LastError = u"varnok run error -5";
-  waiting.LastErrorTime = u"16.12.2026 08:00:00.000";
-  waiting.RetryInSeconds = 30;
-  waiting.Rules = TRulesPhase::Failed;
-  waiting.RulesError = u"netsh: \"нет прав\"";
+  MakeWaiting(FSources.Recorded(4), 2, u"varnok run error -5", u"16.12.2026 08:00:00.000", 30, u"netsh: \"нет прав\"");
   FSources.Record.Registers.push_back(RecordedRegister(6, 7790));
   TRecordingOutput out;
   EXPECT_EQ(RunStatus(true, out, FSources), 1);
