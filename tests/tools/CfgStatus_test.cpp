@@ -252,7 +252,8 @@ class TFakeSources : public TStatusSources {
   bool RotatedExists = false;
   platform::TEventLogReadResult Event;
   platform::TServiceRecoveryResult RecoveryActions{platform::TServiceQueryStatus::Found, kDayRecovery};
-  TScratchFolder* Folder = nullptr;  // where the settings file lies
+  TScratchFolder* Folder = nullptr;                       // where the settings file lies
+  platform::TLocalTime Clock{2026, 12, 16, 8, 1, 30, 0};  // half a minute after the record was written
   mutable std::vector<String> Asked;
 
   TRegisterStateRecord& Recorded(int32_t ACom) {
@@ -269,6 +270,7 @@ class TFakeSources : public TStatusSources {
     Asked.push_back(APath);
     ASettings.ReadFromFile(SettingsFile, AObserver);
   }
+  platform::TLocalTime Now() const override { return Clock; }
   bool ReadStateFile(const String& APath, std::string& ABytes) const override {
     Asked.push_back(APath);
     if (!StateFailure.empty()) throw EFileError(StateFailure);
@@ -401,6 +403,12 @@ TEST_F(TCfgStatus, UpOnlyWhenTheFreshRecordHasEveryRegisterUp) {
        [](TFakeSources& ASources, TScratchFolder&) { ASources.StateBytes = "[COM3]\r\nComNumber=3\r\n"; }, false},
       {"a record of another process", [](TFakeSources& ASources, TScratchFolder&) { ASources.Record.ProcessId = 4700; },
        false},
+      {"a record 3 minutes old",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = {2026, 12, 16, 8, 3, 59, 500}; }, true},
+      {"a record older than 3 minutes",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = {2026, 12, 16, 8, 3, 59, 501}; }, false},
+      {"a record ahead of the clock",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = {2026, 12, 16, 7, 0, 0, 0}; }, true},
       {"the service manager tells no process",
        [](TFakeSources& ASources, TScratchFolder&) { ASources.ServiceState.ProcessId = 0; }, false},
       {"the service manager not asked",
@@ -654,6 +662,13 @@ TEST_F(TCfgStatus, RecordNotFreshSaysWhy) {
        u"завершившегося сбоем\n",
        u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":\"файл записан процессом 4711, а служба не "
        u"работает: он остался от запуска, завершившегося сбоем\""},
+      {"not rewritten for more than 3 minutes",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = {2026, 12, 16, 8, 4, 0, 0}; },
+       u"Файл состояния: C:\\Program Files\\Tovrik\\tovriksvc.state, записан 16.12.2026 08:00:59.500; состояние "
+       u"устройств неизвестно: файл записан в 16.12.2026 08:00:59.500, больше 3 минут назад, а служба обновляет его "
+       u"раз в минуту: она не отвечает\n",
+       u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":\"файл записан в 16.12.2026 08:00:59.500, "
+       u"больше 3 минут назад, а служба обновляет его раз в минуту: она не отвечает\""},
       {"no record", [](TFakeSources& ASources, TScratchFolder&) { ASources.StateExists = false; },
        u"Файл состояния: C:\\Program Files\\Tovrik\\tovriksvc.state, состояние устройств неизвестно: файл не "
        u"найден\n",

@@ -1,6 +1,7 @@
 #include "CfgStatus.h"
 
 #include "CfgReport.h"
+#include "LogTime.h"
 #include "StatusJson.h"
 #include "StatusReport.h"
 #include "StatusRows.h"
@@ -32,10 +33,26 @@ class TSystemSources : public TStatusSources {
   platform::TEventLogReadResult LastStartEvent() const override {
     return platform::ReadNewestEvent(kServiceName, service_identity::kTextEventId);
   }
+  platform::TLocalTime Now() const override { return platform::ReadLocalClock(); }
 
  private:
   const TServiceControlManager& FManager;
 };
+
+// The running service writes its record once a minute at least: one older
+// than kStateStaleMs comes from a service that no longer keeps it (hung). A
+// stamp that cannot be read, or one ahead of the clock, is taken as recent.
+constexpr int64_t kStateStaleMs = 3 * 60 * 1000;
+
+bool WrittenLongAgo(const TStatusSources& ASources, TStatusFacts& AFacts) {
+  int64_t written = 0;
+  if (!LogTimeMilliseconds(AFacts.State.Written, written) ||
+      LocalTimeMilliseconds(ASources.Now()) - written <= kStateStaleMs)
+    return false;
+  AFacts.StateError = u"файл записан в " + AFacts.State.Written +
+                      u", больше 3 минут назад, а служба обновляет его раз в минуту: она не отвечает";
+  return true;
+}
 
 // The record beside the executable, and whether the process that runs the
 // service now wrote it: one left by a run that ended in a crash tells nothing.
@@ -65,7 +82,7 @@ void ReadState(const TStatusSources& ASources, TStatusFacts& AFacts) {
     AFacts.StateError = writer + u", а службу выполняет процесс " + IntToString(service.ProcessId) +
                         u": он остался от прежнего запуска, завершившегося сбоем";
   else
-    AFacts.StateFresh = true;
+    AFacts.StateFresh = !WrittenLongAgo(ASources, AFacts);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CfgProgram.h"
+#include "platform/clock.h"
 #include "LogBytes.h"
 #include "StatusFacts.h"
 #include "settings/ServiceManager.h"
@@ -25,6 +26,8 @@ class TStatusSources {
                             TSettingsReadObserver* AObserver) const = 0;
   // The state record's bytes; false when there is no such file; raises as ReadSettings.
   virtual bool ReadStateFile(const String& APath, std::string& ABytes) const = 0;
+  // The local clock, which the state file's time stamps follow.
+  virtual platform::TLocalTime Now() const = 0;
   // Null when there is no such file; raises as ReadSettings.
   virtual std::unique_ptr<TLogBytes> OpenLog(const String& APath) const = 0;
   virtual platform::TEventLogReadResult LastStartEvent() const = 0;
