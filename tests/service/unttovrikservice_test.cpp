@@ -491,7 +491,7 @@ TEST_F(TServiceModuleTest, ALinkAndItsRulesDownAreOneOutage) {
   FCommands.FirewallDown = false;
   ASSERT_TRUE(Eventually([&] {
     TServiceStateRecord record;
-    return FStateSink.Last(record) && record.Registers[0].Rules == TRulesPhase::InPlace;
+    return FStateSink.Last(record) && record.Registers.size() == 1 && record.Registers[0].Rules == TRulesPhase::InPlace;
   }));
   EXPECT_EQ(FEventLog.Copy().size(), 2u);  // the link is still down
   FWorkers.Created[0]->Outage(false, String());
