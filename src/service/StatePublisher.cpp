@@ -63,6 +63,11 @@ void TStatePublisher::AddRegister(const TPPPDevice& ADevice, bool ARulesWanted) 
   TRegisterStateRecord r;
   r.ComNumber = ADevice.ComNumber;
   r.TCPPort = ADevice.TCPPort;
+  r.TCPPortKKT = ADevice.TCPPortKKT;
+  r.SocksPort = ADevice.SocksPort;
+  r.IP = ADevice.IP;
+  r.IPKKT = ADevice.IPKKT;
+  r.DNS = ADevice.DNS;
   r.Phase = TLinkPhase::Starting;
   r.Since = GetTimeStamp();
   r.Rules = ARulesWanted ? TRulesPhase::Adding : TRulesPhase::Off;

@@ -78,10 +78,16 @@ std::string WriteStateRecord(const TServiceStateRecord& ARecord) {
   ini.SetEncoding(TTextEncoding::Utf8);
   ini.WriteString(kServiceSection, u"ProcessId", IntToString(static_cast<long long>(ARecord.ProcessId)));
   ini.WriteString(kServiceSection, u"Written", OneLine(ARecord.Written));
+  ini.WriteString(kServiceSection, u"Applied", OneLine(ARecord.Applied));
   for (const TRegisterStateRecord& r : ARecord.Registers) {
     const String section = u"COM" + IntToString(r.ComNumber);
     ini.WriteInteger(section, u"ComNumber", r.ComNumber);
     ini.WriteInteger(section, u"TCPPort", r.TCPPort);
+    ini.WriteInteger(section, u"TCPPortKKT", r.TCPPortKKT);
+    ini.WriteInteger(section, u"SocksPort", r.SocksPort);
+    ini.WriteString(section, u"IP", OneLine(r.IP));
+    ini.WriteString(section, u"IPKKT", OneLine(r.IPKKT));
+    ini.WriteString(section, u"DNS", OneLine(r.DNS));
     ini.WriteString(section, u"State", LinkPhaseName(r.Phase));
     ini.WriteString(section, u"Since", OneLine(r.Since));
     ini.WriteInteger(section, u"Attempts", r.Attempts);
@@ -102,11 +108,17 @@ bool ReadStateRecord(const std::string& ABytes, TServiceStateRecord& ARecord) {
   if (!TryStrToInt32(ini.ReadString(kServiceSection, u"ProcessId", String()), pid) || pid <= 0) return false;
   record.ProcessId = static_cast<uint32_t>(pid);
   record.Written = ini.ReadString(kServiceSection, u"Written", String());
+  record.Applied = ini.ReadString(kServiceSection, u"Applied", String());
   for (const TIniSection& s : ini.Sections()) {
     if (!ini.ValueExists(s.Name(), u"ComNumber")) continue;
     TRegisterStateRecord r;
     r.ComNumber = ini.ReadInteger(s.Name(), u"ComNumber", 0);
     r.TCPPort = ini.ReadInteger(s.Name(), u"TCPPort", 0);
+    r.TCPPortKKT = ini.ReadInteger(s.Name(), u"TCPPortKKT", 0);
+    r.SocksPort = ini.ReadInteger(s.Name(), u"SocksPort", 0);
+    r.IP = ini.ReadString(s.Name(), u"IP", String());
+    r.IPKKT = ini.ReadString(s.Name(), u"IPKKT", String());
+    r.DNS = ini.ReadString(s.Name(), u"DNS", String());
     // A state this reader does not know counts as not running.
     if (!LinkPhaseFromName(ini.ReadString(s.Name(), u"State", String()), r.Phase)) r.Phase = TLinkPhase::Failing;
     r.Since = ini.ReadString(s.Name(), u"Since", String());

@@ -33,8 +33,15 @@ bool LinkPhaseFromName(const String& AName, TLinkPhase& APhase);
 bool RulesPhaseFromName(const String& AName, TRulesPhase& APhase);
 
 struct TRegisterStateRecord {
+  // The register's values the link runs with, so that a reader can tell a
+  // change of the settings file not yet applied.
   int32_t ComNumber = 0;
   int32_t TCPPort = 0;
+  int32_t TCPPortKKT = 0;
+  int32_t SocksPort = 0;
+  String IP;
+  String IPKKT;
+  String DNS;
   TLinkPhase Phase = TLinkPhase::Starting;
   String Since;                // when the phase began, as the log stamps time
   int32_t Attempts = 0;        // initialisations tried since the start
@@ -48,6 +55,7 @@ struct TRegisterStateRecord {
 struct TServiceStateRecord {
   uint32_t ProcessId = 0;
   String Written;  // the local time of the write
+  String Applied;  // when the settings file was last read and applied: the start or a reload
   std::vector<TRegisterStateRecord> Registers;
 };
 

@@ -235,7 +235,7 @@ scenario_run() {
   cps="$(grep '^state=2 ' "$work/start.txt" | sed 's/.*checkpoint=\([0-9]*\).*/\1/' | sort -un | tr '\n' ' ')"
   [ "$(echo $cps | wc -w)" -ge 4 ] || fail "checkpoint did not advance during the start: $(cat "$work/start.txt")"
   grep '^state=2 ' "$work/start.txt" | grep -qv 'hint=5000 accepted=0' && fail "start pending with other hint or controls"
-  tail -1 "$work/start.txt" | grep -q '^state=4 checkpoint=0 hint=5000 accepted=7' || fail "running status: $(tail -1 "$work/start.txt")"
+  tail -1 "$work/start.txt" | grep -q '^state=4 checkpoint=0 hint=5000 accepted=15' || fail "running status: $(tail -1 "$work/start.txt")"
   client control tovrikservice 1 >"$work/stop4.txt" || fail "stop of four registers refused"
   tail -1 "$work/stop4.txt" | grep -q '^state=1 checkpoint=0' || fail "not stopped: $(cat "$work/stop4.txt")"
   note "checkpoints seen while start pending: $cps"

@@ -9,9 +9,15 @@ TServiceStateRecord TwoRegisters() {
   TServiceStateRecord record;
   record.ProcessId = 4242;
   record.Written = u"17.12.2026 23:45:01.123";
+  record.Applied = u"17.12.2026 23:40:00.500";
   TRegisterStateRecord up;
   up.ComNumber = 3;
   up.TCPPort = 7001;
+  up.TCPPortKKT = 7101;
+  up.SocksPort = 7201;
+  up.IP = u"10.1.3.1";
+  up.IPKKT = u"10.1.3.2";
+  up.DNS = u"8.8.8.8";
   up.Phase = TLinkPhase::Running;
   up.Since = u"17.12.2026 23:40:00.000";
   up.Attempts = 2;
@@ -37,12 +43,18 @@ TEST(LinkStateRecord, WhatIsWrittenReadsBackTheSame) {
   ASSERT_TRUE(ReadStateRecord(WriteStateRecord(written), read));
   EXPECT_EQ(read.ProcessId, 4242u);
   EXPECT_EQ(read.Written, written.Written);
+  EXPECT_EQ(read.Applied, written.Applied);
   ASSERT_EQ(read.Registers.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     const TRegisterStateRecord& a = written.Registers[i];
     const TRegisterStateRecord& b = read.Registers[i];
     EXPECT_EQ(b.ComNumber, a.ComNumber);
     EXPECT_EQ(b.TCPPort, a.TCPPort);
+    EXPECT_EQ(b.TCPPortKKT, a.TCPPortKKT);
+    EXPECT_EQ(b.SocksPort, a.SocksPort);
+    EXPECT_EQ(b.IP, a.IP);
+    EXPECT_EQ(b.IPKKT, a.IPKKT);
+    EXPECT_EQ(b.DNS, a.DNS);
     EXPECT_EQ(b.Phase, a.Phase);
     EXPECT_EQ(b.Since, a.Since);
     EXPECT_EQ(b.Attempts, a.Attempts);

@@ -28,6 +28,8 @@ class TServiceModule {
   virtual void ServiceDestroy() {}
   virtual void ServiceStart(bool& AStarted) {}
   virtual void ServiceStop(bool& AStopped) {}
+  // The parameters-changed control, while the service runs or is paused.
+  virtual void ServiceParamChange() {}
   virtual void ServiceAfterInstall() {}
   virtual void ServiceAfterUninstall() {}
   // Why /uninstall must not remove this service; empty when it may.

@@ -22,8 +22,10 @@ constexpr uint32_t kPause = 2;
 constexpr uint32_t kContinue = 3;
 constexpr uint32_t kInterrogate = 4;
 constexpr uint32_t kShutdown = 5;
-// Stop, pause and continue, shutdown.
-constexpr uint32_t kAcceptAll = 7;
+// The service's parameters changed: it reads its settings again.
+constexpr uint32_t kParamChange = 6;
+// Stop, pause and continue, shutdown, parameters changed.
+constexpr uint32_t kAcceptAll = 15;
 }  // namespace service_control
 
 constexpr uint32_t kServiceWaitHint = 5000;

@@ -162,6 +162,11 @@ bool TServiceThread::HandleControl(uint32_t ACode) {
         ReportStatus(service_state::kContinuePending);
         ReportStatus(service_state::kRunning);
         break;
+      case service_control::kParamChange:
+        // Queued with the other codes: never beside a start or a stop.
+        operation = u"parameters changed";
+        FModule.ServiceParamChange();
+        break;
       case service_control::kInterrogate:
         operation = u"interrogate";
         FSink.SetStatus(Status());

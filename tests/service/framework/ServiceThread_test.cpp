@@ -54,6 +54,12 @@ class TScriptedModule : public TServiceModule {
     for (int i = 0; i < StartSteps; ++i) ReportProgress();
     AStarted = StartResult;
   }
+  std::atomic<int> ParamChanges{0};
+  bool ParamChangeThrows = false;
+  void ServiceParamChange() override {
+    ++ParamChanges;
+    if (ParamChangeThrows) throw Exception(u"reload broke");
+  }
   void ServiceStop(bool& AStopped) override {
     ++Stops;
     if (StopThrows) {
@@ -119,9 +125,9 @@ TEST_F(TServiceThreadTest, StartReportsProgressThenStopEndsTheThread) {
                                             {kStartPending, 0, 2},
                                             {kStartPending, 0, 3},
                                             {kStartPending, 0, 4},
-                                            {kRunning, 7, 0},
-                                            {kStopPending, 7, 1},
-                                            {kStopPending, 7, 2}}));
+                                            {kRunning, 15, 0},
+                                            {kStopPending, 15, 1},
+                                            {kStopPending, 15, 2}}));
   EXPECT_EQ(FModule.Stops, 1);
   EXPECT_TRUE(FEventLog.Events.empty());
 }
@@ -151,11 +157,11 @@ TEST_F(TServiceThreadTest, StopWhilePausedIsHandled) {
   FThread.PostControl(ctl::kStop);
   ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1},
-                                            {kRunning, 7, 0},
-                                            {kPausePending, 7, 1},
-                                            {kPaused, 7, 0},
-                                            {kStopPending, 7, 1},
-                                            {kStopPending, 7, 2}}));
+                                            {kRunning, 15, 0},
+                                            {kPausePending, 15, 1},
+                                            {kPaused, 15, 0},
+                                            {kStopPending, 15, 1},
+                                            {kStopPending, 15, 2}}));
   EXPECT_EQ(FModule.Stops, 1);
 }
 
@@ -163,14 +169,34 @@ TEST_F(TServiceThreadTest, PauseContinueInterrogateAndOtherCodes) {
   for (uint32_t code : {ctl::kPause, ctl::kInterrogate, ctl::kContinue, 128u, ctl::kStop}) FThread.PostControl(code);
   RunToEnd();
   EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1},
-                                            {kRunning, 7, 0},
-                                            {kPausePending, 7, 1},
-                                            {kPaused, 7, 0},
-                                            {kPaused, 7, 0},
-                                            {kContinuePending, 7, 1},
-                                            {kRunning, 7, 0},
-                                            {kStopPending, 7, 1},
-                                            {kStopPending, 7, 2}}));
+                                            {kRunning, 15, 0},
+                                            {kPausePending, 15, 1},
+                                            {kPaused, 15, 0},
+                                            {kPaused, 15, 0},
+                                            {kContinuePending, 15, 1},
+                                            {kRunning, 15, 0},
+                                            {kStopPending, 15, 1},
+                                            {kStopPending, 15, 2}}));
+}
+
+// The parameters-changed control reaches the module in its turn, paused or
+// not, and changes no state; a failing one is logged and the service runs on.
+TEST_F(TServiceThreadTest, ParamChangeReachesTheModuleInItsTurn) {
+  FModule.ParamChangeThrows = true;
+  for (uint32_t code : {ctl::kParamChange, ctl::kPause, ctl::kParamChange, ctl::kContinue, ctl::kStop})
+    FThread.PostControl(code);
+  RunToEnd();
+  EXPECT_EQ(FModule.ParamChanges.load(), 2);
+  EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1},
+                                            {kRunning, 15, 0},
+                                            {kPausePending, 15, 1},
+                                            {kPaused, 15, 0},
+                                            {kContinuePending, 15, 1},
+                                            {kRunning, 15, 0},
+                                            {kStopPending, 15, 1},
+                                            {kStopPending, 15, 2}}));
+  ASSERT_EQ(FEventLog.Events.size(), 2u);
+  EXPECT_NE(FEventLog.Events[0].Message.find(u"reload broke"), String::npos);
 }
 
 TEST_F(TServiceThreadTest, FailingStopRestoresRunningAndShutdownSkipsTheStopHandler) {
@@ -181,7 +207,7 @@ TEST_F(TServiceThreadTest, FailingStopRestoresRunningAndShutdownSkipsTheStopHand
   EXPECT_EQ(
       Statuses(),
       (std::vector<TSeen>{
-          {kStartPending, 0, 1}, {kRunning, 7, 0}, {kStopPending, 7, 1}, {kRunning, 7, 0}, {kStopPending, 7, 1}}));
+          {kStartPending, 0, 1}, {kRunning, 15, 0}, {kStopPending, 15, 1}, {kRunning, 15, 0}, {kStopPending, 15, 1}}));
   EXPECT_EQ(FModule.Stops, 1);
   ASSERT_EQ(FEventLog.Events.size(), 1u);
   EXPECT_EQ(FEventLog.Events[0].EventID, 0u);
@@ -196,8 +222,8 @@ TEST_F(TServiceThreadTest, StopHandlerSayingNotStoppedKeepsRunning) {
   RunToEnd();
   const auto s = Statuses();
   ASSERT_GE(s.size(), 3u);
-  EXPECT_EQ(s[s.size() - 2], (TSeen{kRunning, 7, 0}));
-  EXPECT_EQ(s.back(), (TSeen{kStopPending, 7, 1}));
+  EXPECT_EQ(s[s.size() - 2], (TSeen{kRunning, 15, 0}));
+  EXPECT_EQ(s.back(), (TSeen{kStopPending, 15, 1}));
 }
 
 TEST_F(TServiceThreadTest, FailingStatusReportIsLogged) {
@@ -223,10 +249,10 @@ TEST_F(TServiceThreadTest, FailingAnswerToAQueryBehindTheStopIsLoggedAndStoppedI
   RunMainToEnd();
   EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1},
                                             {kStartPending, 0, 2},
-                                            {kRunning, 7, 0},
-                                            {kStopPending, 7, 1},
-                                            {kStopPending, 7, 2},
-                                            {kStopped, 7, 0}}));
+                                            {kRunning, 15, 0},
+                                            {kStopPending, 15, 1},
+                                            {kStopPending, 15, 2},
+                                            {kStopped, 15, 0}}));
   ASSERT_EQ(FEventLog.Events.size(), 1u);
   EXPECT_EQ(FEventLog.Events[0].EventID, 0u);
   EXPECT_EQ(FEventLog.Events[0].EventType, 1);
@@ -240,7 +266,7 @@ TEST_F(TServiceThreadTest, FailingAnswerToAQueryBehindTheStopIsLoggedAndStoppedI
 TEST_F(TServiceThreadTest, ServiceThreadThatCannotBeCreatedEndsInStopped) {
   TThreadLaunchFaults faults({1});
   RunMainToEnd();
-  EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1}, {kStopped, 7, 0}}));
+  EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1}, {kStopped, 15, 0}}));
   EXPECT_EQ(FModule.Starts, 0);
   ASSERT_EQ(FEventLog.Events.size(), 1u);
   EXPECT_EQ(FEventLog.Events[0].EventID, 0u);
