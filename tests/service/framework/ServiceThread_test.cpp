@@ -187,9 +187,12 @@ TEST_F(TServiceThreadTest, ParamChangeReachesTheModuleInItsTurn) {
     FThread.PostControl(code);
   RunToEnd();
   EXPECT_EQ(FModule.ParamChanges.load(), 2);
+  // A failed one reports the state it found again.
   EXPECT_EQ(Statuses(), (std::vector<TSeen>{{kStartPending, 0, 1},
                                             {kRunning, 15, 0},
+                                            {kRunning, 15, 0},
                                             {kPausePending, 15, 1},
+                                            {kPaused, 15, 0},
                                             {kPaused, 15, 0},
                                             {kContinuePending, 15, 1},
                                             {kRunning, 15, 0},
