@@ -151,6 +151,21 @@ void TFirewallKeeper::Loop() {
   }
 }
 
+void TFirewallKeeper::Remove(int32_t AComNumber, int32_t ALimitMs, const std::function<void()>& AProgress) {
+  std::vector<std::unique_ptr<TEntry>> removed;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    for (auto it = FEntries.begin(); it != FEntries.end();)
+      if ((*it)->ComNumber == AComNumber) {
+        removed.push_back(std::move(*it));
+        it = FEntries.erase(it);
+      } else {
+        ++it;
+      }
+  }
+  WaitForAdds(removed, ALimitMs, AProgress);
+}
+
 void TFirewallKeeper::Stop(int32_t ALimitMs, const std::function<void()>& AProgress) {
   {
     std::lock_guard<std::mutex> lock(FLock);
@@ -159,9 +174,15 @@ void TFirewallKeeper::Stop(int32_t ALimitMs, const std::function<void()>& AProgr
   FWake.notify_all();
   if (FThread.joinable()) FThread.join();
   // The keeper's thread has ended: the entries are this thread's now.
+  WaitForAdds(FEntries, ALimitMs, AProgress);
+  FEntries.clear();
+}
+
+void TFirewallKeeper::WaitForAdds(std::vector<std::unique_ptr<TEntry>>& AEntries, int32_t ALimitMs,
+                                  const std::function<void()>& AProgress) {
   const int64_t deadline = platform::SteadyMilliseconds() + ALimitMs;
   size_t left = 0;
-  for (auto& entry : FEntries)
+  for (auto& entry : AEntries)
     for (TRuleAdd& add : entry->Adds) {
       while (add.Running) {
         const int64_t remaining = deadline - platform::SteadyMilliseconds();
@@ -179,5 +200,4 @@ void TFirewallKeeper::Stop(int32_t ALimitMs, const std::function<void()>& AProgr
       if (add.Running) ++left;
     }
   if (left > 0) GlobalLog().Debug(u"Firewall commands still running: " + IntToString(static_cast<long long>(left)));
-  FEntries.clear();
 }

@@ -35,6 +35,9 @@ class TFirewallKeeper {
   // Records the register's rules and launches their adds now, in the
   // caller's order; each add first deletes a rule of the same name.
   void Add(int32_t AComNumber, int32_t ATCPPort);
+  // Forgets the register's adds: no retry of them from now on. Waits up to
+  // ALimitMs for its adds still running, for the same reason as Stop.
+  void Remove(int32_t AComNumber, int32_t ALimitMs, const std::function<void()>& AProgress);
   // Ends the retries, then waits up to ALimitMs for the adds still running,
   // calling AProgress about once a second: a delete launched while an add
   // runs could end before it and leave its rule open.
@@ -46,6 +49,9 @@ class TFirewallKeeper {
   void Launch(TRuleAdd& AAdd, int32_t ATCPPort);  // under FLock
   void Poll(TEntry& AEntry, int64_t ANowMs);      // under FLock
   void Loop();
+  // Waits for AEntries' adds still running, on a thread that owns them.
+  static void WaitForAdds(std::vector<std::unique_ptr<TEntry>>& AEntries, int32_t ALimitMs,
+                          const std::function<void()>& AProgress);
 
   TCommandLauncher& FCommands;
   TFirewallRuleRecord& FRules;

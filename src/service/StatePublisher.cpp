@@ -118,6 +118,24 @@ void TStatePublisher::LinkEnded(int32_t AComNumber, bool AGivenUp) {
   MarkChanged();
 }
 
+void TStatePublisher::RemoveRegister(int32_t AComNumber) {
+  std::lock_guard<std::mutex> lock(FLock);
+  for (size_t i = 0; i < FRecord.Registers.size(); ++i)
+    if (FRecord.Registers[i].ComNumber == AComNumber) {
+      FRecord.Registers.erase(FRecord.Registers.begin() + static_cast<std::ptrdiff_t>(i));
+      FErrorSerials.erase(FErrorSerials.begin() + static_cast<std::ptrdiff_t>(i));
+      MarkChanged();
+      return;
+    }
+}
+
+void TStatePublisher::SettingsApplied() {
+  const String now = GetTimeStamp();
+  std::lock_guard<std::mutex> lock(FLock);
+  FRecord.Applied = now;
+  MarkChanged();
+}
+
 TServiceStateRecord TStatePublisher::Snapshot() {
   std::lock_guard<std::mutex> lock(FLock);
   return FRecord;

@@ -44,6 +44,10 @@ class TStatePublisher {
   void RulesChanged(int32_t AComNumber, TRulesPhase APhase, const String& AError);
   // The register's link was stopped, or given up when it did not stop.
   void LinkEnded(int32_t AComNumber, bool AGivenUp);
+  // A register the service no longer runs: its section is gone.
+  void RemoveRegister(int32_t AComNumber);
+  // The settings file was read and applied now (a start or a reload).
+  void SettingsApplied();
   // The record as it would be written now (Written left empty).
   TServiceStateRecord Snapshot();
 

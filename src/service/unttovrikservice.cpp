@@ -83,6 +83,11 @@ std::exception_ptr Ttovrikservice::LoadSettings() {
   } catch (...) {
     readError = std::current_exception();
   }
+  ConfigureLog();
+  return readError;
+}
+
+void Ttovrikservice::ConfigureLog() {
   const String& logFile = FParams->LogFile();
   const platform::TPathParts parts = platform::SplitPath(logFile);
   if (!parts.Folder.empty()) {
@@ -94,7 +99,6 @@ std::exception_ptr Ttovrikservice::LoadSettings() {
   GlobalLog().SetMaxFileSize(FParams->LogMaxSizeMB());
   GlobalLog().SetMaxFileCount(FParams->LogMaxFiles());
   GlobalLog().SetEnabled(FParams->Log());
-  return readError;
 }
 
 void Ttovrikservice::ApplyLinkPauses() {
@@ -120,18 +124,21 @@ void Ttovrikservice::ServiceDestroy() {
 }
 
 void Ttovrikservice::ClearServices(bool AReportProgress) {
-  const std::function<void()> progress = [this] { ReportProgress(); };
   for (auto& worker : FServices) {
-    const int32_t com = worker->ComNumber();
-    const bool stopped = worker->Stop(progress);
-    if (FState) FState->LinkEnded(com, !stopped);
-    if (stopped)
-      worker.reset();
-    else
-      AbandonWorker(std::move(worker));
+    StopWorker(std::move(worker));
     if (AReportProgress) ReportProgress();
   }
   FServices.clear();
+}
+
+void Ttovrikservice::StopWorker(std::unique_ptr<TLinkWorker> AWorker) {
+  const int32_t com = AWorker->ComNumber();
+  const bool stopped = AWorker->Stop([this] { ReportProgress(); });
+  if (FState) FState->LinkEnded(com, !stopped);
+  if (stopped)
+    AWorker.reset();
+  else
+    AbandonWorker(std::move(AWorker));
 }
 
 void Ttovrikservice::AbandonWorker(std::unique_ptr<TLinkWorker> AWorker) {
@@ -191,6 +198,7 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     DeleteUnclaimedRules();
     FState = std::make_unique<TStatePublisher>(FStateSink, GetStateFileName(), platform::CurrentProcessId(),
                                                FStateMinGapMs, FStateHeartbeatMs);
+    FState->SettingsApplied();
     TStatePublisher* state = FState.get();
     FKeeper = std::make_unique<TFirewallKeeper>(
         FCommands, FRules,
@@ -198,14 +206,8 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
         [this](int32_t ACom, bool ADown, const String& ACause) { TellOutage(ACom, true, ADown, ACause); });
     for (const TPPPDevice& device : FParams->Devices()) {
       ReportProgress();
-      FState->AddRegister(device, FParams->AddFirewallRule());
       if (FParams->AddFirewallRule()) FKeeper->Add(device.ComNumber, device.TCPPort);
-      FServices.push_back(FWorkers.CreateWorker());
-      const int32_t com = device.ComNumber;
-      FServices.back()->SetOutageHandler(
-          [this, com](bool ADown, const String& ACause) { TellOutage(com, false, ADown, ACause); });
-      FServices.back()->SetStateHandler([state, com](const TLinkState& AState) { state->LinkChanged(com, AState); });
-      FServices.back()->Start(device);
+      StartWorker(device);
     }
     AStarted = true;
     LogMessage(u"Служба запущена", event_type::kInformation, 0, service_identity::kTextEventId);
@@ -217,6 +219,17 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     DeleteRememberedRules();
     FState.reset();
   }
+}
+
+void Ttovrikservice::StartWorker(const TPPPDevice& ADevice) {
+  FState->AddRegister(ADevice, FParams->AddFirewallRule());
+  FServices.push_back(FWorkers.CreateWorker());
+  TStatePublisher* state = FState.get();
+  const int32_t com = ADevice.ComNumber;
+  FServices.back()->SetOutageHandler(
+      [this, com](bool ADown, const String& ACause) { TellOutage(com, false, ADown, ACause); });
+  FServices.back()->SetStateHandler([state, com](const TLinkState& AState) { state->LinkChanged(com, AState); });
+  FServices.back()->Start(ADevice);
 }
 
 void Ttovrikservice::ServiceStop(bool& AStopped) {

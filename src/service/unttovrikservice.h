@@ -28,6 +28,9 @@ class Ttovrikservice : public TServiceModule {
   void ServiceDestroy() override;
   void ServiceStart(bool& AStarted) override;
   void ServiceStop(bool& AStopped) override;
+  // Reads the settings file again and applies it register by register: the
+  // registers whose record is the same keep their link (ServiceReload.cpp).
+  void ServiceParamChange() override;
   void ServiceAfterInstall() override;
   void ServiceAfterUninstall() override;
   // A service the installer package put on the computer is removed with it.
@@ -56,6 +59,13 @@ class Ttovrikservice : public TServiceModule {
   // Reads the settings and configures the log; returns the read error, if
   // any, so that a start can fail on it while creation goes on without.
   std::exception_ptr LoadSettings();
+  // Points the log where the settings say, with their limits.
+  void ConfigureLog();
+  // A worker for the register, told to the state file, started.
+  void StartWorker(const TPPPDevice& ADevice);
+  // Stops the worker (bounded), told to the state file; a worker that does
+  // not stop is reported and left alive.
+  void StopWorker(std::unique_ptr<TLinkWorker> AWorker);
   void DeleteFirewallRules(const std::vector<String>& ARuleNames);
   struct TFirewallCommand;
   // Which of ACommands ended within the limit, raising the checkpoint meanwhile.

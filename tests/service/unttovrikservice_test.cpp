@@ -791,3 +791,111 @@ TEST_F(TServiceModuleTest, UninstallIsRefusedForTheServiceThePackageInstalled) {
 }
 
 }  // namespace
+
+// ---- The parameters-changed control: the file read again, applied register
+// by register.
+
+// One register removed and one added while a third keeps its link: only the
+// two are touched, and their rules follow them.
+TEST_F(TServiceModuleTest, AReloadTouchesOnlyTheRegistersThatChanged) {
+  WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7002));
+  FModule->SetStateWriteGaps(10, 60000);
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  FJournal.Lines.clear();
+  WriteSettings("[settings]\n" + Register(3, 7001) + Register(6, 7006));
+  FModule->ServiceParamChange();
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7002", u"progress", u"delete-IN 7002", u"delete-OUT 7002",
+                                          u"ended delete-IN 7002", u"ended delete-OUT 7002", u"add-IN 7006",
+                                          u"add-OUT 7006", u"progress", u"start 7006"}));
+  EXPECT_EQ(FModule->WorkerCount(), 2u);
+  EXPECT_EQ(FModule->Params()->Devices().size(), 2u);
+  // The state file has COM3 and COM6, and when the file was applied.
+  TServiceStateRecord record;
+  ASSERT_TRUE(Eventually(
+      [&] { return FStateSink.Last(record) && record.Registers.size() == 2 && record.Registers[1].ComNumber == 6; }));
+  EXPECT_EQ(record.Registers[0].ComNumber, 3);
+  EXPECT_FALSE(record.Applied.empty());
+  FJournal.Lines.clear();
+  ASSERT_TRUE(Stop());
+  EXPECT_EQ(Lines(),
+            (std::vector<String>{u"destroy 7001", u"progress", u"destroy 7006", u"progress", u"delete-IN 7001",
+                                 u"delete-OUT 7001", u"delete-IN 7006", u"delete-OUT 7006", u"ended delete-IN 7001",
+                                 u"ended delete-OUT 7001", u"ended delete-IN 7006", u"ended delete-OUT 7006"}));
+  EXPECT_TRUE(Remembered().empty());
+  FModule->ServiceDestroy();
+}
+
+// A register whose TCP port changed is restarted on its new record and its
+// rules move; one whose DNS changed is restarted and keeps its rules.
+TEST_F(TServiceModuleTest, AChangedRegisterIsRestartedAndItsRulesMoveWithItsPort) {
+  WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7002) + Register(5, 7003));
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  FJournal.Lines.clear();
+  std::string com5 = Register(5, 7003);
+  com5.replace(com5.find("DNS=8.8.8.8"), 11, "DNS=1.1.1.1");
+  WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7010) + com5);
+  FModule->ServiceParamChange();
+  EXPECT_EQ(Lines(),
+            (std::vector<String>{u"destroy 7002", u"progress", u"destroy 7003", u"progress", u"delete-IN 7002",
+                                 u"delete-OUT 7002", u"ended delete-IN 7002", u"ended delete-OUT 7002", u"add-IN 7010",
+                                 u"add-OUT 7010", u"progress", u"start 7010", u"progress", u"start 7003"}));
+  EXPECT_EQ(FModule->Params()->Devices()[2].DNS, u"1.1.1.1");
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+}
+
+// A file that cannot be read changes nothing: the links run on, and the
+// event log says why.
+TEST_F(TServiceModuleTest, AnUnreadableFileAtAReloadChangesNothing) {
+  WriteSettings("[settings]\n" + Register(3, 7001));
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  FJournal.Lines.clear();
+  FEventLog.Events.clear();
+  fs::remove(fs::path(ConfigFile()));
+  fs::create_directory(fs::path(ConfigFile()));
+  FModule->ServiceParamChange();
+  EXPECT_TRUE(Lines().empty());
+  EXPECT_EQ(FModule->WorkerCount(), 1u);
+  ASSERT_EQ(FEventLog.Events.size(), 1u);
+  const String prefix = u"Настройки не применены, связь работает по прежним: ";
+  EXPECT_EQ(FEventLog.Events[0].Message.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(FEventLog.Events[0].EventType, event_type::kWarning);
+  fs::remove(fs::path(ConfigFile()));
+  // The next control tries again.
+  WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7002));
+  FModule->ServiceParamChange();
+  EXPECT_EQ(FModule->WorkerCount(), 2u);
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+}
+
+// A section that became invalid stops its register, and the log says why;
+// the firewall switched off deletes every rule, switched on adds them.
+TEST_F(TServiceModuleTest, ASkippedSectionStopsItsRegisterAndTheRulesFollowTheSetting) {
+  WriteSettings("[settings]\nLog=1\n" + Register(3, 7001) + Register(4, 7002));
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  std::string com4 = Register(4, 7002);
+  com4.erase(com4.find("DNS=8.8.8.8\n"));
+  WriteSettings("[settings]\nLog=1\nAddFirewallRule=0\n" + Register(3, 7001) + com4);
+  FJournal.Lines.clear();
+  FModule->ServiceParamChange();
+  EXPECT_EQ(FModule->WorkerCount(), 1u);
+  EXPECT_NE(LogText().find("Stopping COM4: its section is skipped now (no DNS)"), std::string::npos) << LogText();
+  std::vector<String> deletes;
+  for (const String& line : Lines())
+    if (line.compare(0, 6, u"delete") == 0) deletes.push_back(line);
+  EXPECT_EQ(deletes,
+            (std::vector<String>{u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002", u"delete-OUT 7002"}));
+  EXPECT_TRUE(Remembered().empty());
+  WriteSettings("[settings]\nLog=1\n" + Register(3, 7001));
+  FJournal.Lines.clear();
+  FModule->ServiceParamChange();
+  EXPECT_EQ(Lines(), (std::vector<String>{u"add-IN 7001", u"add-OUT 7001"}));
+  EXPECT_EQ(FModule->WorkerCount(), 1u);
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+}
