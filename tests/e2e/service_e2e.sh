@@ -2,7 +2,7 @@
 # End-to-end tests of the service under Wine, with Wine's own service manager.
 #   service_e2e.sh SCENARIO ARCH PREFIX SERVICE_EXE VARNOK_DLL SVCCLIENT_EXE NETSH_EXE [TOVRIKCFG_EXE]
 # SCENARIO: install | run | novarnok | bare | repeat | cfg | lookalike | firewall | hung | hung_stop | restart | heal
-#           | firewall_down
+#           | firewall_down | reload
 # TOVRIK_E2E_LOCALE: the locale of the run, and so Wine's ANSI code page
 # (default C.UTF-8: code page 1252; ru_RU.UTF-8: 1251).
 # One wineserver is kept alive for the whole scenario (the service dies with
@@ -721,6 +721,99 @@ scenario_firewall_down() {
   wait_rules
   [ ! -e "$state_file" ] || fail "the state file outlived the stop: $(cat "$state_file")"
   note "stop: no rule left, the state file gone"
+}
+
+# ---- The parameters-changed control: registers added, removed and changed
+# while the others keep their links (the same context, never released).
+# write_registers COM:PORT... : Log on, one register per pair.
+write_registers() {
+  local pair
+  {
+    printf '[settings]\r\nLog=1\r\n'
+    for pair in "$@"; do
+      local com="${pair%%:*}" p="${pair##*:}"
+      printf '[COM%d]\r\nTCPPort=%d\r\nTCPPortKKT=%d\r\nSocksPort=%d\r\nIP=10.1.%d.1\r\nIPKKT=10.1.%d.2\r\nDNS=8.8.8.8\r\n' \
+        "$com" "$p" $((p + 100)) $((p + 200)) "$com" "$com"
+    done
+  } >"$app_dir/tovriksvc.ini"
+}
+# context_of COM: the context of COM's last accepted init.
+context_of() { init_ok "$1" | tail -1 | sed 's/.* result=\([0-9]*\).*/\1/'; }
+# reload_and_wait N: sends the control and waits for the N-th "Settings applied" line.
+reload_and_wait() {
+  local i
+  client control tovrikservice 6 >/dev/null || fail "the control was not accepted"
+  for i in $(seq 1 60); do
+    [ "$(count_in "$log_file" 'Settings applied: ')" -ge "$1" ] && return 0
+    sleep 0.5
+  done
+  fail "no reload applied: $(tail -20 "$log_file")"
+}
+rules_now() { tr -d '\r' 2>/dev/null <"$netsh_rules_file" | sort | tr '\n' ' '; }
+scenario_reload() {
+  cp "$varnok_dll" "$app_dir/varnok.dll"
+  write_registers 3:7001 4:7002 5:7003
+  install_service
+  sc_start
+  wait_running
+  wait_init_ok COM5 1 30
+  wait_rules tovrikservice_7001_IN tovrikservice_7001_OUT tovrikservice_7002_IN tovrikservice_7002_OUT \
+    tovrikservice_7003_IN tovrikservice_7003_OUT
+  local com3 com4 com5 took start
+  com3="$(context_of COM3)" com4="$(context_of COM4)" com5="$(context_of COM5)"
+
+  write_registers 3:7001 5:7003 6:7006
+  start=$(date +%s%N)
+  reload_and_wait 1
+  wait_init_ok COM6 1 30
+  took=$((($(date +%s%N) - start) / 1000000))
+  grep -aF "Settings applied: 1 added, 0 changed, 1 removed, 2 kept running" "$log_file" >/dev/null ||
+    fail "the reload: $(grep -a 'Settings applied' "$log_file")"
+  [ "$(grep -ac "^varnok_api_deinit .* ctx=$com4 " "$trace_file")" = 1 ] || fail "COM4's context not released once"
+  for c in "$com3" "$com5"; do
+    grep -qa "^varnok_api_\(stop\|deinit\) .* ctx=$c " "$trace_file" && fail "context $c of a kept register was touched"
+  done
+  [ "$(init_ok COM3 | wc -l)" = 1 ] && [ "$(init_ok COM5 | wc -l)" = 1 ] || fail "a kept register was started again"
+  wait_rules tovrikservice_7001_IN tovrikservice_7001_OUT tovrikservice_7003_IN tovrikservice_7003_OUT \
+    tovrikservice_7006_IN tovrikservice_7006_OUT
+  note "COM4 removed and COM6 added: COM6's init $took ms after the control; COM3 and COM5 kept their contexts"
+
+  write_registers 3:7001 5:7013 6:7006
+  reload_and_wait 2
+  wait_init_ok COM5 2 30
+  grep -aF "Settings applied: 0 added, 1 changed, 0 removed, 2 kept running" "$log_file" >/dev/null ||
+    fail "the reload: $(grep -a 'Settings applied' "$log_file")"
+  [ "$(grep -ac "^varnok_api_deinit .* ctx=$com5 " "$trace_file")" = 1 ] || fail "COM5's old context not released once"
+  init_ok COM5 | tail -1 | grep -qF '"port":7013' || fail "COM5 not started on its new port: $(init_ok COM5)"
+  [ "$(init_ok COM3 | wc -l)" = 1 ] && [ "$(init_ok COM6 | wc -l)" = 1 ] || fail "an unchanged register was started again"
+  wait_rules tovrikservice_7001_IN tovrikservice_7001_OUT tovrikservice_7013_IN tovrikservice_7013_OUT \
+    tovrikservice_7006_IN tovrikservice_7006_OUT
+  note "COM5's TCPPort changed: only COM5 restarted, its rules moved to 7013"
+
+  # A file that cannot be read (a folder in its place) changes nothing.
+  local calls before i
+  before="$(wc -l <"$trace_file")"
+  calls="$(wc -l <"$netsh_calls")"
+  mv "$app_dir/tovriksvc.ini" "$work/tovriksvc.ini"
+  mkdir "$app_dir/tovriksvc.ini"
+  client control tovrikservice 6 >/dev/null || fail "the control was not accepted"
+  for i in $(seq 1 40); do
+    grep -a 'warn:eventlog' "$events" | grep -qF "$(traced 'Настройки не применены')" && break
+    sleep 0.5
+  done
+  expect_event warn "Настройки не применены"
+  rmdir "$app_dir/tovriksvc.ini"
+  mv "$work/tovriksvc.ini" "$app_dir/tovriksvc.ini"
+  [ "$(wc -l <"$trace_file")" = "$before" ] || fail "a link was touched: $(tail -5 "$trace_file")"
+  [ "$(wc -l <"$netsh_calls")" = "$calls" ] || fail "a rule was touched: $(tail -5 "$netsh_calls")"
+  client query tovrikservice | grep -q 'state=4' || fail "the service is not running"
+  note "an unreadable file: nothing changed, a warning in the event log, the service runs on"
+
+  w sc stop tovrikservice >/dev/null
+  wait_stopped
+  wait_no_service_process
+  wait_rules
+  note "stop: no rule left"
 }
 
 # ---- A quick restart keeps the rules: the stop's deletes take 4 s each, and
