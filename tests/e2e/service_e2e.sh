@@ -752,43 +752,53 @@ reload_and_wait() {
 rules_now() { tr -d '\r' 2>/dev/null <"$netsh_rules_file" | sort | tr '\n' ' '; }
 scenario_reload() {
   cp "$varnok_dll" "$app_dir/varnok.dll"
-  write_registers 3:7001 4:7002 5:7003
+  # 16 registers, COM3 to COM18 on ports 7001 to 7016.
+  local regs=() c
+  for c in $(seq 3 18); do regs+=("$c:$((6998 + c))"); done
+  write_registers "${regs[@]}"
   install_service
   sc_start
   wait_running
-  wait_init_ok COM5 1 30
-  wait_rules tovrikservice_7001_IN tovrikservice_7001_OUT tovrikservice_7002_IN tovrikservice_7002_OUT \
-    tovrikservice_7003_IN tovrikservice_7003_OUT
-  local com3 com4 com5 took start
+  wait_init_ok COM18 1 60
+  local com3 com4 com5 took start kept
   com3="$(context_of COM3)" com4="$(context_of COM4)" com5="$(context_of COM5)"
 
-  write_registers 3:7001 5:7003 6:7006
-  start=$(date +%s%N)
+  # COM4 removed, COM19 added.
+  regs=("3:7001")
+  for c in $(seq 5 19); do regs+=("$c:$((6998 + c))"); done
+  write_registers "${regs[@]}"
   reload_and_wait 1
-  wait_init_ok COM6 1 30
-  took=$((($(date +%s%N) - start) / 1000000))
-  grep -aF "Settings applied: 1 added, 0 changed, 1 removed, 2 kept running" "$log_file" >/dev/null ||
+  wait_init_ok COM19 1 30
+  grep -aF "Settings applied: 1 added, 0 changed, 1 removed, 15 kept running" "$log_file" >/dev/null ||
     fail "the reload: $(grep -a 'Settings applied' "$log_file")"
   [ "$(grep -ac "^varnok_api_deinit .* ctx=$com4 " "$trace_file")" = 1 ] || fail "COM4's context not released once"
-  for c in "$com3" "$com5"; do
-    grep -qa "^varnok_api_\(stop\|deinit\) .* ctx=$c " "$trace_file" && fail "context $c of a kept register was touched"
-  done
-  [ "$(init_ok COM3 | wc -l)" = 1 ] && [ "$(init_ok COM5 | wc -l)" = 1 ] || fail "a kept register was started again"
-  wait_rules tovrikservice_7001_IN tovrikservice_7001_OUT tovrikservice_7003_IN tovrikservice_7003_OUT \
-    tovrikservice_7006_IN tovrikservice_7006_OUT
-  note "COM4 removed and COM6 added: COM6's init $took ms after the control; COM3 and COM5 kept their contexts"
+  wait_rules $(for c in 3 $(seq 5 19); do printf 'tovrikservice_%d_IN tovrikservice_%d_OUT ' $((6998 + c)) $((6998 + c)); done)
+  note "COM4 removed and COM19 added; its rules and COM4's follow"
 
-  write_registers 3:7001 5:7013 6:7006
-  reload_and_wait 2
+  # One change in a file of 16: only COM5 restarts, on its new port.
+  local lines_before
+  lines_before="$(wc -l <"$trace_file")"
+  regs=("3:7001" "5:7103")
+  for c in $(seq 6 19); do regs+=("$c:$((6998 + c))"); done
+  write_registers "${regs[@]}"
+  start=$(date +%s%N)
+  client control tovrikservice 6 >/dev/null || fail "the control was not accepted"
   wait_init_ok COM5 2 30
-  grep -aF "Settings applied: 0 added, 1 changed, 0 removed, 2 kept running" "$log_file" >/dev/null ||
+  took=$((($(date +%s%N) - start) / 1000000))
+  reload_and_wait 2
+  grep -aF "Settings applied: 0 added, 1 changed, 0 removed, 15 kept running" "$log_file" >/dev/null ||
     fail "the reload: $(grep -a 'Settings applied' "$log_file")"
   [ "$(grep -ac "^varnok_api_deinit .* ctx=$com5 " "$trace_file")" = 1 ] || fail "COM5's old context not released once"
-  init_ok COM5 | tail -1 | grep -qF '"port":7013' || fail "COM5 not started on its new port: $(init_ok COM5)"
-  [ "$(init_ok COM3 | wc -l)" = 1 ] && [ "$(init_ok COM6 | wc -l)" = 1 ] || fail "an unchanged register was started again"
-  wait_rules tovrikservice_7001_IN tovrikservice_7001_OUT tovrikservice_7013_IN tovrikservice_7013_OUT \
-    tovrikservice_7006_IN tovrikservice_7006_OUT
-  note "COM5's TCPPort changed: only COM5 restarted, its rules moved to 7013"
+  init_ok COM5 | tail -1 | grep -qF '"port":7103' || fail "COM5 not started on its new port: $(init_ok COM5)"
+  # The other 15 links saw no call at all: every trace line since is COM5's.
+  kept="$(tail -n +"$((lines_before + 1))" "$trace_file" | grep -av "ctx=$com5 " | grep -avF '"path":"COM5"' | grep -ac '^varnok_api_')"
+  [ "$kept" = 0 ] || fail "the other links saw $kept calls: $(tail -n +"$((lines_before + 1))" "$trace_file")"
+  for c in "$com3"; do
+    grep -qa "^varnok_api_\(stop\|deinit\) .* ctx=$c " "$trace_file" && fail "context $c of a kept register was touched"
+  done
+  wait_rules $(for c in 3 $(seq 6 19); do printf 'tovrikservice_%d_IN tovrikservice_%d_OUT ' $((6998 + c)) $((6998 + c)); done) \
+    tovrikservice_7103_IN tovrikservice_7103_OUT
+  note "16 registers, COM5's TCPPort changed: its new context $took ms after the control, the other 15 saw no call, its rules moved"
 
   # A file that cannot be read (a folder in its place) changes nothing.
   local calls before i
