@@ -819,6 +819,22 @@ scenario_reload() {
   client query tovrikservice | grep -q 'state=4' || fail "the service is not running"
   note "an unreadable file: nothing changed, a warning in the event log, the service runs on"
 
+  # tovrikcfg applies its own changes to the running service.
+  cp "$cfg_exe" "$work/tovrikcfg.exe"
+  w "$work/tovrikcfg.exe" add-auto --com 20 | tr -d '\r' >"$work/cfg.txt" || fail "add-auto failed: $(cat "$work/cfg.txt")"
+  grep -qF 'Изменения применены к работающей службе' "$work/cfg.txt" || fail "add-auto printed: $(cat "$work/cfg.txt")"
+  reload_and_wait 3
+  wait_init_ok COM20 1 30
+  grep -aF "Settings applied: 1 added, 0 changed, 0 removed, 16 kept running" "$log_file" >/dev/null ||
+    fail "the reload: $(grep -a 'Settings applied' "$log_file")"
+  local com20
+  com20="$(context_of COM20)"
+  w "$work/tovrikcfg.exe" remove --com 20 | tr -d '\r' >"$work/cfg.txt" || fail "remove failed: $(cat "$work/cfg.txt")"
+  grep -qF 'Изменения применены к работающей службе' "$work/cfg.txt" || fail "remove printed: $(cat "$work/cfg.txt")"
+  reload_and_wait 4
+  [ "$(grep -ac "^varnok_api_deinit .* ctx=$com20 " "$trace_file")" = 1 ] || fail "COM20's context not released once"
+  note "tovrikcfg add-auto --com 20 and remove --com 20 applied to the running service without a restart"
+
   w sc stop tovrikservice >/dev/null
   wait_stopped
   wait_no_service_process
