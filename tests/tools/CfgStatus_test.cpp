@@ -199,8 +199,6 @@ const platform::TServiceRecovery kDayRecovery{86400,
                                                {platform::TRecoveryActionType::None, 0}},
                                               true};
 
-// A register as the running service records it: up since a second after the
-// start, at the first try, its rules in place.
 // A register waiting to retry since 08:00:30, its rules failed too.
 void MakeWaiting(TRegisterStateRecord& ARegister, int32_t AAttempts, const String& AError, const String& AErrorTime,
                  int32_t ARetryIn, const String& ARulesError) {
@@ -214,10 +212,17 @@ void MakeWaiting(TRegisterStateRecord& ARegister, int32_t AAttempts, const Strin
   ARegister.RulesError = ARulesError;
 }
 
+// A register as the running service records it: up since a second after the
+// start, at the first try, its rules in place, with kTwoRegisters' values.
 TRegisterStateRecord RecordedRegister(int32_t ACom, int32_t APort) {
   TRegisterStateRecord r;
   r.ComNumber = ACom;
   r.TCPPort = APort;
+  r.TCPPortKKT = 7778;
+  r.SocksPort = 1080;
+  r.IP = u"10.0." + IntToString(ACom) + u".1";
+  r.IPKKT = u"10.0." + IntToString(ACom) + u".2";
+  r.DNS = u"8.8.8.8";
   r.Phase = TLinkPhase::Running;
   r.Since = u"16.12.2026 08:00:01.000";
   r.Attempts = 1;
@@ -230,6 +235,7 @@ TServiceStateRecord RunningRecord() {
   TServiceStateRecord record;
   record.ProcessId = 4711;
   record.Written = u"16.12.2026 08:00:59.500";
+  record.Applied = u"16.12.2026 08:00:00.500";
   record.Registers = {RecordedRegister(3, 7777), RecordedRegister(4, 7779)};
   return record;
 }
@@ -543,6 +549,8 @@ TEST_F(TCfgStatus, TextShowsEachRegisterAsTheRecordHasIt) {
             u"  COM3 TCPPort=7777 TCPPortKKT=7778 SocksPort=1080 IP=10.0.3.1 IPKKT=10.0.3.2 DNS=8.8.8.8\n"
             u"  COM4 TCPPort=7779 TCPPortKKT=7778 SocksPort=1080 IP=10.0.4.1 IPKKT=10.0.4.2 DNS=8.8.8.8\n"
             u"Файл состояния: C:\\Program Files\\Tovrik\\tovriksvc.state, записан 16.12.2026 08:00:59.500\n"
+            u"Настройки применены: 16.12.2026 08:00:00.500\n"
+            u"Изменения файла настроек не применены к устройствам COM6; применить: tovrikcfg apply\n"
             u"  COM3: связь работает с 16.12.2026 08:00:01.000, попыток запуска: 1; правила брандмауэра: добавлены\n"
             u"  COM4: ждёт повторной попытки с 16.12.2026 08:00:30.000, попыток запуска: 3, последняя ошибка: varnok "
             u"initialization error (16.12.2026 08:00:29.990), следующая попытка: 16.12.2026 08:01:30.000; правила "
@@ -687,9 +695,10 @@ TEST_F(TCfgStatus, RecordNotFreshSaysWhy) {
     // No register line: nothing is known of them.
     EXPECT_EQ(text.OutText.find(u"  COM3: "), String::npos) << c.Name;
     EXPECT_EQ(RunStatus(true, json, FSources), 1) << c.Name;
-    EXPECT_NE(json.OutText.find(u"\"StateFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.state\"," +
-                                String(c.Json) + u",\"Devices\":"),
-              String::npos)
+    EXPECT_NE(
+        json.OutText.find(u"\"StateFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.state\"," + String(c.Json) +
+                          u",\"SettingsApplied\":null,\"SettingsPending\":null,\"PendingRegisters\":[],\"Devices\":"),
+        String::npos)
         << c.Name << "\n"
         << Utf16ToUtf8(json.OutText);
     EXPECT_NE(json.OutText.find(u"\"Registers\":[{\"ComNumber\":3,\"InSettings\":true,\"Up\":false,\"State\":null,"
@@ -704,9 +713,11 @@ TEST_F(TCfgStatus, RecordNotFreshSaysWhy) {
   FSources.Binary.Status = platform::TServiceQueryStatus::AccessDenied;
   TRecordingOutput json;
   EXPECT_EQ(RunStatus(true, json, FSources), 1);
-  EXPECT_NE(json.OutText.find(u"\"StateFile\":null,\"StateWritten\":null,\"StateError\":\"исполняемый файл службы "
-                              u"неизвестен, а файл лежит рядом с ним\",\"Devices\":[],\"Registers\":[],"),
-            String::npos)
+  EXPECT_NE(
+      json.OutText.find(u"\"StateFile\":null,\"StateWritten\":null,\"StateError\":\"исполняемый файл службы "
+                        u"неизвестен, а файл лежит рядом с ним\",\"SettingsApplied\":null,\"SettingsPending\":null,"
+                        u"\"PendingRegisters\":[],\"Devices\":[],\"Registers\":[],"),
+      String::npos)
       << Utf16ToUtf8(json.OutText);
   EXPECT_TRUE(FSources.Asked.empty());
 }
@@ -757,6 +768,7 @@ TEST_F(TCfgStatus, JsonWithTheLogOff) {
       u"\"Log\":false,\"LogFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovrikservice.log\",\"LogError\":null,"
       u"\"StateFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.state\","
       u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":null,"
+      u"\"SettingsApplied\":\"16.12.2026 08:00:00.500\",\"SettingsPending\":false,\"PendingRegisters\":[],"
       u"\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,\"SocksPort\":1080,\"IP\":\"10.0.3.1\","
       u"\"IPKKT\":\"10.0.3.2\",\"DNS\":\"8.8.8.8\"},{\"ComNumber\":4,\"TCPPort\":7779,\"TCPPortKKT\":7778,"
       u"\"SocksPort\":1080,\"IP\":\"10.0.4.1\",\"IPKKT\":\"10.0.4.2\",\"DNS\":\"8.8.8.8\"}],"
@@ -789,6 +801,7 @@ TEST_F(TCfgStatus, JsonHoldsTheSame) {
       u"\"Log\":true,\"LogFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovrikservice.log\",\"LogError\":null,"
       u"\"StateFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.state\","
       u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":null,"
+      u"\"SettingsApplied\":\"16.12.2026 08:00:00.500\",\"SettingsPending\":true,\"PendingRegisters\":[6],"
       u"\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,\"SocksPort\":1080,\"IP\":\"10.0.3.1\","
       u"\"IPKKT\":\"10.0.3.2\",\"DNS\":\"8.8.8.8\"},{\"ComNumber\":4,\"TCPPort\":7779,\"TCPPortKKT\":7778,"
       u"\"SocksPort\":1080,\"IP\":\"10.0.4.1\",\"IPKKT\":\"10.0.4.2\",\"DNS\":\"8.8.8.8\"}],"
@@ -851,6 +864,7 @@ TEST_F(TCfgStatus, JsonOfEveryKindOfEntry) {
       u"\"LogError\":null,\"StateFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.state\","
       u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":\"файл записан процессом 4700, а служба не "
       u"работает: он остался от запуска, завершившегося сбоем\","
+      u"\"SettingsApplied\":null,\"SettingsPending\":null,\"PendingRegisters\":[],"
       u"\"Devices\":[{\"ComNumber\":3,\"TCPPort\":7777,\"TCPPortKKT\":7778,"
       u"\"SocksPort\":1080,\"IP\":\"10.0.3.1\",\"IPKKT\":\"10.0.3.2\",\"DNS\":\"8.8.8.8\"},"
       u"{\"ComNumber\":4,\"TCPPort\":7779,\"TCPPortKKT\":7778,\"SocksPort\":1080,"
@@ -1018,13 +1032,101 @@ TEST_F(TCfgStatus, StartPendingSaysStarting) {
   FSources.Record.Registers.pop_back();
   TRecordingOutput out;
   EXPECT_EQ(RunStatus(false, out, FSources), 1);
-  EXPECT_NE(out.OutText.find(u"  COM4: не запускалось при последнем запуске службы (служба прочитает файл настроек "
-                             u"при следующем запуске)\n"),
-            String::npos);
+  EXPECT_NE(
+      out.OutText.find(u"  COM4: служба его не запускала: файл настроек с ним ещё не применён (tovrikcfg apply)\n"),
+      String::npos);
   TRecordingOutput json;
   RunStatus(true, json, FSources);
   EXPECT_NE(json.OutText.find(u"{\"ComNumber\":4,\"InSettings\":true,\"Up\":false,\"State\":null,"), String::npos);
   EXPECT_NE(json.OutText.find(u"\"Starting\":false,\"SkippedSections\""), String::npos);
+}
+
+// Registers the running service has otherwise than the file are named, with
+// how to apply them; the exit status stays the registers' own.
+TEST_F(TCfgStatus, SettingsNotYetApplied) {
+  const String applied = u"Настройки применены: 16.12.2026 08:00:00.500\n";
+  const struct {
+    const char* Name;
+    TChange Change;
+    const char16_t* Json;  // SettingsApplied, SettingsPending and PendingRegisters
+    String Text;           // the lines after the state file's
+    bool Up;
+  } cases[] = {
+      {"as the file says", [](TFakeSources&, TScratchFolder&) {},
+       u"\"SettingsApplied\":\"16.12.2026 08:00:00.500\",\"SettingsPending\":false,\"PendingRegisters\":[]", applied,
+       true},
+      {"added to the file",
+       [](TFakeSources&, TScratchFolder& AFolder) {
+         AFolder.Write("tovriksvc.ini", std::string(kTwoRegisters) + kThirdRegister);
+       },
+       u"\"SettingsPending\":true,\"PendingRegisters\":[5]",
+       applied + u"Изменения файла настроек не применены к устройствам COM5; применить: tovrikcfg apply\n", false},
+      {"removed from the file",
+       [](TFakeSources&, TScratchFolder& AFolder) { AFolder.Write("tovriksvc.ini", OnlyCom3()); },
+       u"\"SettingsPending\":true,\"PendingRegisters\":[4]",
+       applied + u"Изменения файла настроек не применены к устройствам COM4; применить: tovrikcfg apply\n", true},
+      // The file's order, then those only the record has.
+      {"one added, one removed",
+       [](TFakeSources&, TScratchFolder& AFolder) { AFolder.Write("tovriksvc.ini", OnlyCom3() + kThirdRegister); },
+       u"\"SettingsPending\":true,\"PendingRegisters\":[5,4]",
+       applied + u"Изменения файла настроек не применены к устройствам COM5, COM4; применить: tovrikcfg apply\n",
+       false},
+      {"TCPPort", [](TFakeSources& ASources, TScratchFolder&) { ASources.Recorded(4).TCPPort = 7790; },
+       u"\"SettingsPending\":true,\"PendingRegisters\":[4]",
+       applied + u"Изменения файла настроек не применены к устройствам COM4; применить: tovrikcfg apply\n", true},
+      {"TCPPortKKT", [](TFakeSources& ASources, TScratchFolder&) { ASources.Recorded(3).TCPPortKKT = 7779; },
+       u"\"SettingsPending\":true,\"PendingRegisters\":[3]", u"", true},
+      {"SocksPort", [](TFakeSources& ASources, TScratchFolder&) { ASources.Recorded(3).SocksPort = 1081; },
+       u"\"SettingsPending\":true,\"PendingRegisters\":[3]", u"", true},
+      {"IP", [](TFakeSources& ASources, TScratchFolder&) { ASources.Recorded(3).IP = u"10.0.3.9"; },
+       u"\"SettingsPending\":true,\"PendingRegisters\":[3]", u"", true},
+      {"IPKKT", [](TFakeSources& ASources, TScratchFolder&) { ASources.Recorded(3).IPKKT = u"10.0.3.9"; },
+       u"\"SettingsPending\":true,\"PendingRegisters\":[3]", u"", true},
+      {"DNS", [](TFakeSources& ASources, TScratchFolder&) { ASources.Recorded(3).DNS = u""; },
+       u"\"SettingsPending\":true,\"PendingRegisters\":[3]", u"", true},
+      // What a record of another run or of a service that tells no stamp says is no guide.
+      {"a record of another process", [](TFakeSources& ASources, TScratchFolder&) { ASources.Record.ProcessId = 4700; },
+       u"\"SettingsApplied\":null,\"SettingsPending\":null,\"PendingRegisters\":[]", u"", false},
+      {"no stamp in the record",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.Record.Applied.clear();
+         ASources.Recorded(3).IP.clear();
+       },
+       u"\"SettingsApplied\":null,\"SettingsPending\":null,\"PendingRegisters\":[]", u"", true},
+      {"starting",
+       [](TFakeSources& ASources, TScratchFolder&) {
+         ASources.ServiceState.State = platform::TServiceRunState::StartPending;
+         ASources.Record.Registers.pop_back();
+       },
+       u"\"SettingsApplied\":\"16.12.2026 08:00:00.500\",\"SettingsPending\":null,\"PendingRegisters\":[]", applied,
+       false},
+      {"the settings file unreadable",
+       [](TFakeSources&, TScratchFolder& AFolder) {
+         std::filesystem::remove(AFolder.Path("tovriksvc.ini"));
+         std::filesystem::create_directory(AFolder.Path("tovriksvc.ini"));
+       },
+       u"\"SettingsApplied\":\"16.12.2026 08:00:00.500\",\"SettingsPending\":null,\"PendingRegisters\":[]", applied,
+       false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    c.Change(FSources, FDir);
+    TRecordingOutput text, json;
+    EXPECT_EQ(RunStatus(false, text, FSources), c.Up ? 0 : 1) << c.Name;
+    EXPECT_EQ(RunStatus(true, json, FSources), c.Up ? 0 : 1) << c.Name;
+    EXPECT_NE(json.OutText.find(c.Json), String::npos) << c.Name << "\n" << Utf16ToUtf8(json.OutText);
+    // The values one by one are checked in the JSON; the TCPPort case shows the text.
+    if (!c.Text.empty()) {
+      const size_t state = text.OutText.find(u"Файл состояния: ");
+      ASSERT_NE(state, String::npos) << c.Name;
+      const size_t next = text.OutText.find(u"\n", state) + 1;
+      EXPECT_EQ(text.OutText.substr(next, c.Text.size()), c.Text) << c.Name << "\n" << Utf16ToUtf8(text.OutText);
+    }
+    const bool pending = String(c.Json).find(u"\"SettingsPending\":true") != String::npos;
+    EXPECT_EQ(text.OutText.find(u"tovrikcfg apply\n") != String::npos, pending) << c.Name;
+    const bool stamped = String(c.Json).find(u"\"SettingsApplied\":null") == String::npos;
+    EXPECT_EQ(text.OutText.find(u"Настройки применены: ") != String::npos, stamped) << c.Name;
+  }
 }
 
 // The log's rotated file is read when the banner is no longer in the current one.

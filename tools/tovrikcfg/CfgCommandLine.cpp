@@ -17,11 +17,14 @@ struct TCommandOptions {
 const TCommandOptions kCommands[] = {
     {u"list", {}, {u"--json"}},
     {u"check", {}, {}},
-    {u"add", {u"--com", u"--tcp-port", u"--ip", u"--ip-kkt"}, {u"--tcp-port-kkt", u"--socks-port", u"--dns"}},
-    {u"add-auto", {u"--com"}, {u"--start-port", u"--tcp-port-kkt"}},
-    {u"remove", {u"--com"}, {}},
+    {u"add",
+     {u"--com", u"--tcp-port", u"--ip", u"--ip-kkt"},
+     {u"--tcp-port-kkt", u"--socks-port", u"--dns", u"--no-apply"}},
+    {u"add-auto", {u"--com"}, {u"--start-port", u"--tcp-port-kkt", u"--no-apply"}},
+    {u"remove", {u"--com"}, {u"--no-apply"}},
     {u"where", {}, {}},
     {u"status", {}, {u"--json"}},
+    {u"apply", {}, {}},
 };
 
 const std::set<String> kNumberOptions = {u"--com", u"--tcp-port", u"--tcp-port-kkt", u"--socks-port", u"--start-port"};
@@ -59,6 +62,8 @@ TCfgCommandLine ParseCommandLine(const std::vector<String>& ARgs) {
       cl.Force = true;
     } else if (arg == u"--json") {
       cl.Json = true;
+    } else if (arg == u"--no-apply") {
+      cl.NoApply = true;
     } else if (arg == u"--file" || kNumberOptions.count(arg) != 0 || kTextOptions.count(arg) != 0) {
       if (i + 1 >= ARgs.size()) throw EUsageError(u"нет значения параметра " + arg);
       const String& value = ARgs[++i];
@@ -93,9 +98,9 @@ TCfgCommandLine ParseCommandLine(const std::vector<String>& ARgs) {
   if (cl.Command == u"where")
     for (const char16_t* option : {u"--create", u"--file", u"--force"})
       if (seen.count(option) != 0) throw EUsageError(u"команда where не принимает параметр " + String(option));
-  // status asks about the installed service, whose file is the one beside it.
-  if (cl.Command == u"status" && (cl.File || cl.Create || cl.Force))
-    throw EUsageError(u"команда status не принимает параметры --file, --create и --force");
+  // status and apply concern the installed service, whose file is the one beside it.
+  if ((cl.Command == u"status" || cl.Command == u"apply") && (cl.File || cl.Create || cl.Force))
+    throw EUsageError(u"команда " + cl.Command + u" не принимает параметры --file, --create и --force");
   return cl;
 }
 
@@ -134,6 +139,9 @@ String UsageText() {
          u"                            пример: tovrikcfg add-auto --com 5\n"
          u"  remove --com N            удалить устройство или секцию COMN, которую служба пропускает\n"
          u"                            пример: tovrikcfg remove --com 5\n"
+         u"  apply                     применить файл настроек к работающей службе, не останавливая её\n"
+         u"                            (add, add-auto и remove делают это сами, если не указан --no-apply)\n"
+         u"                            пример: tovrikcfg apply\n"
          u"  where                     показать файл настроек установленной службы\n"
          u"                            пример: tovrikcfg where\n"
          u"  status [--json]           состояние установленной службы и исход запуска каждого устройства\n"
@@ -148,7 +156,10 @@ String UsageText() {
          u"\n"
          u"  --create      создать файл, если его нет\n"
          u"  --force       записать файл, даже если из него пропадут секции, которые служба пропускает\n"
+         u"  --no-apply    add, add-auto, remove: не применять изменения к работающей службе;\n"
+         u"                они вступят в силу при её следующем запуске или по команде tovrikcfg apply\n"
          u"\n"
-         u"Коды завершения: 0 - успех, 1 - отказ или ошибка (check: предупреждения или пропущенные секции),\n"
+         u"Коды завершения: 0 - успех, 1 - отказ или ошибка (check: предупреждения или пропущенные секции;\n"
+         u"add, add-auto, remove: и когда файл записан, но к работающей службе не применён),\n"
          u"2 - ошибка в командной строке.\n";
 }

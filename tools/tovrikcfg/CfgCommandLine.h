@@ -12,10 +12,11 @@
 
 struct TCfgCommandLine {
   bool Help = false;
-  String Command;                     // list, check, add, add-auto, remove, where, status
+  String Command;                     // list, check, add, add-auto, remove, where, status, apply
   std::optional<String> File;         // --file
   bool Create = false;                // --create
   bool Force = false;                 // --force
+  bool NoApply = false;               // add, add-auto, remove --no-apply
   bool Json = false;                  // list --json
   std::map<String, int32_t> Numbers;  // --com, --tcp-port, ... by option name
   std::map<String, String> Texts;     // --ip, --ip-kkt, --dns

@@ -6,6 +6,7 @@
 #include "CfgCollision.h"
 #include "CfgCommandLine.h"
 #include "CfgAddress.h"
+#include "CfgApply.h"
 #include "CfgEncodingNotes.h"
 #include "CfgNames.h"
 #include "CfgReport.h"
@@ -15,6 +16,7 @@
 #include "identity/ServiceIdentity.h"
 #include "platform/exception.h"
 #include "platform/file_io.h"
+#include "platform/same_file_path.h"
 #include "settings/PPPServiceSettings.h"
 #include "settings/RegisterKeys.h"
 
@@ -75,8 +77,9 @@ bool SameSettings(const TPPPServiceSettings& AA, const TPPPServiceSettings& AB) 
 
 class TProgram {
  public:
-  TProgram(const TCfgCommandLine& ACommandLine, TCfgOutput& AOutput, const TServiceControlManager& AManager)
-      : FCl(ACommandLine), FOut(AOutput), FManager(AManager) {}
+  TProgram(const TCfgCommandLine& ACommandLine, TCfgOutput& AOutput, const TServiceControlManager& AManager,
+           const TServiceControl& AControl)
+      : FCl(ACommandLine), FOut(AOutput), FManager(AManager), FControl(AControl) {}
 
   int Run() {
     if (FCl.Command == u"where") {
@@ -84,6 +87,7 @@ class TProgram {
       return kDone;
     }
     if (FCl.Command == u"status") return RunStatus(FCl.Json, FOut, FManager);
+    if (FCl.Command == u"apply") return RunApply(FOut, FControl);
     CheckArguments();
     Load();
     if (FCl.Command == u"list") {
@@ -227,13 +231,38 @@ class TProgram {
     if (!SameSettings(written, FSettings))
       throw ERefusal(u"Записанный файл настроек читается иначе, чем был записан: " + FFile);
 
-    FOut.Out(said + u"Файл записан: " + FFile + u"\nСлужба прочитает его при следующем запуске.\n");
-    return kDone;
+    FOut.Out(said + u"Файл записан: " + FFile + u"\n");
+    return TellService();
+  }
+
+  // A change to the installed service's file reaches the running service at
+  // once, unless --no-apply. A file named by --file may be another one.
+  int TellService() {
+    const String installed = FCl.File ? TPPPServiceSettings().GetPPPServiceConfigFileName(FManager) : FFile;
+    if (installed.empty()) {
+      FOut.Out(kReadAtNextStart);
+      return kDone;
+    }
+    if (!platform::SameFilePath(installed, FFile)) {
+      FOut.Out(u"Служба " + String(service_identity::kServiceName) + u" читает другой файл (" + installed +
+               u"), к ней изменения не применяются.\n");
+      return kDone;
+    }
+    if (FCl.NoApply) {
+      FOut.Out(kNotAppliedOnRequest);
+      return kDone;
+    }
+    const TApplyReport report = ApplyChange(FControl);
+    FOut.Out(report.Out);
+    if (report.Err.empty()) return kDone;
+    FOut.Err(report.Err);
+    return kRefused;
   }
 
   const TCfgCommandLine& FCl;
   TCfgOutput& FOut;
   const TServiceControlManager& FManager;
+  const TServiceControl& FControl;
   String FFile;
   bool FExists = false;
   std::string FOldBytes;
@@ -254,7 +283,8 @@ class TPrintableOutput : public TCfgOutput {
 
 }  // namespace
 
-int RunTovrikCfg(const std::vector<String>& ARgs, TCfgOutput& AOutput, const TServiceControlManager& AManager) {
+int RunTovrikCfg(const std::vector<String>& ARgs, TCfgOutput& AOutput, const TServiceControlManager& AManager,
+                 const TServiceControl& AControl) {
   TPrintableOutput console(AOutput);
   TCfgCommandLine cl;
   try {
@@ -268,7 +298,7 @@ int RunTovrikCfg(const std::vector<String>& ARgs, TCfgOutput& AOutput, const TSe
     return kDone;
   }
   try {
-    return TProgram(cl, console, AManager).Run();
+    return TProgram(cl, console, AManager, AControl).Run();
   } catch (const ERefusal& e) {
     console.Err(e.Message() + u"\n");
     return kRefused;

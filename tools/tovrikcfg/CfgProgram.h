@@ -2,6 +2,7 @@
 // The program tovrikcfg without its console, so that its logic is portable.
 #include <vector>
 
+#include "CfgServiceControl.h"
 #include "platform/text.h"
 #include "settings/ServiceManager.h"
 
@@ -13,5 +14,7 @@ class TCfgOutput {
 };
 
 // Runs one command; returns the exit status: 0 done, 1 refused or failed,
-// 2 a usage error.
-int RunTovrikCfg(const std::vector<String>& ARgs, TCfgOutput& AOutput, const TServiceControlManager& AManager);
+// 2 a usage error. AManager tells where the installed service's file is,
+// AControl whether the service runs and has it apply a change.
+int RunTovrikCfg(const std::vector<String>& ARgs, TCfgOutput& AOutput, const TServiceControlManager& AManager,
+                 const TServiceControl& AControl);

@@ -135,6 +135,16 @@ String StatusJson(const TStatusFacts& AFacts) {
   json.Key(u"StateFile").TextOrNull(AFacts.StateFile);
   json.Key(u"StateWritten").TextOrNull(AFacts.StateRead ? AFacts.State.Written : String());
   json.Key(u"StateError").TextOrNull(AFacts.StateFresh ? String() : AFacts.StateError);
+  json.Key(u"SettingsApplied").TextOrNull(AFacts.StateFresh ? AFacts.State.Applied : String());
+  const std::vector<int32_t> pending = PendingRegisters(AFacts);
+  json.Key(u"SettingsPending");
+  if (PendingKnown(AFacts))
+    json.Bool(!pending.empty());
+  else
+    json.Null();
+  json.Key(u"PendingRegisters").BeginArray();
+  for (int32_t com : pending) json.Number(com);
+  json.EndArray();
   json.Key(u"Devices").BeginArray();
   for (const TPPPDevice& d : AFacts.Devices) WriteDeviceJson(json, d);
   json.EndArray();

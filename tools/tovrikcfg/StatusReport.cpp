@@ -12,8 +12,7 @@ namespace {
 String RowText(const TStatusRow& ARow) {
   const TRegisterStateRecord* r = ARow.State;
   if (r == nullptr && ARow.Starting) return u"запускается, служба ещё не дошла до этого устройства";
-  if (r == nullptr)
-    return u"не запускалось при последнем запуске службы (служба прочитает файл настроек при следующем запуске)";
+  if (r == nullptr) return u"служба его не запускала: файл настроек с ним ещё не применён (tovrikcfg apply)";
   String text = LinkPhaseWords(r->Phase).Text;
   if (!r->Since.empty()) text += u" с " + r->Since;
   text += u", попыток запуска: " + IntToString(r->Attempts);
@@ -39,7 +38,7 @@ String SettingsText(const TStatusFacts& AFacts) {
   if (NoRegisterConfigured(AFacts))
     out +=
         u"  (нет ни одной секции устройства: служба не запускает ни одной связи; добавьте устройство командой "
-        u"tovrikcfg add-auto --com N и перезапустите службу)\n";
+        u"tovrikcfg add-auto --com N)\n";
   if (!AFacts.Skipped.empty()) {
     out += u"Секций, которые служба пропускает: " + IntToString(static_cast<long long>(AFacts.Skipped.size())) + u"\n";
     for (const TSkippedSection& k : AFacts.Skipped) out += u"  [" + k.Section + u"] пропущена: " + k.Reason + u"\n";
@@ -54,6 +53,12 @@ String StateText(const TStatusFacts& AFacts) {
   if (!AFacts.StateFresh)
     out += (AFacts.StateRead ? u"; " : u", ") + String(u"состояние устройств неизвестно: ") + AFacts.StateError;
   out += u"\n";
+  if (AFacts.StateFresh && !AFacts.State.Applied.empty())
+    out += u"Настройки применены: " + AFacts.State.Applied + u"\n";
+  String pending;
+  for (int32_t com : PendingRegisters(AFacts)) pending += (pending.empty() ? u"COM" : u", COM") + IntToString(com);
+  if (!pending.empty())
+    out += u"Изменения файла настроек не применены к устройствам " + pending + u"; применить: tovrikcfg apply\n";
   // A starting service may not have written its record yet.
   if (!AFacts.StateFresh && !ServiceStarting(AFacts)) return out;
   for (const TStatusRow& row : StatusRows(AFacts))

@@ -73,6 +73,32 @@ String NextTry(const TRegisterStateRecord& ARegister) {
   return LogTimeStamp(since + int64_t{ARegister.RetryInSeconds} * 1000);
 }
 
+bool PendingKnown(const TStatusFacts& AFacts) {
+  return AFacts.StateFresh && !AFacts.State.Applied.empty() && AFacts.SettingsError.empty() && !ServiceStarting(AFacts);
+}
+
+std::vector<int32_t> PendingRegisters(const TStatusFacts& AFacts) {
+  std::vector<int32_t> pending;
+  if (!PendingKnown(AFacts)) return pending;
+  for (const TStatusRow& row : StatusRows(AFacts)) {
+    const TRegisterStateRecord* r = row.State;
+    if (row.Device == nullptr || r == nullptr) {
+      pending.push_back(row.ComNumber);
+      continue;
+    }
+    TPPPDevice running;
+    running.ComNumber = r->ComNumber;
+    running.TCPPort = r->TCPPort;
+    running.TCPPortKKT = r->TCPPortKKT;
+    running.SocksPort = r->SocksPort;
+    running.IP = r->IP;
+    running.IPKKT = r->IPKKT;
+    running.DNS = r->DNS;
+    if (running != *row.Device) pending.push_back(row.ComNumber);
+  }
+  return pending;
+}
+
 bool NoRegisterConfigured(const TStatusFacts& AFacts) {
   return AFacts.SettingsError.empty() && AFacts.Skipped.empty() && StatusRows(AFacts).empty();
 }

@@ -36,6 +36,14 @@ bool RowUp(const TStatusRow& ARow);
 // stamps time; empty when it does not wait or Since is no such stamp.
 String NextTry(const TRegisterStateRecord& ARegister);
 
+// The fresh record tells which settings the service runs: it says when they
+// were applied, the settings file was read, and the service is not starting.
+bool PendingKnown(const TStatusFacts& AFacts);
+// The registers the running service has otherwise than the settings file:
+// added to it, removed from it, or with any of the six values changed; the
+// file's order, then those only the record has. Empty unless PendingKnown.
+std::vector<int32_t> PendingRegisters(const TStatusFacts& AFacts);
+
 // The settings name no register, skip none, and the fresh record holds none:
 // the service runs no link at all.
 bool NoRegisterConfigured(const TStatusFacts& AFacts);

@@ -15,5 +15,6 @@ class TConsoleOutput : public TCfgOutput {
 
 int main(int argc, char** argv) {
   TConsoleOutput output;
-  return RunTovrikCfg(platform::CommandLineArguments(argc, argv), output, SystemServiceControlManager());
+  return RunTovrikCfg(platform::CommandLineArguments(argc, argv), output, SystemServiceControlManager(),
+                      SystemServiceControl());
 }
