@@ -739,15 +739,18 @@ write_registers() {
 }
 # context_of COM: the context of COM's last accepted init.
 context_of() { init_ok "$1" | tail -1 | sed 's/.* result=\([0-9]*\).*/\1/'; }
-# reload_and_wait N: sends the control and waits for the N-th "Settings applied" line.
-reload_and_wait() {
+# wait_applied N: waits for the N-th "Settings applied" line of the log.
+wait_applied() {
   local i
-  client control tovrikservice 6 >/dev/null || fail "the control was not accepted"
   for i in $(seq 1 60); do
     [ "$(count_in "$log_file" 'Settings applied: ')" -ge "$1" ] && return 0
     sleep 0.5
   done
   fail "no reload applied: $(tail -20 "$log_file")"
+}
+reload_and_wait() {  # N: sends the control, then wait_applied N
+  client control tovrikservice 6 >/dev/null || fail "the control was not accepted"
+  wait_applied "$1"
 }
 rules_now() { tr -d '\r' 2>/dev/null <"$netsh_rules_file" | sort | tr '\n' ' '; }
 scenario_reload() {
@@ -785,7 +788,7 @@ scenario_reload() {
   client control tovrikservice 6 >/dev/null || fail "the control was not accepted"
   wait_init_ok COM5 2 30
   took=$((($(date +%s%N) - start) / 1000000))
-  reload_and_wait 2
+  wait_applied 2
   grep -aF "Settings applied: 0 added, 1 changed, 0 removed, 15 kept running" "$log_file" >/dev/null ||
     fail "the reload: $(grep -a 'Settings applied' "$log_file")"
   [ "$(grep -ac "^varnok_api_deinit .* ctx=$com5 " "$trace_file")" = 1 ] || fail "COM5's old context not released once"
@@ -823,7 +826,7 @@ scenario_reload() {
   cp "$cfg_exe" "$work/tovrikcfg.exe"
   w "$work/tovrikcfg.exe" add-auto --com 20 | tr -d '\r' >"$work/cfg.txt" || fail "add-auto failed: $(cat "$work/cfg.txt")"
   grep -qF 'Изменения применены к работающей службе' "$work/cfg.txt" || fail "add-auto printed: $(cat "$work/cfg.txt")"
-  reload_and_wait 3
+  wait_applied 3
   wait_init_ok COM20 1 30
   grep -aF "Settings applied: 1 added, 0 changed, 0 removed, 16 kept running" "$log_file" >/dev/null ||
     fail "the reload: $(grep -a 'Settings applied' "$log_file")"
@@ -831,7 +834,7 @@ scenario_reload() {
   com20="$(context_of COM20)"
   w "$work/tovrikcfg.exe" remove --com 20 | tr -d '\r' >"$work/cfg.txt" || fail "remove failed: $(cat "$work/cfg.txt")"
   grep -qF 'Изменения применены к работающей службе' "$work/cfg.txt" || fail "remove printed: $(cat "$work/cfg.txt")"
-  reload_and_wait 4
+  wait_applied 4
   [ "$(grep -ac "^varnok_api_deinit .* ctx=$com20 " "$trace_file")" = 1 ] || fail "COM20's context not released once"
   note "tovrikcfg add-auto --com 20 and remove --com 20 applied to the running service without a restart"
 
