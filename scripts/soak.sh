@@ -1,14 +1,18 @@
 #!/bin/bash
 # Soak run: the service under Wine with many registers on the simulated network
 # library, faults drawn from a seed (refused inits, slow inits, run errors, one
-# hung library), and rounds of start, pause, continue, stop and kill -9. After
-# every round it checks that the stop ended within its limit, that no firewall
-# rule is left after a stop and exactly one per name after a start, that the
-# log stays within its bound, that every start banner in the log has its stop
-# lines (a killed round excepted), and that the service process's memory,
-# threads and handles do not grow from round to round. It stops at the first
-# failed check with the round, the check and the evidence, and prints figures
-# at the end. The same seed gives the same faults and rounds.
+# hung library, a port away for a while, a register switched on late, the
+# firewall down at the start), and rounds of start, pause, continue, stop and
+# kill -9. After every round it checks that a register whose port came back
+# runs again and that the rules are in place once the firewall runs, each
+# within its time; that every context was released once (a hung one never);
+# that the stop ended within its limit and took the state file with it; that
+# no firewall rule is left after a stop and exactly one per name after a start;
+# that the log stays within its bound; that every start banner in the log has
+# its stop lines (a killed round excepted); and that the service process's
+# memory, threads and handles do not grow from round to round. It stops at the
+# first failed check with the round, the check and the evidence, and prints
+# figures at the end. The same seed gives the same faults and rounds.
 #   scripts/soak.sh [--minutes M] [--rounds N] [--seed S] [--registers N] [--no-hang]
 #                   [--build DIR] [--arch i686|x86_64] [--plan N]
 #   --minutes M     start no round after M minutes from the script's start (default 30)
@@ -101,9 +105,11 @@ app_dir="$prefix/drive_c/Program Files/Tovrik Soak"
 if [ "$arch" = x86_64 ]; then sys_dir="$prefix/drive_c/windows/system32"; else sys_dir="$prefix/drive_c/windows/syswow64"; fi
 netsh_calls="$sys_dir/netsh-calls.txt"
 netsh_rules="$sys_dir/netsh-rules.txt"  # kept by the stand-in where it keeps one
+netsh_down="$sys_dir/netsh-down"        # while it exists every netsh call fails
 log_file="$app_dir/tovrikservice.log"
 trace_file="$app_dir/varnok_sim.trace"
 ctl_file="$app_dir/varnok_sim.ctl"
+state_file="$app_dir/tovriksvc.state"
 wine_err="$work/wine-stderr.txt"
 
 w() { "$loader" "$@" </dev/null 2>>"$wine_err"; }
@@ -120,9 +126,16 @@ service_ended_within() {
   return 0
 }
 
+# faults_off: the firewall runs and every port is there.
+faults_off() {
+  rm -f "$netsh_down" "$app_dir"/soak-port-*.off
+}
+
 cleanup() {
   local rc=$? pids
   trap - EXIT INT TERM HUP
+  # A stop's deletes while the firewall is down would leave the rules.
+  faults_off
   if [ "$installed" = 1 ]; then
     if [ -n "$(service_pids)" ]; then
       client control tovrikservice 1 60000 >/dev/null 2>&1
@@ -168,7 +181,7 @@ mkdir -p "$app_dir"
 cp "$svc_bin" "$app_dir/tovriksvc.exe"
 cp "$sim_bin" "$app_dir/varnok.dll"
 cp "$netsh_bin" "$sys_dir/netsh.exe"
-rm -f "$netsh_calls" "$netsh_rules"
+rm -f "$netsh_calls" "$netsh_rules" "$netsh_down"
 
 # The log's bound, checked where the service knows the keys that set it.
 log_mb=1 log_files=3 log_bound=0
@@ -230,14 +243,23 @@ deletes_done() {
     [ "$REPLY" -gt "${deletes_before[$n]}" ] || return 1
   done
 }
-# wait_adds COUNT SECONDS: every name has COUNT add calls.
+# count_adds: adds_before[name] = the add calls so far.
+count_adds() {
+  local n
+  declare -gA adds_before=()
+  for n in "${names[@]}"; do
+    soak_netsh_count "$netsh_calls" add "$n"
+    adds_before[$n]=$REPLY
+  done
+}
+# wait_adds MORE SECONDS: every name has MORE add calls than adds_before.
 wait_adds() {
   local until=$(($(now_ms) + $2 * 1000)) n short
   while :; do
     short=""
     for n in "${names[@]}"; do
       soak_netsh_count "$netsh_calls" add "$n"
-      [ "$REPLY" -ge "$1" ] || short="$short $n"
+      [ "$REPLY" -ge $((adds_before[$n] + $1)) ] || short="$short $n"
     done
     [ -z "$short" ] && return 0
     [ "$(now_ms)" -gt "$until" ] && { echo "$short"; return 1; }
@@ -245,14 +267,32 @@ wait_adds() {
   done
 }
 
+# The state file of the running service (its ProcessId that of svc_pid).
+# state_says COM KEY VALUE: the file holds KEY=VALUE for register COM (a number).
+state_says() {
+  soak_state_value "$state_file" service ProcessId
+  [ "$REPLY" = "$svc_pid" ] || return 1
+  soak_state_value "$state_file" "COM$1" "$2"
+  [ "$REPLY" = "$3" ]
+}
+state_evidence() {
+  echo "state file ($([ -f "$state_file" ] && echo "written $(stat -c %y "$state_file" | cut -c12-19)" || echo "none"), service pid $svc_pid):"
+  tr -d '\r' <"$state_file" 2>/dev/null | grep -aE '^(\[|ProcessId|Written|State|Attempts|LastError=|Rules)' |
+    paste -sd ' ' | sed 's/ \[/\n[/g' | sed 's/^/   /'
+}
+# contexts_of COM: REPLY = the contexts the register made since the start.
+contexts_of() {
+  REPLY="$(soak_trace_contexts "$trace_file" "$trace_skip" | grep -c "^COM$1 ")"
+}
+
 # Figures.
 declare -A faults=()
-for k in refuse slow runerr early hang kill; do faults[$k]=0; done
+for k in refuse slow runerr early hang away late fwdown kill; do faults[$k]=0; done
 starts=0 longest_stop_ms=0 longest_stop_round=0 log_largest=0 start_retries=0
-start_killed=()  # by start number: 1 when that run ended by kill -9
-start_coms=()    # by start number: registers whose stop line is due
-start_hung=()    # by start number: registers with a hung run
-samples=()       # by round: "rss_kib threads handles windows_threads links"
+longest_back_ms=0 longest_back_what="" longest_rules_ms=0 longest_rules_round=0 dead_released=0
+start_killed=()    # by start number: 1 when that run ended by kill -9
+start_released=()  # by start number: contexts the library saw released
+samples=()         # by round: "rss_kib threads handles windows_threads links"
 
 # start_service: StartService, again when Wine's service manager refused it
 # before a service process ran (seen under load, and just after a kill -9).
@@ -289,32 +329,129 @@ while :; do
   round=$((round + 1))
   soak_plan_round "$seed" "$round" "$registers" "$hang"
   printf -- '-- round %d (%ss): %s\n' "$round" "$(elapsed_s)" "$plan_text"
+  faults_off
   soak_write_ctl "$ctl_file" "$registers"
-  for k in refuse slow runerr early hang; do
+  for k in refuse slow runerr early hang away late; do
     soak_plan_count "$k" "$registers"
     faults[$k]=$((faults[$k] + REPLY))
   done
-  soak_plan_count refuse "$registers"
-  refused=$REPLY
   soak_plan_count hang "$registers"
   hung=$REPLY
   soak_plan_slowest "$registers"
   slowest_ms=$REPLY
+  mapfile -t events < <(soak_plan_events "$registers")
+  # Switched on late: away from before the start.
+  for ((i = 0; i < registers; i++)); do
+    [ "${plan_kind[i]}" = late ] && : >"$app_dir/$(soak_port_marker $((i + 3)))"
+  done
+  if [ "$plan_fwdown" -gt 0 ]; then
+    faults[fwdown]=$((faults[fwdown] + 1))
+    : >"$netsh_down"
+  fi
 
-  # Start.
+  # Start. The trace's lines from here on are this start's.
   [ -z "$(service_pids)" ] || fail_check "start" "a service process is still there: $(service_pids)"
   starts=$((starts + 1))
-  coms="" hungcoms=""
-  for ((i = 0; i < registers; i++)); do
-    [ "${plan_kind[i]}" = refuse ] || coms+="${coms:+,}COM$((i + 3))"
-    [ "${plan_kind[i]}" = hang ] && hungcoms+="${hungcoms:+,}COM$((i + 3))"
-  done
-  start_coms[starts]="$coms"
-  start_hung[starts]="$hungcoms"
   start_killed[starts]=0
+  trace_skip=$(tr -d '\r' 2>/dev/null <"$trace_file" | wc -l)
+  count_adds
   start_service || fail_check "start" "the service did not reach running: $(tail -n 5 "$work/start.txt")"
-  err="$(wait_adds "$starts" 30)" || fail_check "firewall after start" "add commands missing for:$err"
-  rules_are 1 || fail_check "firewall after start" "not exactly one rule per name; $(rules_evidence 1)"
+  t_run=$(now_ms)
+  svc_pid="$(w "$work/svcstat.exe" tovrikservice 2>/dev/null | tr -d '\r' | sed -n 's/^pid=\([0-9]*\) .*/\1/p')"
+  [ -n "$svc_pid" ] || fail_check "start" "svcstat names no service process"
+  # While the firewall is down the adds fail, but each is called all the same.
+  err="$(wait_adds 1 30)" || fail_check "firewall after start" "add commands missing for:$err"
+  if [ "$plan_fwdown" = 0 ]; then
+    rules_are 1 || fail_check "firewall after start" "not exactly one rule per name; $(rules_evidence 1)"
+  fi
+
+  # The round's timed faults, from RUNNING on. A port that came back (or was
+  # switched on) must give a context that runs within 120 s: a dead context
+  # holds 60 s of errors, then the back-off. The firewall's rules must be in
+  # place within 60 s of its return: the adds' back-off reaches 40 s by then.
+  declare -A due=() back_from=()  # what must come back: its deadline, and since when (ms)
+  for e in "${events[@]}"; do
+    read -r at what com <<<"$e"
+    left=$((t_run + at - $(now_ms)))
+    [ "$left" -gt 0 ] && sleep "$((left / 1000)).$((left % 1000 / 100))"
+    case "$what" in
+      away) : >"$app_dir/$(soak_port_marker "$com")" ;;
+      back | on)
+        rm -f "$app_dir/$(soak_port_marker "$com")"
+        due[$com]=$(($(now_ms) + 120000))
+        back_from[$com]=$(now_ms)
+        ;;
+      fwup)
+        rm -f "$netsh_down"
+        due[fw]=$(($(now_ms) + 60000))
+        back_from[fw]=$(now_ms)
+        ;;
+    esac
+  done
+  recovered=""
+  while [ ${#due[@]} -gt 0 ]; do
+    for k in "${!due[@]}"; do
+      ok=0
+      if [ "$k" = fw ]; then
+        if rules_are 1; then
+          ok=1
+          for ((i = 0; i < registers; i++)); do state_says $((i + 3)) Rules "in place" || { ok=0; break; }; done
+        fi
+      else
+        contexts_of "$k"
+        want=1
+        [ "${plan_kind[k - 3]}" = away ] && want=2
+        [ "$REPLY" -ge "$want" ] && state_says "$k" State running && ok=1
+      fi
+      if [ "$ok" = 1 ]; then
+        took=$(($(now_ms) - back_from[$k]))
+        if [ "$k" = fw ]; then
+          recovered+=", rules back in $((took / 1000)) s"
+          [ "$took" -gt "$longest_rules_ms" ] && longest_rules_ms=$took longest_rules_round=$round
+        else
+          recovered+=", COM$k runs $((took / 1000)) s after its port was back"
+          [ "$took" -gt "$longest_back_ms" ] && longest_back_ms=$took longest_back_what="COM$k, round $round"
+        fi
+        unset "due[$k]"
+      elif [ "$(now_ms)" -gt "${due[$k]}" ]; then
+        if [ "$k" = fw ]; then
+          rules_are 1 || fail_check "firewall back" "not one rule per name 60 s after the firewall came back; $(rules_evidence 1)"
+          fail_check "firewall back" "the state file does not say Rules=in place for every register 60 s after the firewall came back; $(state_evidence)"
+        fi
+        fail_check "port back" "COM$k made $REPLY contexts since the start, $want due, or its state is not running, 120 s after its port was back;
+$(soak_trace_contexts "$trace_file" "$trace_skip" | grep "^COM$k " | sed 's/^/   context (com ctx releases dead-runs): /')
+$(state_evidence)"
+      fi
+    done
+    [ ${#due[@]} -gt 0 ] && sleep 0.5
+  done
+  # That the faults took: the away port's first context turned dead and was
+  # released once, before its successor; the late register was refused as
+  # absent; every add failed while the firewall was down and was tried again.
+  for ((i = 0; i < registers; i++)); do
+    case "${plan_kind[i]}" in
+      away)
+        read -r _ ctx rel dead < <(soak_trace_contexts "$trace_file" "$trace_skip" | grep "^COM$((i + 3)) " | head -n1)
+        [ "$dead" -ge 1 ] || fail_check "port away" "COM$((i + 3))'s context $ctx had no dead run while its port was away"
+        [ "$rel" = 1 ] || fail_check "dead context" "COM$((i + 3))'s dead context $ctx released $rel times, once due"
+        dead_released=$((dead_released + 1))
+        ;;
+      late)
+        soak_trace_refused "$trace_file" "$trace_skip" $((i + 3)) absent
+        [ "$REPLY" -ge 1 ] || fail_check "switched on late" "COM$((i + 3)) was not refused as absent before it was switched on"
+        ;;
+    esac
+  done
+  if [ "$plan_fwdown" -gt 0 ]; then
+    failed_adds="$(soak_log_last_run "$log_file" | grep -a 'Firewall add failed')"
+    for n in "${names[@]}"; do
+      grep -qF "$n: " <<<"$failed_adds" ||
+        fail_check "firewall down" "no failed add of $n logged while the firewall was down"
+      soak_netsh_count "$netsh_calls" add "$n"
+      [ "$REPLY" -ge $((adds_before[$n] + 2)) ] ||
+        fail_check "firewall down" "$n was added $((REPLY - adds_before[$n])) times, the failed add not tried again"
+    done
+  fi
 
   # Run, with the round's pauses.
   dwell_ms=$((plan_dwell * 1000))
@@ -359,6 +496,8 @@ while :; do
     stop_ms=$(($(now_ms) - t_stop))
     echo "$out" | tail -n1 | grep -q '^state=1 ' ||
       fail_check "stop" "not stopped after $((stop_ms / 1000)) s (limit $limit_s s): $(echo "$out" | tail -n 3 | tr '\n' ' ')"
+    # A stopped service publishes nothing: the file goes before STOPPED.
+    [ -e "$state_file" ] && fail_check "state file" "still there at STOPPED; $(state_evidence)"
     # The stop waits for the firewall deletes it started: by STOPPED they are done.
     firewall_evidence=""
     rules_are 0 && deletes_done || firewall_evidence="$(rules_evidence 0)"
@@ -377,6 +516,32 @@ while :; do
       fail_check "firewall after stop" "rules left or a delete missing at STOPPED ($late); $firewall_evidence"
     fi
   fi
+
+  # The library's side: every context of this start was released once (a
+  # hung register's never: its run is still inside the library; after a kill,
+  # at most once), each register made one but a refused one, and no call came
+  # on a context released or never made.
+  misuse="$(soak_trace_misuse "$trace_file" "$trace_skip")"
+  [ -z "$misuse" ] || fail_check "contexts" "calls the library should not have had:
+$(echo "$misuse" | head -n 5 | cut -c1-200 | sed 's/^/   /')"
+  declare -A made=()
+  released=0
+  while read -r com ctx rel dead; do
+    made[$com]=$((${made[$com]:-0} + 1))
+    released=$((released + rel))
+    if [ "${plan_kind[${com#COM} - 3]}" = hang ]; then want=0; else want=1; fi
+    [ "$rel" = "$want" ] || { [ "$plan_end" = kill ] && [ "$rel" -lt "$want" ]; } ||
+      fail_check "contexts" "$com's context $ctx released $rel times, $want due$([ "$plan_end" = kill ] && echo " at most")"
+  done < <(soak_trace_contexts "$trace_file" "$trace_skip")
+  start_released[starts]=$released
+  for ((i = 0; i < registers; i++)); do
+    n=${made[COM$((i + 3))]:-0}
+    if [ "${plan_kind[i]}" = refuse ]; then
+      [ "$n" = 0 ] || fail_check "contexts" "COM$((i + 3)) refused, yet made $n contexts"
+    else
+      [ "$n" -ge 1 ] || fail_check "contexts" "COM$((i + 3)) made no context"
+    fi
+  done
 
   # The log: its bound, and every start banner with its stop lines.
   total=0
@@ -406,12 +571,11 @@ while :; do
     fi
     [[ "$seg" == *" stopbanner=1 "* ]] || fail_check "log" "not one stop banner; $what"
     # Every register is stopped, a refused one too (it waits to try again);
-    # contexts are released for the links that ran.
+    # each release the library saw is in the log.
     [[ "$seg" == *" stopping=$all "* ]] || fail_check "log" "stop lines not those of every register; $what"
-    ncoms=$(echo "${start_coms[n]}" | tr ',' '\n' | grep -c .)
-    nhung=$(echo "${start_hung[n]}" | tr ',' '\n' | grep -c .)
     released="$(echo "$seg" | sed 's/.* released=\([0-9]*\).*/\1/')"
-    [ "$released" -eq $((ncoms - nhung)) ] || fail_check "log" "$released contexts released, $((ncoms - nhung)) due; $what"
+    [ "$released" -eq "${start_released[n]}" ] ||
+      fail_check "log" "$released contexts released, the library saw ${start_released[n]}; $what"
     [[ "$seg" == *" destroy=1" ]] || fail_check "log" "no Service Destroy after the stop; $what"
   done
   [ ${#segs[@]} -le "$starts" ] || fail_check "log" "${#segs[@]} start banners for $starts starts"
@@ -438,16 +602,20 @@ while :; do
     [ $((handles - links)) -le $((bhandles + bhandles / 10 + 10)) ] ||
       fail_check "handles" "$handles handles for $links links, first rounds at most $bhandles beside the links; samples: ${samples[*]}"
   fi
-  printf -- '   ok: %s, %d log files (%d bytes), rss %d KiB, threads %d (Windows %d), handles %d, links %d\n' \
+  printf -- '   ok: %s%s, %d log files (%d bytes), rss %d KiB, threads %d (Windows %d), handles %d, links %d\n' \
     "$([ "$plan_end" = kill ] && echo "killed" || echo "stopped in $((stop_ms / 1000)).$((stop_ms % 1000 / 100)) s")" \
-    "$nfiles" "$total" "$rss" "$thr" "$wthr" "$handles" "$links"
+    "$recovered" "$nfiles" "$total" "$rss" "$thr" "$wthr" "$handles" "$links"
 done
 
 read -r rss1 thr1 h1 _ l1 <<<"${samples[1]}"
 read -r rssn thrn hn _ ln <<<"${samples[round]}"
 echo "== soak passed: seed $seed, $round rounds in $(elapsed_s) s, $starts starts ($start_retries start requests repeated)"
 echo "   faults injected: refused inits ${faults[refuse]}, slow inits ${faults[slow]}, run errors ${faults[runerr]}," \
-  "early run errors ${faults[early]}, hung libraries ${faults[hang]}, kill -9 ${faults[kill]}"
+  "early run errors ${faults[early]}, hung libraries ${faults[hang]}, ports away ${faults[away]}," \
+  "switched on late ${faults[late]}, firewall down ${faults[fwdown]}, kill -9 ${faults[kill]}"
 echo "   longest stop: $((longest_stop_ms / 1000)).$((longest_stop_ms % 1000 / 100)) s (round $longest_stop_round)"
+echo "   back after a port came back: at most $((longest_back_ms / 1000)).$((longest_back_ms % 1000 / 100)) s${longest_back_what:+ ($longest_back_what)};" \
+  "dead contexts released once: $dead_released; rules after the firewall came back: at most" \
+  "$((longest_rules_ms / 1000)).$((longest_rules_ms % 1000 / 100)) s$([ "$longest_rules_round" -gt 0 ] && echo " (round $longest_rules_round)")"
 echo "   log: largest $log_largest bytes in all files$([ "$log_bound" = 1 ] && echo " (bound: $((log_files + 1)) files of $log_mb MiB)" || echo " (the service has no log bound)")"
 echo "   round 1 vs $round: VmRSS $rss1 -> $rssn KiB, threads $thr1 -> $thrn (links $l1 -> $ln), handles $h1 -> $hn"

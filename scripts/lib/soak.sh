@@ -18,8 +18,14 @@ soak_rand() {
 #   plan_dwell    seconds the round runs before its controls
 #   plan_pauses   pause and continue pairs while running
 #   plan_paused   1: the stop (or kill) comes while paused
-#   plan_kind[i]  none | refuse | slow | runerr | early | hang, register i (0-based)
-#   plan_arg[i]   slow: init delay in ms; runerr: run code; early: "N code"
+#   plan_kind[i]  none | refuse | slow | runerr | early | hang | away | late,
+#                 register i (0-based)
+#   plan_arg[i]   slow: init delay in ms; runerr: run code; early: "N code";
+#                 away: "AT FOR", its port goes away AT s after the service
+#                 runs and is back FOR s later; late: "ON", it is switched on
+#                 ON s after the service runs (its port away until then)
+#   plan_fwdown   0, or the firewall is down from before the start until this
+#                 many seconds after the service runs
 #   plan_text     the plan on one line
 soak_plan_round() {
   local seed="$1" round="$2" n="$3" hang="$4" i hung=-1
@@ -70,7 +76,42 @@ soak_plan_round() {
       plan_arg[i]=
     fi
   done
-  plan_text="end=$plan_end dwell=${plan_dwell}s pauses=$plan_pauses paused_at_end=$plan_paused faults="
+  # The faults that take a round longer (a port away, a register switched on
+  # late, the firewall down), drawn after the others and always all of them,
+  # so that they change no other register's fault and a round's draws do not
+  # depend on which of them came up. Never on the hung register, with the hang
+  # off too, so that --no-hang still changes that register alone.
+  local away late at for on down
+  soak_rand 4
+  away=$REPLY
+  soak_rand "$n"
+  [ "$away" = 0 ] && away=$REPLY || away=-1
+  soak_rand 6
+  at=$((3 + REPLY))
+  soak_rand 11
+  for=$((10 + REPLY))
+  soak_rand 4
+  late=$REPLY
+  soak_rand "$n"
+  [ "$late" = 0 ] && late=$REPLY || late=-1
+  soak_rand 16
+  on=$((5 + REPLY))
+  soak_rand 5
+  down=$REPLY
+  soak_rand 5
+  plan_fwdown=0
+  [ "$down" = 0 ] && plan_fwdown=$((8 + REPLY))
+  if [ "$away" -ge 0 ] && [ "$away" != "$hung" ]; then
+    plan_kind[away]=away
+    plan_arg[away]="$at $for"
+  fi
+  if [ "$late" -ge 0 ] && [ "$late" != "$hung" ] && [ "$late" != "$away" ]; then
+    plan_kind[late]=late
+    plan_arg[late]=$on
+  fi
+  plan_text="end=$plan_end dwell=${plan_dwell}s pauses=$plan_pauses paused_at_end=$plan_paused"
+  if [ "$plan_fwdown" -gt 0 ]; then plan_text+=" firewall=down(${plan_fwdown}s)"; else plan_text+=" firewall=up"; fi
+  plan_text+=" faults="
   local f=""
   for ((i = 0; i < n; i++)); do
     [ "${plan_kind[i]}" = none ] && continue
@@ -96,6 +137,34 @@ soak_plan_slowest() {
   REPLY=$m
 }
 
+# soak_plan_events REGISTERS: the round's timed faults, one "MS WHAT COM" line
+# each, MS counted from the service's RUNNING, in the order they come:
+#   away COM   its port goes away (soak_port_marker made)
+#   back COM   its port is back (the marker removed)
+#   on COM     switched on (the marker, there since before the start, removed)
+#   fwup -     the firewall runs again (netsh-down removed)
+soak_plan_events() {
+  local i at for
+  {
+    for ((i = 0; i < $1; i++)); do
+      case "${plan_kind[i]}" in
+        away)
+          read -r at for <<<"${plan_arg[i]}"
+          echo "$((at * 1000)) away $((i + 3))"
+          echo "$(((at + for) * 1000)) back $((i + 3))"
+          ;;
+        late) echo "$((plan_arg[i] * 1000)) on $((i + 3))" ;;
+      esac
+    done
+    [ "$plan_fwdown" -gt 0 ] && echo "$((plan_fwdown * 1000)) fwup -"
+  } | sort -n -s -k1,1
+}
+
+# soak_port_marker COM: the file beside the simulator whose presence takes the
+# register's port away; not named after the port, as Windows opens
+# "COM3.anything" as the device.
+soak_port_marker() { echo "soak-port-$1.off"; }
+
 # soak_write_ctl FILE REGISTERS: the simulator's control file for the current
 # plan, one section per register with a fault (registers from COM3 on).
 soak_write_ctl() {
@@ -114,6 +183,7 @@ soak_write_ctl() {
           printf '[COM%d]\nrun_early = %d\nrun_code = %d\n' $((i + 3)) "$1" "$2"
           ;;
         hang) printf '[COM%d]\nrun = hang\n' $((i + 3)) ;;
+        away | late) printf '[COM%d]\nabsent_while = %s\n' $((i + 3)) "$(soak_port_marker $((i + 3)))" ;;
       esac
     done
   } | sed 's/$/\r/' >"$file"
@@ -145,7 +215,52 @@ soak_firewall_rules() {
 
 # soak_netsh_count CALLS VERB NAME: REPLY = recorded calls of VERB for the rule NAME.
 soak_netsh_count() {
-  REPLY="$(tr -d '\r' <"$1" 2>/dev/null | grep -c " $2 rule name=$3\( \|\$\)")"
+  REPLY="$(tr -d '\r' 2>/dev/null <"$1" | grep -c " $2 rule name=$3\( \|\$\)")"
+}
+
+# ---- The simulator's trace.
+
+# soak_trace_contexts TRACE SKIP: the contexts made after the trace's first
+# SKIP lines, in the order made, one "COMn CTX DEINITS DEAD" line each: the
+# register, the context's number, how often it was released, and how many of
+# its runs returned as dead (its port away).
+soak_trace_contexts() {
+  tr -d '\r' 2>/dev/null <"$1" | tail -n +$(($2 + 1)) | awk '
+    function ctx() { return match($0, / ctx=[^ ]*/) ? substr($0, RSTART + 5, RLENGTH - 5) : "" }
+    /^varnok_api_init / && !/ result=null/ {
+      c = match($0, / result=[0-9]+/) ? substr($0, RSTART + 8, RLENGTH - 8) : ""
+      com = match($0, /"path":"COM[0-9]+"/) ? substr($0, RSTART + 8, RLENGTH - 9) : "?"
+      made[++n] = c; of[c] = com; next
+    }
+    /^varnok_api_deinit / { deinit[ctx()]++; next }
+    /^varnok_api_run / && / note=dead/ { dead[ctx()]++ }
+    END { for (i = 1; i <= n; i++) print of[made[i]], made[i], deinit[made[i]] + 0, dead[made[i]] + 0 }'
+}
+
+# soak_trace_refused TRACE SKIP COM NOTE: REPLY = inits of register COM (a
+# number) refused with NOTE after the trace's first SKIP lines.
+soak_trace_refused() {
+  REPLY="$(tr -d '\r' 2>/dev/null <"$1" | tail -n +$(($2 + 1)) |
+    grep -a '^varnok_api_init .* result=null' | grep -aF "\"path\":\"COM$3\"" | grep -ac " note=$4 ")"
+}
+
+# soak_trace_misuse TRACE SKIP: the lines after the first SKIP that show a call
+# the library should never have had: a context released while its run went on
+# or whose document changed, a call on a context already released, a run or a
+# release of no context (a stop of none is what a stop during an init sends).
+soak_trace_misuse() {
+  tr -d '\r' 2>/dev/null <"$1" | tail -n +$(($2 + 1)) |
+    grep -aE ' note=(run-active|document-changed)| ctx=unknown |^varnok_api_(run|deinit) .* ctx=null ' || true
+}
+
+# ---- The state file the service publishes beside its executable.
+
+# soak_state_value FILE SECTION KEY: REPLY = the key's value in that section
+# ("" when the file, the section or the key is missing). UTF-8, CR LF.
+soak_state_value() {
+  REPLY="$(tr -d '\r' 2>/dev/null <"$1" | sed '1s/^\xef\xbb\xbf//' | awk -v s="[$2]" -v k="$3" '
+    /^\[/ { in_s = ($0 == s); next }
+    in_s && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }')"
 }
 
 # ---- The log across its rotated files.
@@ -171,6 +286,14 @@ soak_log_files() {
 soak_log_text() {
   local f
   soak_log_files "$1" | while IFS= read -r f; do tr -d '\r' <"$f"; done
+}
+
+# soak_log_last_run LOG: the lines after the log's last start banner.
+soak_log_last_run() {
+  soak_log_text "$1" | LC_ALL=C awk -v start_re="$soak_start_banner_re" '
+    $0 ~ start_re { n = 0; delete line; next }
+    { line[++n] = $0 }
+    END { for (i = 1; i <= n; i++) print line[i] }'
 }
 
 # The banners, as the log holds them under code page 1252 and 1251.

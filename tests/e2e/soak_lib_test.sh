@@ -1,7 +1,8 @@
 #!/bin/bash
 # The soak run's own pieces, without Wine: the plan drawn from a seed, the
-# simulator's control file, the firewall rules replayed from netsh calls, and
-# the log read across its rotated files.
+# simulator's control file and the round's timed faults, the firewall rules
+# replayed from netsh calls, the simulator's trace, the service's state file,
+# and the log read across its rotated files.
 set -u
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 . "$src/scripts/lib/soak.sh"
@@ -31,28 +32,61 @@ check "same seed, same plans" "$a" "$(plans 142 30 16 1)"
 [ "$a" != "$(plans 143 30 16 1)" ] || check "another seed, other plans" "different" "the same"
 check "without the hang only the hung register changes" "$(echo "$a" | sed 's/,COM[0-9]*:hang//; s/=COM[0-9]*:hang,/=/; s/=COM[0-9]*:hang$/=none/')" \
   "$(plans 142 30 16 0)"
-for kind in refuse slow runerr early hang; do
+for kind in refuse slow runerr early hang away late; do
   echo "$a" | grep -q ":$kind" || check "seed 142 draws $kind within 30 rounds" present absent
 done
 echo "$a" | grep -q 'end=kill' || check "seed 142 kills within 30 rounds" present absent
+echo "$a" | grep -q 'firewall=down([0-9]*s)' || check "seed 142 takes the firewall down within 30 rounds" present absent
+# The timed faults within their bounds: away 3-8 s after RUNNING for 10-20 s,
+# switched on 5-20 s after it, the firewall back 8-12 s after it.
+bad="$(echo "$a" | grep -oE ':away\([0-9]+/[0-9]+\)|:late\([0-9]+\)|firewall=down\([0-9]+s\)' | tr '():/=s' '     ' |
+  awk '$1 == "away" && ($2 < 3 || $2 > 8 || $3 < 10 || $3 > 20) || $1 == "late" && ($2 < 5 || $2 > 20) ||
+    $1 == "firewall" && ($3 < 8 || $3 > 12)')"
+check "timed faults within their bounds" "" "$bad"
+# A port fault drawn for the hung register, or a late one for the register
+# whose port goes away, is left out: the rounds below draw so (two registers
+# make it likely), and keep the first fault.
+while read -r seed round want lost; do
+  soak_plan_round "$seed" "$round" 2 1
+  [[ "$plan_text" == *"$want"* && "$plan_text" != *"$lost"* ]] ||
+    check "seed $seed round $round keeps $want" "$want, no $lost" "$plan_text"
+done <<EOF
+1 25 COM3:hang :away
+2 3 COM4:hang :away
+142 2 COM3:away :late
+142 16 COM3:away :late
+EOF
 echo "$(plans 142 30 16 0)" | grep -q ':hang' && check "no hang with the switch off" absent present
 # A round's plan does not depend on the rounds drawn before it.
 soak_plan_round 142 7 16 1
 r7="$plan_text"
 check "round 7 drawn alone" "$(echo "$a" | sed -n 7p)" "$r7"
 
-# ---- The control file of a plan.
+# ---- The control file of a plan, and its timed faults.
 plan_text=fixture
-plan_kind=(none refuse slow runerr early hang)
-plan_arg=("" "" 2500 -7 "3 -9" "")
-soak_write_ctl "$tmp/ctl" 6
+plan_kind=(none refuse slow runerr early hang away late)
+plan_arg=("" "" 2500 -7 "3 -9" "" "6 12" 4)
+plan_fwdown=0
+soak_write_ctl "$tmp/ctl" 8
 check "control file" "$(printf '%s\r\n' '# soak round: fixture' 'init = ok' 'run = block' \
   '[COM4]' 'init = refuse' '[COM5]' 'init_delay_ms = 2500' '[COM6]' 'run = return' 'run_code = -7' \
-  '[COM7]' 'run_early = 3' 'run_code = -9' '[COM8]' 'run = hang')" "$(cat "$tmp/ctl")"
-soak_plan_count refuse 6
+  '[COM7]' 'run_early = 3' 'run_code = -9' '[COM8]' 'run = hang' \
+  '[COM9]' 'absent_while = soak-port-9.off' '[COM10]' 'absent_while = soak-port-10.off')" "$(cat "$tmp/ctl")"
+soak_plan_count refuse 8
 check "refused registers counted" 1 "$REPLY"
-soak_plan_slowest 6
+soak_plan_slowest 8
 check "slowest init" 2500 "$REPLY"
+# In the order they come, a later register's fault before an earlier one's;
+# ms compared as numbers, so that 10 s comes after 9 s.
+check "timed faults in order" "$(printf '%s\n' '4000 on 10' '6000 away 9' '18000 back 9')" "$(soak_plan_events 8)"
+plan_fwdown=10
+plan_arg[6]="3 6"
+check "the firewall's return among them" "$(printf '%s\n' '3000 away 9' '4000 on 10' '9000 back 9' '10000 fwup -')" \
+  "$(soak_plan_events 8)"
+plan_kind=(none runerr)
+plan_fwdown=0
+check "no timed fault" "" "$(soak_plan_events 2)"
+case "$(soak_port_marker 3)" in COM3.* | COM3) check "a marker not named after its port" "soak-port-3.off" "$(soak_port_marker 3)" ;; esac
 
 # ---- Firewall rules replayed from the calls, one case per line:
 # calls (";" between calls, CR LF endings as netsh's stand-in writes) | rules.
@@ -78,6 +112,73 @@ soak_netsh_count "$tmp/calls" add tovrikservice_7001_IN
 check "add calls counted" 1 "$REPLY"
 soak_netsh_count "$tmp/calls" add tovrikservice_7001
 check "a name's prefix is not the name" 0 "$REPLY"
+
+# ---- The simulator's trace: contexts made after a given line, their
+# releases and dead runs; refusals by note; calls it should not have had.
+tline() { printf '%s t=1 pid=40 tid=7 ctx=%s result=%s%s\r\n' "varnok_api_$1" "$2" "$3" "${4:+ $4}"; }
+doc() { echo "doc={\"transport\":{\"type\":\"serial\",\"path\":\"COM$1\"}}"; }
+{
+  tline init null 1 "$(doc 3)"
+  tline deinit 1 0
+  # The start the soak looks at begins here, on line 3.
+  tline init null 2 "$(doc 13)"
+  tline init null null "note=absent $(doc 13)"
+  tline init null null "note=absent $(doc 3)"
+  tline init null 3 "$(doc 3)"
+  tline run 3 -1 note=dead
+  tline run 3 -1 note=dead
+  tline init null null "note=refused $(doc 4)"
+  tline deinit 3 0
+  tline init null 4 "$(doc 3)"
+  tline run 2 0 note=stopped
+  tline deinit 2 0
+  tline deinit 4 0
+} >"$tmp/trace"
+check "contexts after line 2" "$(printf '%s\n' 'COM13 2 1 0' 'COM3 3 1 2' 'COM3 4 1 0')" "$(soak_trace_contexts "$tmp/trace" 2)"
+check "contexts of the whole trace" "COM3 1 1 0" "$(soak_trace_contexts "$tmp/trace" 0 | head -n1)"
+tline deinit 4 0 >>"$tmp/trace"
+check "a second release counted" "COM3 4 2 0" "$(soak_trace_contexts "$tmp/trace" 2 | tail -n1)"
+soak_trace_refused "$tmp/trace" 2 3 absent
+check "refused as absent" 1 "$REPLY"
+soak_trace_refused "$tmp/trace" 2 4 absent
+check "refused for another reason" 0 "$REPLY"
+soak_trace_refused "$tmp/trace" 0 1 absent
+check "COM13 is not COM1" 0 "$REPLY"
+check "no misuse" "" "$(soak_trace_misuse "$tmp/trace" 0)"
+while IFS='|' read -r name line; do
+  { cat "$tmp/trace"; printf '%s\r\n' "$line"; } >"$tmp/trace2"
+  check "misuse: $name" "$line" "$(soak_trace_misuse "$tmp/trace2" 2)"
+done <<EOF
+released during a run|varnok_api_deinit t=1 pid=40 tid=7 ctx=5 result=0 note=run-active
+document changed|varnok_api_run t=1 pid=40 tid=7 ctx=5 result=0 note=document-changed
+released context run|varnok_api_run t=1 pid=40 tid=7 ctx=unknown result=-1
+released twice|varnok_api_deinit t=1 pid=40 tid=7 ctx=unknown result=-1
+null context released|varnok_api_deinit t=1 pid=40 tid=7 ctx=null result=-1
+EOF
+tline stop null 0 >>"$tmp/trace"
+check "a stop of no context is no misuse" "" "$(soak_trace_misuse "$tmp/trace" 0)"
+check "no trace file" "" "$(soak_trace_contexts "$tmp/none" 0)"
+
+# ---- The state file: a key of a section, not of another; UTF-8 with or
+# without its mark, CR LF.
+printf '\xef\xbb\xbf[service]\r\nProcessId=312\r\n\r\n[COM3]\r\nState=failing\r\nRules=in place\r\n\r\n[COM13]\r\nState=running\r\nStateX=no\r\n' \
+  >"$tmp/state"
+while IFS='|' read -r section key want; do
+  soak_state_value "$tmp/state" "$section" "$key"
+  check "state $section $key" "$want" "$REPLY"
+done <<EOF
+service|ProcessId|312
+COM3|State|failing
+COM3|Rules|in place
+COM13|State|running
+COM13|Rules|
+COM1|State|
+EOF
+sed -i '1s/^\xef\xbb\xbf//' "$tmp/state"
+soak_state_value "$tmp/state" service ProcessId
+check "state without the mark" 312 "$REPLY"
+soak_state_value "$tmp/none" service ProcessId
+check "no state file" "" "$REPLY"
 
 # ---- The log across rotated files: oldest first, numbers compared as numbers.
 log="$tmp/tovrikservice.log"
@@ -124,6 +225,8 @@ stop1251="  $(printf '\xce\xf1\xf2\xe0\xed\xee\xe2\xea\xe0 \xf1\xeb\xf3\xe6\xe1\
 check "log segments" "starting=COM3,COM4 stopbanner=1 stopping=COM3 released=1 destroy=1
 starting=COM3 stopbanner=1 stopping=COM3 released=1 destroy=1
 starting=COM3,COM4 stopbanner=0 stopping=- released=0 destroy=0" "$(soak_log_segments "$log")"
+check "the last run's lines" "$(printf '%s\n' "$eq" 'TPPPServiceV2 Starting varnok on COM3' 'TPPPServiceV2 Starting varnok on COM4' |
+  sed 's/^/[16.12.2026 10:00:00.000] [00000001] [DEBUG] /')" "$(soak_log_last_run "$log")"
 rm -f "$log".*
 : >"$log"
 check "a log without banners has no segments" "" "$(soak_log_segments "$log")"
