@@ -227,7 +227,12 @@ for ((i = 0; i < registers; i++)); do names+=("tovrikservice_$((7001 + i))_IN" "
 rules_are() {
   local want n
   want="$(for n in "${names[@]}"; do echo "$n $1"; done | sort)"
-  [ "$(soak_firewall_rules "$netsh_calls" "$netsh_rules")" = "$want" ]
+  [ "$(soak_firewall_rules "$netsh_calls" "$netsh_rules" | registers_or_open)" = "$want" ]
+}
+# registers_or_open: the registers' names, and any other name that still has a
+# rule (a reload's moved port has none once it moved back).
+registers_or_open() {
+  awk -v names="${names[*]}" 'BEGIN { split(names, a, " "); for (i in a) k[a[i]] = 1 } ($1 in k) || $2 != 0'
 }
 rules_evidence() {
   echo "rules (name count), those not as expected:"
@@ -285,9 +290,43 @@ contexts_of() {
   REPLY="$(soak_trace_contexts "$trace_file" "$trace_skip" | grep -c "^COM$1 ")"
 }
 
+# reload_register I: moves register I's TCPPort by 500 with the
+# parameters-changed control, then back: each time its old context is stopped
+# and released, a new one made on the new port within 30 s, its rules follow
+# within 15 s, and no other link is stopped.
+reload_register() {
+  local com=$(($1 + 3)) port=$((7001 + $1)) step old new ctx lines t0 until took
+  for step in 1 2; do
+    if [ "$step" = 1 ]; then old=$port new=$((port + 500)); else old=$((port + 500)) new=$port; fi
+    ctx="$(soak_trace_contexts "$trace_file" "$trace_skip" | awk -v c="COM$com" '$1 == c { x = $2 } END { print x }')"
+    lines=$(tr -d '\r' 2>/dev/null <"$trace_file" | wc -l)
+    sed -i "s/^TCPPort=$old\r\$/TCPPort=$new\r/" "$app_dir/tovriksvc.ini"
+    t0=$(now_ms)
+    client control tovrikservice 6 30000 >/dev/null 2>&1 || fail_check "reload" "the control was not accepted"
+    until=$((t0 + 30000))
+    until tr -d '\r' <"$trace_file" | tail -n +$((lines + 1)) | grep -a '^varnok_api_init ' | grep -aF "\"path\":\"COM$com\"" |
+      grep -aF "\"port\":$new," | grep -avq 'result=null'; do
+      [ "$(now_ms)" -gt "$until" ] && fail_check "reload" "COM$com made no context on port $new within 30 s; $(state_evidence)"
+      sleep 0.2
+    done
+    took=$(($(now_ms) - t0))
+    [ "$took" -gt "$longest_reload_ms" ] && longest_reload_ms=$took
+    local others
+    others="$(tr -d '\r' <"$trace_file" | tail -n +$((lines + 1)) | grep -a '^varnok_api_stop ' | grep -avF " ctx=$ctx ")"
+    [ -z "$others" ] || fail_check "reload" "a kept link was stopped: $others"
+    until=$(($(now_ms) + 15000))
+    until [ "$(soak_firewall_rules "$netsh_calls" "$netsh_rules" | grep -cE "^tovrikservice_${new}_(IN|OUT) 1\$")" = 2 ] &&
+      [ "$(soak_firewall_rules "$netsh_calls" "$netsh_rules" | grep -cE "^tovrikservice_${old}_(IN|OUT) 0\$")" = 2 ]; do
+      [ "$(now_ms)" -gt "$until" ] && fail_check "reload" "COM$com's rules did not move to $new; $(rules_evidence 1)"
+      sleep 0.2
+    done
+  done
+}
+
 # Figures.
 declare -A faults=()
-for k in refuse slow runerr early hang away late fwdown kill; do faults[$k]=0; done
+for k in refuse slow runerr early hang away late fwdown kill reload; do faults[$k]=0; done
+longest_reload_ms=0
 starts=0 longest_stop_ms=0 longest_stop_round=0 log_largest=0 start_retries=0
 longest_back_ms=0 longest_back_what="" longest_rules_ms=0 longest_rules_round=0 dead_released=0
 start_killed=()    # by start number: 1 when that run ended by kill -9
@@ -457,6 +496,10 @@ $(state_evidence)"
   dwell_ms=$((plan_dwell * 1000))
   [ "$dwell_ms" -lt $((slowest_ms + 1000)) ] && dwell_ms=$((slowest_ms + 1000))
   sleep "$((dwell_ms / 1000)).$((dwell_ms % 1000 / 100))"
+  if [ "$plan_reload" -ge 0 ]; then
+    faults[reload]=$((faults[reload] + 1))
+    reload_register "$plan_reload"
+  fi
   for ((p = 0; p < plan_pauses; p++)); do
     out="$(client control tovrikservice 2 30000 2>&1)"
     echo "$out" | tail -n1 | grep -q '^state=7 ' || fail_check "pause" "not paused: $out"
@@ -612,7 +655,8 @@ read -r rssn thrn hn _ ln <<<"${samples[round]}"
 echo "== soak passed: seed $seed, $round rounds in $(elapsed_s) s, $starts starts ($start_retries start requests repeated)"
 echo "   faults injected: refused inits ${faults[refuse]}, slow inits ${faults[slow]}, run errors ${faults[runerr]}," \
   "early run errors ${faults[early]}, hung libraries ${faults[hang]}, ports away ${faults[away]}," \
-  "switched on late ${faults[late]}, firewall down ${faults[fwdown]}, kill -9 ${faults[kill]}"
+  "switched on late ${faults[late]}, firewall down ${faults[fwdown]}, kill -9 ${faults[kill]}," \
+  "reloads ${faults[reload]} (a register's new context at most $((longest_reload_ms / 1000)).$((longest_reload_ms % 1000 / 100)) s after the control)"
 echo "   longest stop: $((longest_stop_ms / 1000)).$((longest_stop_ms % 1000 / 100)) s (round $longest_stop_round)"
 echo "   back after a port came back: at most $((longest_back_ms / 1000)).$((longest_back_ms % 1000 / 100)) s${longest_back_what:+ ($longest_back_what)};" \
   "dead contexts released once: $dead_released; rules after the firewall came back: at most" \

@@ -109,6 +109,18 @@ soak_plan_round() {
     plan_kind[late]=late
     plan_arg[late]=$on
   fi
+  # A reload in one round of three, drawn last so that it changes no other
+  # draw: one register's TCPPort moved with the parameters-changed control,
+  # then moved back. Only on a register that makes a context (its new one
+  # shows), never the hung one, and not while the firewall is down.
+  local reload
+  soak_rand 3
+  reload=$REPLY
+  soak_rand "$n"
+  plan_reload=-1
+  if [ "$reload" = 0 ] && [ "$plan_fwdown" = 0 ] && [ "$REPLY" != "$hung" ]; then
+    case "${plan_kind[REPLY]}" in none | slow | runerr | early) plan_reload=$REPLY ;; esac
+  fi
   plan_text="end=$plan_end dwell=${plan_dwell}s pauses=$plan_pauses paused_at_end=$plan_paused"
   if [ "$plan_fwdown" -gt 0 ]; then plan_text+=" firewall=down(${plan_fwdown}s)"; else plan_text+=" firewall=up"; fi
   plan_text+=" faults="
@@ -119,6 +131,8 @@ soak_plan_round() {
     [ -n "${plan_arg[i]}" ] && f+="(${plan_arg[i]// //})"
   done
   plan_text+="${f:-none}"
+  [ "$plan_reload" -ge 0 ] && plan_text+=" reload=COM$((plan_reload + 3))"
+  return 0
 }
 
 # soak_plan_count KIND REGISTERS: REPLY = registers of the current plan with that fault.

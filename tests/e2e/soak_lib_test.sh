@@ -36,6 +36,17 @@ for kind in refuse slow runerr early hang away late; do
   echo "$a" | grep -q ":$kind" || check "seed 142 draws $kind within 30 rounds" present absent
 done
 echo "$a" | grep -q 'end=kill' || check "seed 142 kills within 30 rounds" present absent
+echo "$a" | grep -q ' reload=COM' || check "seed 142 reloads within 30 rounds" present absent
+# A reload only on a register that makes a context, and not while the firewall is down.
+bad="$(echo "$a" | awk '{ r = ""; for (i = 1; i <= NF; i++) if ($i ~ /^reload=/) r = substr($i, 8)
+  if (r != "" && (index($0, r ":hang") || index($0, r ":refuse") || index($0, r ":away") || index($0, r ":late") ||
+      index($0, "firewall=down"))) print }')"
+check "a reload only on a register that makes a context" "" "$bad"
+# Rounds whose reload draw falls on a late, refused or away register: none.
+for sr in "17 15" "17 24" "1 20"; do
+  soak_plan_round ${sr% *} ${sr#* } 16 1
+  [[ "$plan_text" != *" reload="* ]] || check "seed/round $sr reloads no register without a context" "no reload" "$plan_text"
+done
 echo "$a" | grep -q 'firewall=down([0-9]*s)' || check "seed 142 takes the firewall down within 30 rounds" present absent
 # The timed faults within their bounds: away 3-8 s after RUNNING for 10-20 s,
 # switched on 5-20 s after it, the firewall back 8-12 s after it.
