@@ -899,3 +899,28 @@ TEST_F(TServiceModuleTest, ASkippedSectionStopsItsRegisterAndTheRulesFollowTheSe
   ASSERT_TRUE(Stop());
   FModule->ServiceDestroy();
 }
+
+// An edit that gives a second section an existing COM number: the read
+// merges the two as at a start (the later values win), so that register is
+// restarted on them, takes over the port and rules of the renamed one, which
+// is gone.
+TEST_F(TServiceModuleTest, AnEditThatRepeatsAComNumberMergesTheSections) {
+  WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7002) + Register(5, 7003));
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  std::string renamed = Register(5, 7003);
+  renamed.replace(renamed.find("[COM5]"), 6, "[COM4]");
+  WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7002) + renamed);
+  FJournal.Lines.clear();
+  FModule->ServiceParamChange();
+  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7002", u"progress", u"destroy 7003", u"progress", u"delete-IN 7002",
+                                          u"delete-OUT 7002", u"ended delete-IN 7002", u"ended delete-OUT 7002",
+                                          u"add-IN 7003", u"add-OUT 7003", u"progress", u"start 7003"}));
+  ASSERT_EQ(FModule->Params()->Devices().size(), 2u);
+  EXPECT_EQ(FModule->Params()->Devices()[1].ComNumber, 4);
+  EXPECT_EQ(FModule->Params()->Devices()[1].TCPPort, 7003);
+  EXPECT_EQ(Remembered(), (std::vector<String>{u"tovrikservice_7001_IN", u"tovrikservice_7001_OUT",
+                                               u"tovrikservice_7003_IN", u"tovrikservice_7003_OUT"}));
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+}
