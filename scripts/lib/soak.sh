@@ -317,20 +317,30 @@ soak_stop_banner_re="  (\\?\\?\\?\\?\\?\\?\\?\\?\\? \\?\\?\\?\\?\\?\\?|$(printf 
 # soak_log_segments LOG: one line per start banner found in the log, oldest
 # first, with what followed it up to the next banner:
 #   "starting=COM3,COM4 stopbanner=N stopping=COM3,... released=N destroy=N"
-# starting: "Starting varnok on COMn" lines; stopbanner: stop banners;
-# stopping: "Stopping PPPService on COMn" lines; released: "release service
-# context" lines; destroy: "Service Destroy" lines after the stop banner.
+# starting: the registers of "Starting varnok on COMn" lines, each at its first
+# (a reload starts a register again); stopbanner: stop banners; stopping:
+# "Stopping PPPService on COMn" lines after the stop banner (a reload's come
+# before it); released: "release service context" lines; destroy: "Service
+# Destroy" lines after the stop banner.
 soak_log_segments() {
   soak_log_text "$1" | LC_ALL=C awk -v start_re="$soak_start_banner_re" -v stop_re="$soak_stop_banner_re" '
     function flush() {
       if (seg) printf "starting=%s stopbanner=%d stopping=%s released=%d destroy=%d\n",
         (starting == "" ? "-" : starting), stopbanner, (stopping == "" ? "-" : stopping), released, destroy
     }
-    $0 ~ start_re { flush(); seg = 1; starting = ""; stopping = ""; stopbanner = 0; released = 0; destroy = 0; next }
+    $0 ~ start_re { flush(); seg++; starting = ""; stopping = ""; stopbanner = 0; released = 0; destroy = 0; next }
     !seg { next }
     $0 ~ stop_re { stopbanner++; next }
-    /TPPPServiceV2 Starting varnok on COM[0-9]+$/ { sub(/.*on /, ""); starting = starting (starting == "" ? "" : ",") $0; next }
-    /TPPPServiceV2 Stopping PPPService on COM[0-9]+$/ { sub(/.*on /, ""); stopping = stopping (stopping == "" ? "" : ",") $0; next }
+    /TPPPServiceV2 Starting varnok on COM[0-9]+$/ {
+      sub(/.*on /, "")
+      if (!((seg, $0) in started)) { started[seg, $0] = 1; starting = starting (starting == "" ? "" : ",") $0 }
+      next
+    }
+    /TPPPServiceV2 Stopping PPPService on COM[0-9]+$/ {
+      sub(/.*on /, "")
+      if (stopbanner) stopping = stopping (stopping == "" ? "" : ",") $0
+      next
+    }
     /TPPPServiceV2 release service context$/ { released++; next }
     /\] Service Destroy$/ { if (stopbanner) destroy++; next }
     END { flush() }'

@@ -145,6 +145,15 @@ void Ttovrikservice::ServiceParamChange() {
       failed += u"; COM" + IntToString(d.ComNumber) + u": " + ExceptionMessage(e);
     }
   }
+  // In the file's order again, as after a start: a stop goes down the list.
+  const auto place = [this](const std::unique_ptr<TLinkWorker>& AWorker) {
+    const std::vector<TPPPDevice>& devices = FParams->Devices();
+    for (size_t i = 0; i < devices.size(); ++i)
+      if (devices[i].ComNumber == AWorker->ComNumber()) return i;
+    return devices.size();
+  };
+  std::stable_sort(FServices.begin(), FServices.end(),
+                   [&](const auto& AA, const auto& AB) { return place(AA) < place(AB); });
   FState->SettingsApplied();
   GlobalLog().Debug(u"Settings applied: " + IntToString(static_cast<long long>(changes.Added.size())) + u" added, " +
                     IntToString(static_cast<long long>(changes.Changed.size())) + u" changed, " +

@@ -222,6 +222,10 @@ stop1251="  $(printf '\xce\xf1\xf2\xe0\xed\xee\xe2\xea\xe0 \xf1\xeb\xf3\xe6\xe1\
   line "Service Destroy"
   line "$eq"; line "$start1251"; line "$eq"
   line "TPPPServiceV2 Starting varnok on COM3"
+  # A reload restarts COM3: its stop before the banner, its start again.
+  line "TPPPServiceV2 Stopping PPPService on COM3"
+  line "TPPPServiceV2 release service context"
+  line "TPPPServiceV2 Starting varnok on COM3"
 } >"$log.1.log"
 {
   line "$eq"; line "$stop1251"; line "$eq"
@@ -234,7 +238,7 @@ stop1251="  $(printf '\xce\xf1\xf2\xe0\xed\xee\xe2\xea\xe0 \xf1\xeb\xf3\xe6\xe1\
   line "TPPPServiceV2 Starting varnok on COM4"
 } >"$log"
 check "log segments" "starting=COM3,COM4 stopbanner=1 stopping=COM3 released=1 destroy=1
-starting=COM3 stopbanner=1 stopping=COM3 released=1 destroy=1
+starting=COM3 stopbanner=1 stopping=COM3 released=2 destroy=1
 starting=COM3,COM4 stopbanner=0 stopping=- released=0 destroy=0" "$(soak_log_segments "$log")"
 check "the last run's lines" "$(printf '%s\n' "$eq" 'TPPPServiceV2 Starting varnok on COM3' 'TPPPServiceV2 Starting varnok on COM4' |
   sed 's/^/[16.12.2026 10:00:00.000] [00000001] [DEBUG] /')" "$(soak_log_last_run "$log")"
