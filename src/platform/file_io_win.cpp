@@ -6,21 +6,14 @@
 #include "platform/file_error.h"
 #include "platform/file_io.h"
 #include "platform/file_io_seam.h"
+#include "platform/full_path_win.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {
 namespace {
 
-// The absolute form of a file name, with "\" separators. Wine's ReplaceFileW
-// fails on relative names such as "x.ini" or "a/x.ini".
-String FullPath(const String& APath) {
-  const DWORD size = GetFullPathNameW(Wide(APath), 0, nullptr, nullptr);
-  if (size == 0) return APath;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(Wide(APath), size, &full[0], nullptr);
-  if (length == 0 || length >= size) return APath;
-  return FromWide(full.c_str(), length);
-}
+// Wine's ReplaceFileW fails on relative names such as "x.ini" or "a/x.ini".
+String FullPath(const String& APath) { return FullPathName(APath); }
 
 // Closes the handle on every path out of a scope.
 struct THandle {
