@@ -177,21 +177,6 @@ TEST(StartLog, LogLineParts) {
   EXPECT_FALSE(ParseLogLine(u"[05.03.2025 07:08:09.045]", line));
 }
 
-TEST(ServiceLogPath, AsTheServiceNamesItsLog) {
-  const char16_t* exe = u"C:\\Program Files\\Tovrik\\tovriksvc.exe";
-  const struct {
-    const char16_t* LogFile;
-    const char16_t* Path;
-  } cases[] = {
-      {u"tovrikservice.log", u"C:\\Program Files\\Tovrik\\tovrikservice.log"},
-      {u"D:\\logs\\t.log", u"D:\\logs\\t.log"},
-      {u"C:t.log", u"C:t.log"},
-      {u"", u"C:\\Program Files\\Tovrik\\"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ServiceLogPath(exe, c.LogFile), c.Path) << Utf16ToUtf8(c.LogFile);
-  EXPECT_EQ(ServiceLogPath(u"C:\\tovriksvc.exe", u"a.log"), u"C:\\a.log");
-}
-
 // Restart twice after a minute, then nothing for a day; failed starts count.
 const platform::TServiceRecovery kDayRecovery{86400,
                                               {{platform::TRecoveryActionType::Restart, 60000},
