@@ -9,9 +9,9 @@ namespace platform {
 
 // The file AName in the folder of the executable AExecutable (a Windows path,
 // or a recorded command line whose folder ends at its last "\" or ":"), with
-// one "\" between them. The folder is cut as the log settings cut a path
-// (SplitPath): a last ":" goes with the drive letter's folder, so D:x.exe
-// gives D\AName; no folder at all gives "\" and AName.
+// one "\" between them. The folder is cut as SplitPath cuts the log's path,
+// which drops a last ":": D:x.exe gives D\AName, the file the service reads.
+// No folder at all gives "\" and AName.
 String FileBesideExecutable(const String& AExecutable, const String& AName);
 
 // The log file the service writes for its LogFile value: a bare name lies
