@@ -16,6 +16,7 @@
 #include "platform/exception.h"
 #include "platform/file_system.h"
 #include "platform/read_write_lock.h"
+#include "platform/service_paths.h"
 
 namespace {
 
@@ -435,7 +436,6 @@ void TLogFile::TSink::RotateFiles() {
 
 bool TLogFile::TSink::TakeIntoNumberedFiles(const String& AFile, int32_t ACount) {
   const String& f = FFileName;
-  auto numbered = [&f](int64_t ANumber) { return f + u"." + IntToString(ANumber) + u".log"; };
   // One look at the folder: the cost does not grow with the count, only with
   // the files that are there.
   std::vector<int64_t> present;
@@ -457,9 +457,9 @@ bool TLogFile::TSink::TakeIntoNumberedFiles(const String& AFile, int32_t ACount)
       while (std::binary_search(present.begin(), present.end(), to)) ++to;
       beyond = to;
     }
-    moves.push_back({numbered(*it), numbered(to)});
+    moves.push_back({platform::RotatedLogName(f, *it), platform::RotatedLogName(f, to)});
   }
-  moves.push_back({AFile, numbered(1)});
+  moves.push_back({AFile, platform::RotatedLogName(f, 1)});
   for (size_t done = 0; done < moves.size(); ++done) {
     if (platform::RenameFileTo(moves[done].From, moves[done].To)) continue;
     // Undone in reverse; a move that cannot be undone leaves its file one
@@ -469,9 +469,9 @@ bool TLogFile::TSink::TakeIntoNumberedFiles(const String& AFile, int32_t ACount)
   }
   // Beyond the count: the oldest file, and those of a larger count before.
   platform::DeleteFileAt(f + u"." + IntToString(ACount));
-  if (beyond != 0) platform::DeleteFileAt(numbered(beyond));
+  if (beyond != 0) platform::DeleteFileAt(platform::RotatedLogName(f, beyond));
   for (const int64_t number : present)
-    if (number > ACount) platform::DeleteFileAt(numbered(number));
+    if (number > ACount) platform::DeleteFileAt(platform::RotatedLogName(f, number));
   return true;
 }
 

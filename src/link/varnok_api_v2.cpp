@@ -4,7 +4,6 @@
 #include "diagnostics/LogTexts.h"
 #include "diagnostics/VersionInfo.h"
 #include "platform/library.h"
-#include "platform/path_split.h"
 
 #include <atomic>
 
@@ -21,16 +20,6 @@ namespace {
 // entry points are looked up, and not kept.
 std::atomic<bool> gLibraryLoaded{false};
 
-bool IsBlankOrControl(char16_t AC) { return AC <= u' '; }
-
-String Trim(const String& AS) {
-  size_t first = 0;
-  size_t last = AS.size();
-  while (first < last && IsBlankOrControl(AS[first])) ++first;
-  while (last > first && IsBlankOrControl(AS[last - 1])) --last;
-  return AS.substr(first, last - first);
-}
-
 template <typename T>
 bool FindEntry(void* ALibrary, const char* AName, T& AEntry) {
   void* address = platform::FindLibraryEntry(ALibrary, AName);
@@ -46,13 +35,7 @@ bool FindEntry(void* ALibrary, const char* AName, T& AEntry) {
 
 bool LibraryLoaded() { return gLibraryLoaded.load(); }
 
-String GetNetworkLibraryPath() {
-  String folder = Trim(platform::LongFolderName(
-      platform::FolderWithSeparator(GetExecutableName(), platform::TPathSeparators::BackslashOrSlash)));
-  const char16_t delimiter = platform::LibraryPathDelimiter();
-  if (folder.empty() || folder.back() != delimiter) folder += delimiter;
-  return folder + u"varnok.dll";
-}
+String GetNetworkLibraryPath() { return platform::LibraryBesideExecutable(GetExecutableName(), u"varnok.dll"); }
 
 bool LoadNetworkLibrary() {
   if (gLibraryLoaded.load()) return true;

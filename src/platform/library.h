@@ -11,6 +11,13 @@ char16_t LibraryPathDelimiter();
 // characters); AFolder itself when that form cannot be had or does not fit.
 String LongFolderName(const String& AFolder);
 
+// The library AName in the folder of AExecutable, this process's own path as
+// the system gives it: the folder ends at its last "\" or "/", is taken in its
+// long form without blanks or control characters at either end, and is joined
+// to AName with the system's delimiter. Not FileBesideExecutable: this path is
+// the system's, on either platform, never a recorded Windows command line.
+String LibraryBesideExecutable(const String& AExecutable, const String& AName);
+
 // True when a file exists at APath, following symbolic links.
 bool LibraryFileExists(const String& APath);
 

@@ -38,11 +38,4 @@ TPathParts SplitPath(const String& APath) {
   return {APath.substr(0, folderEnd), APath.substr(last + 1)};
 }
 
-String FileInFolderOf(const String& APath, const String& AName, TFolderCut ACut) {
-  String folder = ACut == TFolderCut::KeepColon ? FolderWithSeparator(APath, TPathSeparators::BackslashOrColon)
-                                                : SplitPath(APath).Folder;
-  if (folder.empty() || folder.back() != u'\\') folder += u'\\';
-  return folder + AName;
-}
-
 }  // namespace platform

@@ -33,14 +33,4 @@ struct TPathParts {
 };
 TPathParts SplitPath(const String& APath);
 
-// Where the folder of a path ends for FileInFolderOf. The two differ only when
-// the last separator is a ":" (D:x.exe): the service's own folder drops it, as
-// SplitPath does (D\), a recorded command line keeps it (D:\).
-enum class TFolderCut { DropColon, KeepColon };
-
-// The file AName in the folder of APath (a Windows path, or a command line
-// whose folder ends at its last "\" or ":"), with one "\" between them; a path
-// without a folder gives "\" and AName.
-String FileInFolderOf(const String& APath, const String& AName, TFolderCut ACut);
-
 }  // namespace platform

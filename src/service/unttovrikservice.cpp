@@ -9,6 +9,7 @@
 #include "platform/path_split.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/service_paths.h"
 #include "identity/ServiceIdentity.h"
 #include "service/PackageInstall.h"
 #include "service/framework/ServiceStatus.h"
@@ -68,13 +69,13 @@ Ttovrikservice::~Ttovrikservice() {
   FState.reset();
 }
 
-String Ttovrikservice::FileBesideExecutable(const String& AName) {
-  return platform::FileInFolderOf(FFiles.ExecutableName(), AName, platform::TFolderCut::DropColon);
+String Ttovrikservice::GetConfigFileName() {
+  return platform::FileBesideExecutable(FFiles.ExecutableName(), service_identity::kSettingsFileName);
 }
 
-String Ttovrikservice::GetConfigFileName() { return FileBesideExecutable(service_identity::kSettingsFileName); }
-
-String Ttovrikservice::GetStateFileName() { return FileBesideExecutable(service_identity::kStateFileName); }
+String Ttovrikservice::GetStateFileName() {
+  return platform::FileBesideExecutable(FFiles.ExecutableName(), service_identity::kStateFileName);
+}
 
 std::exception_ptr Ttovrikservice::LoadSettings() {
   std::exception_ptr readError;
@@ -89,13 +90,9 @@ std::exception_ptr Ttovrikservice::LoadSettings() {
 
 void Ttovrikservice::ConfigureLog() {
   const String& logFile = FParams->LogFile();
-  const platform::TPathParts parts = platform::SplitPath(logFile);
-  if (!parts.Folder.empty()) {
-    FFiles.ForceDirectories(parts.Folder);
-    GlobalLog().SetFileName(logFile);
-  } else {
-    GlobalLog().SetFileName(FileBesideExecutable(parts.Name));
-  }
+  const String folder = platform::SplitPath(logFile).Folder;
+  if (!folder.empty()) FFiles.ForceDirectories(folder);
+  GlobalLog().SetFileName(platform::ServiceLogPath(FFiles.ExecutableName(), logFile));
   GlobalLog().SetMaxFileSize(FParams->LogMaxSizeMB());
   GlobalLog().SetMaxFileCount(FParams->LogMaxFiles());
   GlobalLog().SetEnabled(FParams->Log());

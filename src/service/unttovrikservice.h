@@ -90,8 +90,6 @@ class Ttovrikservice : public TServiceModule {
   // thread (ARules false) or the firewall keeper's (ARules true). A register
   // is down while either is, and each outage is told once each way.
   void TellOutage(int32_t AComNumber, bool ARules, bool ADown, const String& ACause);
-  // AName in the executable's folder.
-  String FileBesideExecutable(const String& AName);
 
   TCommandLauncher& FCommands;
   TWorkerFactory& FWorkers;

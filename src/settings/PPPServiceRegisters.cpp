@@ -2,7 +2,7 @@
 // service keeps its settings file.
 #include "identity/ServiceIdentity.h"
 #include "platform/exception.h"
-#include "platform/path_split.h"
+#include "platform/service_paths.h"
 #include "settings/PPPServiceSettings.h"
 #include "settings/RegisterHolders.h"
 #include "settings/RegisterKeys.h"
@@ -108,7 +108,7 @@ String TPPPServiceSettings::GetPPPServiceConfigFileName() const {
 String TPPPServiceSettings::GetPPPServiceConfigFileName(const TServiceControlManager& AManager) const {
   const String path = GetServiceBinaryPath(service_identity::kServiceName, AManager);
   if (path.empty()) return String();
-  // The recorded text is a Windows command line: the folder ends at the last
-  // "\" or ":", even when arguments follow the executable.
-  return platform::FileInFolderOf(path, service_identity::kSettingsFileName, platform::TFolderCut::KeepColon);
+  // The file the service reads: the recorded text is a Windows command line,
+  // whose folder ends at the last "\" or ":", even when arguments follow.
+  return platform::FileBesideExecutable(path, service_identity::kSettingsFileName);
 }

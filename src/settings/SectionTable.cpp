@@ -18,11 +18,11 @@ void TSectionTable::Reserve(size_t ACount) {
   if (FNames.empty()) FIndex.Reset(ACount);
 }
 
-uint32_t TSectionTable::Open(std::u16string_view AName, bool& ADded) {
+uint32_t TSectionTable::Open(std::u16string_view AName, bool& AAdded) {
   const size_t hash = FoldedNameHash(AName);
   const uint32_t known = Find(AName, hash);
-  ADded = known == kNone;
-  if (!ADded) {
+  AAdded = known == kNone;
+  if (!AAdded) {
     ++FOccurrences[known];
     return known;
   }

@@ -18,7 +18,7 @@ class TSectionTable {
   void Reserve(size_t ACount);
   // The section of a section line: the earlier one of that name (counted once
   // more) or a new one at the end. Added: whether it is new.
-  uint32_t Open(std::u16string_view AName, bool& ADded);
+  uint32_t Open(std::u16string_view AName, bool& AAdded);
   // The section of that name, or kNone.
   uint32_t Find(std::u16string_view AName) const;
   // A new section at the end; the name must not be there yet.

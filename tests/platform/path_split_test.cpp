@@ -93,28 +93,4 @@ TEST(PathSplit, LogSettingsKeepARootsBackslash) {
   }
 }
 
-// A file beside an executable: one "\" between folder and name, the two cuts
-// apart only where the last separator is a ":".
-TEST(PathSplit, FileInFolderOfPutsOneBackslashBeforeTheName) {
-  using platform::TFolderCut;
-  struct {
-    const char16_t* Path;
-    const char16_t* DropColon;
-    const char16_t* KeepColon;
-  } cases[] = {
-      {u"C:\\Tovrik\\tovriksvc.exe", u"C:\\Tovrik\\f.ini", u"C:\\Tovrik\\f.ini"},
-      {u"C:\\tovriksvc.exe", u"C:\\f.ini", u"C:\\f.ini"},
-      {u"tovriksvc.exe", u"\\f.ini", u"\\f.ini"},
-      {u"", u"\\f.ini", u"\\f.ini"},
-      {u"\\\\server\\share\\x.exe", u"\\\\server\\share\\f.ini", u"\\\\server\\share\\f.ini"},
-      {u"D:tovriksvc.exe", u"D\\f.ini", u"D:\\f.ini"},
-      {u"\"C:\\A B\\x.exe\" -x D:\\logs\\y", u"\"C:\\A B\\x.exe\" -x D:\\logs\\f.ini",
-       u"\"C:\\A B\\x.exe\" -x D:\\logs\\f.ini"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(platform::FileInFolderOf(c.Path, u"f.ini", TFolderCut::DropColon), c.DropColon) << Utf16ToUtf8(c.Path);
-    EXPECT_EQ(platform::FileInFolderOf(c.Path, u"f.ini", TFolderCut::KeepColon), c.KeepColon) << Utf16ToUtf8(c.Path);
-  }
-}
-
 }  // namespace

@@ -151,29 +151,29 @@ class TGenerator {
                                                 u"",
                                                 u"xCOM1",
                                                 u"COM"};
-    static const char16_t* const kEys[] = {u"TCPPort",
-                                           u"tcpport",
-                                           u"TCPPortKKT",
-                                           u"SocksPort",
-                                           u"SOCKSPORT",
-                                           u"IP",
-                                           u"ip",
-                                           u"IPKKT",
-                                           u"DNS",
-                                           u"Log",
-                                           u"LogFile",
-                                           u"LOGFILE",
-                                           u"AddFirewallRule",
-                                           u"Other",
-                                           u"IP KKT",
-                                           u"\u0418\u041F",
-                                           u"",
-                                           u";IP",
-                                           u"[IP",
-                                           u"LogMaxSizeMB",
-                                           u"logmaxfiles",
-                                           u"RetryMaxSeconds",
-                                           u"errorwindowseconds"};
+    static const char16_t* const kKeys[] = {u"TCPPort",
+                                            u"tcpport",
+                                            u"TCPPortKKT",
+                                            u"SocksPort",
+                                            u"SOCKSPORT",
+                                            u"IP",
+                                            u"ip",
+                                            u"IPKKT",
+                                            u"DNS",
+                                            u"Log",
+                                            u"LogFile",
+                                            u"LOGFILE",
+                                            u"AddFirewallRule",
+                                            u"Other",
+                                            u"IP KKT",
+                                            u"\u0418\u041F",
+                                            u"",
+                                            u";IP",
+                                            u"[IP",
+                                            u"LogMaxSizeMB",
+                                            u"logmaxfiles",
+                                            u"RetryMaxSeconds",
+                                            u"errorwindowseconds"};
     static const char16_t* const kValues[] = {u"1",        u"2",    u"7777",         u"0",  u"-1",          u" 12",
                                               u"$FF",      u"0x10", u"abc",          u"",   u"1 ",          u"10.0.0.1",
                                               u"10.0.0.2", u"a=b",  u"\u0430\u0431", u"+5", u"99999999999", u"8.8.8.8"};
@@ -194,7 +194,7 @@ class TGenerator {
         out += kSections[Pick(sizeof kSections / sizeof *kSections)];
         out += u"]";
       } else if (kind < 9) {
-        out += kEys[Pick(sizeof kEys / sizeof *kEys)];
+        out += kKeys[Pick(sizeof kKeys / sizeof *kKeys)];
         if (Pick(8) != 0) {
           out += kBlanks[Pick(6)];
           out += u"=";

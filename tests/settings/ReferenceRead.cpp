@@ -68,13 +68,13 @@ class TWarningObserver : public TSettingsReadObserver {
 
 // The tests of the read in their order, each a plain search of the registers
 // accepted so far: the first register holding the value is the one named.
-bool Collides(const TPPPDevice& AD, const std::vector<TPPPDevice>& ACcepted, const std::vector<String>& AOwners,
+bool Collides(const TPPPDevice& AD, const std::vector<TPPPDevice>& AAccepted, const std::vector<String>& AOwners,
               TSectionSkip& ASkip) {
-  struct TEst {
+  struct TTest {
     TSkipReason Reason;
     bool (*Held)(const TPPPDevice& AD, const TPPPDevice& AOther);
   };
-  static const TEst kTests[] = {
+  static const TTest kTests[] = {
       {TSkipReason::ComNumberUsed,
        [](const TPPPDevice& AD, const TPPPDevice& AO) { return AO.ComNumber == AD.ComNumber; }},
       {TSkipReason::TCPPortUsed, [](const TPPPDevice& AD, const TPPPDevice& AO) { return AO.TCPPort == AD.TCPPort; }},
@@ -84,9 +84,9 @@ bool Collides(const TPPPDevice& AD, const std::vector<TPPPDevice>& ACcepted, con
       {TSkipReason::IPUsedAsIPKKT, [](const TPPPDevice& AD, const TPPPDevice& AO) { return AO.IPKKT == AD.IP; }},
   };
   ASkip = TSectionSkip();
-  for (const TEst& test : kTests) {
-    for (size_t i = 0; i < ACcepted.size(); ++i) {
-      if (!test.Held(AD, ACcepted[i])) continue;
+  for (const TTest& test : kTests) {
+    for (size_t i = 0; i < AAccepted.size(); ++i) {
+      if (!test.Held(AD, AAccepted[i])) continue;
       ASkip.Reason = test.Reason;
       ASkip.OtherSection = AOwners[i];
       return true;

@@ -63,7 +63,8 @@ TEST(ServiceManager, ConfigFileNameFromRecordedPath) {
       {TServiceQueryStatus::Found, u"\"C:\\A B\\tovriksvc.exe\" -x D:\\logs\\y",
        u"\"C:\\A B\\tovriksvc.exe\" -x D:\\logs\\y", u"\"C:\\A B\\tovriksvc.exe\" -x D:\\logs\\tovriksvc.ini"},
       {TServiceQueryStatus::Found, u"tovriksvc.exe", u"tovriksvc.exe", u"\\tovriksvc.ini"},
-      {TServiceQueryStatus::Found, u"D:tovriksvc.exe", u"D:tovriksvc.exe", u"D:\\tovriksvc.ini"},
+      // The service's own folder of a drive-relative path: the ":" goes, as the log settings cut it.
+      {TServiceQueryStatus::Found, u"D:tovriksvc.exe", u"D:tovriksvc.exe", u"D\\tovriksvc.ini"},
       {TServiceQueryStatus::Found, u"\"\"", u"", u""},
       {TServiceQueryStatus::Found, u"", u"", u""},
       {TServiceQueryStatus::NotInstalled, u"", u"", u""},

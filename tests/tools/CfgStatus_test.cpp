@@ -177,21 +177,6 @@ TEST(StartLog, LogLineParts) {
   EXPECT_FALSE(ParseLogLine(u"[05.03.2025 07:08:09.045]", line));
 }
 
-TEST(ServiceLogPath, AsTheServiceNamesItsLog) {
-  const char16_t* exe = u"C:\\Program Files\\Tovrik\\tovriksvc.exe";
-  const struct {
-    const char16_t* LogFile;
-    const char16_t* Path;
-  } cases[] = {
-      {u"tovrikservice.log", u"C:\\Program Files\\Tovrik\\tovrikservice.log"},
-      {u"D:\\logs\\t.log", u"D:\\logs\\t.log"},
-      {u"C:t.log", u"C:t.log"},
-      {u"", u"C:\\Program Files\\Tovrik\\"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ServiceLogPath(exe, c.LogFile), c.Path) << Utf16ToUtf8(c.LogFile);
-  EXPECT_EQ(ServiceLogPath(u"C:\\tovriksvc.exe", u"a.log"), u"C:\\a.log");
-}
-
 // Restart twice after a minute, then nothing for a day; failed starts count.
 const platform::TServiceRecovery kDayRecovery{86400,
                                               {{platform::TRecoveryActionType::Restart, 60000},
@@ -331,6 +316,65 @@ TEST_F(TCfgStatus, AskedForTheFilesBesideTheExecutable) {
                                                  u"C:\\Program Files\\Tovrik\\tovrikservice.log"}));
   EXPECT_TRUE(status.StateFresh);
   EXPECT_TRUE(AllUp(status));
+}
+
+// A manager that records one path, and a service that is never asked: where
+// only reads the record.
+class TRecordedPath : public TServiceControlManager {
+ public:
+  explicit TRecordedPath(String APath) : FPath(std::move(APath)) {}
+  platform::TServiceQueryResult QueryBinaryPath(const String&) const override {
+    return {platform::TServiceQueryStatus::Found, FPath};
+  }
+
+ private:
+  String FPath;
+};
+
+class TUnaskedControl : public TServiceControl {
+ public:
+  platform::TServiceStateResult QueryState(const String&) const override {
+    ADD_FAILURE() << "where asked the service's state";
+    return {};
+  }
+  platform::TServiceControlResult SendParamChange(const String&) const override {
+    ADD_FAILURE() << "where sent a control";
+    return {};
+  }
+};
+
+// where and status name the files the service uses, from the path the manager
+// records: for a drive-relative path too, where the service's folder is "D".
+TEST_F(TCfgStatus, WhereAndStatusNameTheServicesFiles) {
+  const struct {
+    const char16_t* Recorded;
+    const char16_t* Settings;
+    const char16_t* State;
+    const char16_t* Log;
+  } cases[] = {
+      {u"C:\\Tovrik\\tovriksvc.exe", u"C:\\Tovrik\\tovriksvc.ini", u"C:\\Tovrik\\tovriksvc.state",
+       u"C:\\Tovrik\\tovrikservice.log"},
+      {u"\"C:\\A B\\tovriksvc.exe\"", u"C:\\A B\\tovriksvc.ini", u"C:\\A B\\tovriksvc.state",
+       u"C:\\A B\\tovrikservice.log"},
+      {u"D:tovriksvc.exe", u"D\\tovriksvc.ini", u"D\\tovriksvc.state", u"D\\tovrikservice.log"},
+      {u"\\\\server\\share\\tovriksvc.exe", u"\\\\server\\share\\tovriksvc.ini", u"\\\\server\\share\\tovriksvc.state",
+       u"\\\\server\\share\\tovrikservice.log"},
+      {u"tovriksvc.exe", u"\\tovriksvc.ini", u"\\tovriksvc.state", u"\\tovrikservice.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Recorded));
+    TRecordingOutput where;
+    EXPECT_EQ(RunTovrikCfg({u"where"}, where, TRecordedPath(c.Recorded), TUnaskedControl()), 0);
+    EXPECT_EQ(where.OutText, c.Settings + String(u"\n"));
+
+    FSources.Binary = {platform::TServiceQueryStatus::Found, c.Recorded};
+    FSources.Asked.clear();
+    TRecordingOutput status;
+    RunStatus(false, status, FSources);
+    EXPECT_NE(status.OutText.find(u"Файл настроек: " + String(c.Settings) + u"\n"), String::npos)
+        << Utf16ToUtf8(status.OutText);
+    EXPECT_EQ(FSources.Asked, (std::vector<String>{c.State, c.Settings, c.Log}));
+  }
 }
 
 // Exit 0 only for a running service whose own fresh record has every register

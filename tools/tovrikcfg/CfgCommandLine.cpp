@@ -32,16 +32,16 @@ const std::set<String> kTextOptions = {u"--ip", u"--ip-kkt", u"--dns"};
 
 }  // namespace
 
-TCfgCommandLine ParseCommandLine(const std::vector<String>& ARgs) {
+TCfgCommandLine ParseCommandLine(const std::vector<String>& AArgs) {
   TCfgCommandLine cl;
   // An administrator who runs the program bare or asks for help gets the help.
-  if (ARgs.empty()) {
+  if (AArgs.empty()) {
     cl.Help = true;
     return cl;
   }
   std::set<String> seen;
-  for (size_t i = 0; i < ARgs.size(); ++i) {
-    const String& arg = ARgs[i];
+  for (size_t i = 0; i < AArgs.size(); ++i) {
+    const String& arg = AArgs[i];
     if (arg == u"--help" || arg == u"-h" || arg == u"/?") {
       cl.Help = true;
       return cl;
@@ -65,8 +65,8 @@ TCfgCommandLine ParseCommandLine(const std::vector<String>& ARgs) {
     } else if (arg == u"--no-apply") {
       cl.NoApply = true;
     } else if (arg == u"--file" || kNumberOptions.count(arg) != 0 || kTextOptions.count(arg) != 0) {
-      if (i + 1 >= ARgs.size()) throw EUsageError(u"нет значения параметра " + arg);
-      const String& value = ARgs[++i];
+      if (i + 1 >= AArgs.size()) throw EUsageError(u"нет значения параметра " + arg);
+      const String& value = AArgs[++i];
       if (arg == u"--file") {
         if (value.empty()) throw EUsageError(u"пустое имя файла в --file");
         cl.File = value;

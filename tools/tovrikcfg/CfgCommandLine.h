@@ -25,7 +25,7 @@ struct TCfgCommandLine {
 };
 
 // Parses Args (without the program name). Raises EUsageError with the reason.
-TCfgCommandLine ParseCommandLine(const std::vector<String>& ARgs);
+TCfgCommandLine ParseCommandLine(const std::vector<String>& AArgs);
 
 class EUsageError : public Exception {
  public:

@@ -283,12 +283,12 @@ class TPrintableOutput : public TCfgOutput {
 
 }  // namespace
 
-int RunTovrikCfg(const std::vector<String>& ARgs, TCfgOutput& AOutput, const TServiceControlManager& AManager,
+int RunTovrikCfg(const std::vector<String>& AArgs, TCfgOutput& AOutput, const TServiceControlManager& AManager,
                  const TServiceControl& AControl) {
   TPrintableOutput console(AOutput);
   TCfgCommandLine cl;
   try {
-    cl = ParseCommandLine(ARgs);
+    cl = ParseCommandLine(AArgs);
   } catch (const EUsageError& e) {
     console.Err(u"tovrikcfg: " + e.Message() + u"\nСправка: tovrikcfg --help\n");
     return kUsage;

@@ -16,5 +16,5 @@ class TCfgOutput {
 // Runs one command; returns the exit status: 0 done, 1 refused or failed,
 // 2 a usage error. AManager tells where the installed service's file is,
 // AControl whether the service runs and has it apply a change.
-int RunTovrikCfg(const std::vector<String>& ARgs, TCfgOutput& AOutput, const TServiceControlManager& AManager,
+int RunTovrikCfg(const std::vector<String>& AArgs, TCfgOutput& AOutput, const TServiceControlManager& AManager,
                  const TServiceControl& AControl);

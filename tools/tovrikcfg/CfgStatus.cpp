@@ -9,6 +9,7 @@
 #include "platform/exception.h"
 #include "platform/file_io.h"
 #include "platform/path_split.h"
+#include "platform/service_paths.h"
 #include "settings/PPPServiceSettings.h"
 #include "settings/SettingsKeys.h"
 
@@ -87,12 +88,6 @@ void ReadState(const TStatusSources& ASources, TStatusFacts& AFacts) {
 
 }  // namespace
 
-String ServiceLogPath(const String& AExecutable, const String& ALogFile) {
-  const platform::TPathParts parts = platform::SplitPath(ALogFile);
-  if (!parts.Folder.empty()) return ALogFile;
-  return platform::FileInFolderOf(AExecutable, parts.Name, platform::TFolderCut::DropColon);
-}
-
 TStatusFacts GatherStatus(const TStatusSources& ASources) {
   TStatusFacts facts;
   facts.Service = ASources.State();
@@ -109,12 +104,10 @@ TStatusFacts GatherStatus(const TStatusSources& ASources) {
   }
   facts.Executable = Dequote(binary.BinaryPath, u"\"");
   // The service writes its record beside its executable, as it reads its settings there.
-  facts.StateFile =
-      platform::FileInFolderOf(facts.Executable, service_identity::kStateFileName, platform::TFolderCut::DropColon);
+  facts.StateFile = platform::FileBesideExecutable(facts.Executable, service_identity::kStateFileName);
   ReadState(ASources, facts);
   // The service reads the file beside its executable.
-  facts.SettingsFile =
-      platform::FileInFolderOf(facts.Executable, service_identity::kSettingsFileName, platform::TFolderCut::DropColon);
+  facts.SettingsFile = platform::FileBesideExecutable(facts.Executable, service_identity::kSettingsFileName);
   TPPPServiceSettings settings;
   TReadRecord record;
   try {
@@ -126,7 +119,7 @@ TStatusFacts GatherStatus(const TStatusSources& ASources) {
   for (const TReadRecord::TVerdict& v : record.Verdicts())
     if (!v.Accepted && !IsSettingsSection(v.Section)) facts.Skipped.push_back({v.Section, SkipText(v.Section, v.Skip)});
   facts.Log = settings.Log();
-  facts.LogFile = ServiceLogPath(facts.Executable, settings.LogFile());
+  facts.LogFile = platform::ServiceLogPath(facts.Executable, settings.LogFile());
   facts.Devices.assign(settings.Devices().begin(), settings.Devices().end());
   // A folder given relative is taken by the service from its working folder,
   // which is not ours: reading it here could show another file.
@@ -143,7 +136,8 @@ TStatusFacts GatherStatus(const TStatusSources& ASources) {
       if (!facts.LogRead) facts.LogError = u"файл журнала не найден";
       // Rotation names the newest older file after the whole name, extension included.
       if (facts.LogRead)
-        facts.LastStart = ReadLastStart(*log, [&] { return ASources.OpenLog(facts.LogFile + u".1.log"); });
+        facts.LastStart =
+            ReadLastStart(*log, [&] { return ASources.OpenLog(platform::RotatedLogName(facts.LogFile, 1)); });
     } catch (const std::exception& e) {
       facts.LogRead = false;
       facts.LogError = ExceptionMessage(e);

@@ -33,10 +33,6 @@ class TStatusSources {
   virtual platform::TEventLogReadResult LastStartEvent() const = 0;
 };
 
-// The log file the service writes for a LogFile value: a bare name lies in
-// the executable's folder, anything with a folder part is used as it is.
-String ServiceLogPath(const String& AExecutable, const String& ALogFile);
-
 TStatusFacts GatherStatus(const TStatusSources& ASources);
 
 // The command: 0 when every register is up (AllUp), else 1.
