@@ -587,17 +587,11 @@ void TLogFile::SetMaxFileSize(int32_t AValue) { FSink->FMaxFileSize.store(AValue
 int32_t TLogFile::MaxFileCount() const { return FSink->FMaxFileCount.load(); }
 void TLogFile::SetMaxFileCount(int32_t AValue) { FSink->FMaxFileCount.store(AValue); }
 
-namespace {
+namespace log_global {
 
-// Owns the process log. Deliberately not a static object: link threads may
-// still write while static objects are destroyed; FreeGlobalLog frees it.
 std::atomic<TLogFile*> gGlobalLog{nullptr};
 
-}  // namespace
-
-TLogFile& GlobalLog() {
-  TLogFile* log = gGlobalLog.load(std::memory_order_acquire);
-  if (log != nullptr) return *log;
+TLogFile& MakeGlobalLog() {
   auto fresh = std::make_unique<TLogFile>();
   TLogFile* expected = nullptr;
   // Two first callers at once: one instance wins, the other is dropped.
@@ -605,4 +599,8 @@ TLogFile& GlobalLog() {
   return *expected;
 }
 
-void FreeGlobalLog() { std::unique_ptr<TLogFile>(gGlobalLog.exchange(nullptr, std::memory_order_acq_rel)).reset(); }
+}  // namespace log_global
+
+void FreeGlobalLog() {
+  std::unique_ptr<TLogFile>(log_global::gGlobalLog.exchange(nullptr, std::memory_order_acq_rel)).reset();
+}

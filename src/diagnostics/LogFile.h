@@ -106,8 +106,22 @@ class TLogFile {
   std::unique_ptr<TSink> FSink;
 };
 
-// The process log, created on first use (thread-safe).
-TLogFile& GlobalLog();
+namespace log_global {
+
+// Owns the process log. Deliberately not a static object: link threads may
+// still write while static objects are destroyed; FreeGlobalLog frees it.
+extern std::atomic<TLogFile*> gGlobalLog;
+// The first use: makes the process log (thread-safe).
+TLogFile& MakeGlobalLog();
+
+}  // namespace log_global
+
+// The process log, created on first use. Inline: a line of a disabled log
+// costs its caller the load of the pointer and the load of the switch.
+inline TLogFile& GlobalLog() {
+  TLogFile* log = log_global::gGlobalLog.load(std::memory_order_acquire);
+  return log != nullptr ? *log : log_global::MakeGlobalLog();
+}
 
 // Frees the process log at process end, after the code that may still log;
 // a later GlobalLog call gets a fresh, disabled instance.
