@@ -489,30 +489,22 @@ TLogFile::~TLogFile() {
   FSink->Close();
 }
 
-// A disabled log returns before the line is made: no clock, no thread id, no
-// allocation. Whatever goes wrong after that, the line is lost.
-void TLogFile::WriteLine(TLogLevel ALevel, const String& AText) {
-  if (!Enabled()) return;
+// Reached only while the log is on (the level methods test it inline, before
+// the line is made: no clock, no thread id, no allocation). Whatever goes
+// wrong after that, the line is lost.
+void TLogFile::WriteLine(TLogLevel ALevel, const String& AText) noexcept {
   try {
     FSink->WriteString(ComposeLine(ALevel, AText));
   } catch (...) {
   }
 }
 
-void TLogFile::Trace(const String& AData) { WriteLine(TLogLevel::Trace, AData); }
-void TLogFile::Debug(const String& AData) { WriteLine(TLogLevel::Debug, AData); }
-void TLogFile::Info(const String& AData) { WriteLine(TLogLevel::Info, AData); }
-void TLogFile::Warning(const String& AData) { WriteLine(TLogLevel::Warning, AData); }
-void TLogFile::Error(const String& AData) { WriteLine(TLogLevel::Error, AData); }
-void TLogFile::Critical(const String& AData) { WriteLine(TLogLevel::Critical, AData); }
-
 namespace {
 
-// The text of a line that needs more than its data is made only while the log
-// is on; a text that cannot be made (no memory left) loses the line.
+// The text of a line that needs more than its data; a text that cannot be
+// made (no memory left) loses the line.
 template <typename TWrite>
-void WhenEnabled(const TLogFile& ALog, const TWrite& AWrite) {
-  if (!ALog.Enabled()) return;
+void WithText(const TWrite& AWrite) noexcept {
   try {
     AWrite();
   } catch (...) {
@@ -521,44 +513,28 @@ void WhenEnabled(const TLogFile& ALog, const TWrite& AWrite) {
 
 }  // namespace
 
-void TLogFile::Error(const String& AData, const std::exception& AError) {
-  WhenEnabled(*this, [&] { Error(AData + u" " + ExceptionMessage(AError)); });
+void TLogFile::WriteLine(TLogLevel ALevel, const String& AData, const std::exception& AError) noexcept {
+  WithText([&] { WriteLine(ALevel, AData + u" " + ExceptionMessage(AError)); });
 }
 
-void TLogFile::Trace(const String& AData, const TParams& AParams) {
-  WhenEnabled(*this, [&] { Trace(AData + FormatParams(AParams)); });
+void TLogFile::WriteLine(TLogLevel ALevel, const String& AData, const TParams& AParams) noexcept {
+  WithText([&] { WriteLine(ALevel, AData + FormatParams(AParams)); });
 }
-void TLogFile::Debug(const String& AData, const TParams& AParams) {
-  WhenEnabled(*this, [&] { Debug(AData + FormatParams(AParams)); });
+void TLogFile::WriteLine(TLogLevel ALevel, const String& AData, const TParams& AParams,
+                         const TVariant& AResult) noexcept {
+  WithText([&] { WriteLine(ALevel, AData + FormatParams(AParams) + u"=" + VariantToLogText(AResult)); });
 }
-void TLogFile::Info(const String& AData, const TParams& AParams) {
-  WhenEnabled(*this, [&] { Info(AData + FormatParams(AParams)); });
-}
-void TLogFile::Error(const String& AData, const TParams& AParams) {
-  WhenEnabled(*this, [&] { Error(AData + FormatParams(AParams)); });
-}
-void TLogFile::Debug(const String& AData, const TParams& AParams, const TVariant& AResult) {
-  WhenEnabled(*this, [&] { Debug(AData + FormatParams(AParams) + u"=" + VariantToLogText(AResult)); });
-}
-void TLogFile::Debug(const String& AData, const TVariant& AResult) {
-  WhenEnabled(*this, [&] { Debug(AData + u"=" + VariantToLogText(AResult)); });
+void TLogFile::WriteLine(TLogLevel ALevel, const String& AData, const TVariant& AResult) noexcept {
+  WithText([&] { WriteLine(ALevel, AData + u"=" + VariantToLogText(AResult)); });
 }
 
 // A braced list is copied into a TParams only when the line is made.
-void TLogFile::Trace(const String& AData, std::initializer_list<TParam> AParams) {
-  WhenEnabled(*this, [&] { Trace(AData, TParams(AParams)); });
+void TLogFile::WriteLine(TLogLevel ALevel, const String& AData, std::initializer_list<TParam> AParams) noexcept {
+  WithText([&] { WriteLine(ALevel, AData, TParams(AParams)); });
 }
-void TLogFile::Debug(const String& AData, std::initializer_list<TParam> AParams) {
-  WhenEnabled(*this, [&] { Debug(AData, TParams(AParams)); });
-}
-void TLogFile::Info(const String& AData, std::initializer_list<TParam> AParams) {
-  WhenEnabled(*this, [&] { Info(AData, TParams(AParams)); });
-}
-void TLogFile::Error(const String& AData, std::initializer_list<TParam> AParams) {
-  WhenEnabled(*this, [&] { Error(AData, TParams(AParams)); });
-}
-void TLogFile::Debug(const String& AData, std::initializer_list<TParam> AParams, const TVariant& AResult) {
-  WhenEnabled(*this, [&] { Debug(AData, TParams(AParams), AResult); });
+void TLogFile::WriteLine(TLogLevel ALevel, const String& AData, std::initializer_list<TParam> AParams,
+                         const TVariant& AResult) noexcept {
+  WithText([&] { WriteLine(ALevel, AData, TParams(AParams), AResult); });
 }
 
 void TLogFile::SetHeader(const String& AHeader) {
@@ -611,17 +587,11 @@ void TLogFile::SetMaxFileSize(int32_t AValue) { FSink->FMaxFileSize.store(AValue
 int32_t TLogFile::MaxFileCount() const { return FSink->FMaxFileCount.load(); }
 void TLogFile::SetMaxFileCount(int32_t AValue) { FSink->FMaxFileCount.store(AValue); }
 
-namespace {
+namespace log_global {
 
-// Owns the process log. Deliberately not a static object: link threads may
-// still write while static objects are destroyed; FreeGlobalLog frees it.
 std::atomic<TLogFile*> gGlobalLog{nullptr};
 
-}  // namespace
-
-TLogFile& GlobalLog() {
-  TLogFile* log = gGlobalLog.load(std::memory_order_acquire);
-  if (log != nullptr) return *log;
+TLogFile& MakeGlobalLog() {
   auto fresh = std::make_unique<TLogFile>();
   TLogFile* expected = nullptr;
   // Two first callers at once: one instance wins, the other is dropped.
@@ -629,4 +599,8 @@ TLogFile& GlobalLog() {
   return *expected;
 }
 
-void FreeGlobalLog() { std::unique_ptr<TLogFile>(gGlobalLog.exchange(nullptr, std::memory_order_acq_rel)).reset(); }
+}  // namespace log_global
+
+void FreeGlobalLog() {
+  std::unique_ptr<TLogFile>(log_global::gGlobalLog.exchange(nullptr, std::memory_order_acq_rel)).reset();
+}

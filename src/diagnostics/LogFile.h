@@ -20,31 +20,38 @@ class TLogFile {
   TLogFile(const TLogFile&) = delete;
   TLogFile& operator=(const TLogFile&) = delete;
 
-  // One line each; none of them ever reports a failure.
-  void Trace(const String& AData);
-  void Debug(const String& AData);
-  void Info(const String& AData);
-  void Warning(const String& AData);
-  void Error(const String& AData);
-  void Critical(const String& AData);
+  // One line each; none of them ever reports a failure. Inline, so that a
+  // line of a disabled log costs its caller a load and a branch.
+  void Trace(const String& AData) { Line(TLogLevel::Trace, AData); }
+  void Debug(const String& AData) { Line(TLogLevel::Debug, AData); }
+  void Info(const String& AData) { Line(TLogLevel::Info, AData); }
+  void Warning(const String& AData) { Line(TLogLevel::Warning, AData); }
+  void Error(const String& AData) { Line(TLogLevel::Error, AData); }
+  void Critical(const String& AData) { Line(TLogLevel::Critical, AData); }
+  // The same with the level known only at run time.
+  void Write(TLogLevel ALevel, const String& AData) { Line(ALevel, AData); }
   // AData, one blank and the exception's message.
-  void Error(const String& AData, const std::exception& AError);
+  void Error(const String& AData, const std::exception& AError) { Line(TLogLevel::Error, AData, AError); }
 
   // With a parameter list and/or a result: AData, the list in parentheses,
   // "=" and the result's text, with nothing in between. A braced list always
   // means a parameter list: Debug(u"Open", {3, "abc"}, TVariant::Boolean(true))
   // writes Open(3, 'abc')=True.
-  void Trace(const String& AData, std::initializer_list<TParam> AParams);
-  void Debug(const String& AData, std::initializer_list<TParam> AParams);
-  void Info(const String& AData, std::initializer_list<TParam> AParams);
-  void Error(const String& AData, std::initializer_list<TParam> AParams);
-  void Debug(const String& AData, std::initializer_list<TParam> AParams, const TVariant& AResult);
-  void Trace(const String& AData, const TParams& AParams);
-  void Debug(const String& AData, const TParams& AParams);
-  void Info(const String& AData, const TParams& AParams);
-  void Error(const String& AData, const TParams& AParams);
-  void Debug(const String& AData, const TParams& AParams, const TVariant& AResult);
-  void Debug(const String& AData, const TVariant& AResult);
+  void Trace(const String& AData, std::initializer_list<TParam> AParams) { Line(TLogLevel::Trace, AData, AParams); }
+  void Debug(const String& AData, std::initializer_list<TParam> AParams) { Line(TLogLevel::Debug, AData, AParams); }
+  void Info(const String& AData, std::initializer_list<TParam> AParams) { Line(TLogLevel::Info, AData, AParams); }
+  void Error(const String& AData, std::initializer_list<TParam> AParams) { Line(TLogLevel::Error, AData, AParams); }
+  void Debug(const String& AData, std::initializer_list<TParam> AParams, const TVariant& AResult) {
+    Line(TLogLevel::Debug, AData, AParams, AResult);
+  }
+  void Trace(const String& AData, const TParams& AParams) { Line(TLogLevel::Trace, AData, AParams); }
+  void Debug(const String& AData, const TParams& AParams) { Line(TLogLevel::Debug, AData, AParams); }
+  void Info(const String& AData, const TParams& AParams) { Line(TLogLevel::Info, AData, AParams); }
+  void Error(const String& AData, const TParams& AParams) { Line(TLogLevel::Error, AData, AParams); }
+  void Debug(const String& AData, const TParams& AParams, const TVariant& AResult) {
+    Line(TLogLevel::Debug, AData, AParams, AResult);
+  }
+  void Debug(const String& AData, const TVariant& AResult) { Line(TLogLevel::Debug, AData, AResult); }
 
   // Extra lines after the standard header block, one per line of AHeader.
   void SetHeader(const String& AHeader);
@@ -73,9 +80,23 @@ class TLogFile {
   void SetMaxFileCount(int32_t AValue);
 
  private:
-  // The one write path of every level method: makes the line only while the
-  // log is on, and loses it rather than report a failure.
-  void WriteLine(TLogLevel ALevel, const String& AText);
+  // The one home of every level method: the test inline, before any call;
+  // the line itself made and written out of line.
+  template <typename... TArgs>
+  void Line(TLogLevel ALevel, const TArgs&... AArgs) {
+    if (Enabled()) WriteLine(ALevel, AArgs...);
+  }
+  // A line of the log that was on when it was asked for, in the shapes of the
+  // level methods. A line that cannot be made (no memory left) or written is
+  // lost rather than reported.
+  void WriteLine(TLogLevel ALevel, const String& AText) noexcept;
+  void WriteLine(TLogLevel ALevel, const String& AData, const std::exception& AError) noexcept;
+  void WriteLine(TLogLevel ALevel, const String& AData, const TParams& AParams) noexcept;
+  void WriteLine(TLogLevel ALevel, const String& AData, const TParams& AParams, const TVariant& AResult) noexcept;
+  void WriteLine(TLogLevel ALevel, const String& AData, const TVariant& AResult) noexcept;
+  void WriteLine(TLogLevel ALevel, const String& AData, std::initializer_list<TParam> AParams) noexcept;
+  void WriteLine(TLogLevel ALevel, const String& AData, std::initializer_list<TParam> AParams,
+                 const TVariant& AResult) noexcept;
 
   // Stored under the log's lock; read without it by every level method before
   // it makes its line, and again under the lock before the line is written.
@@ -85,8 +106,22 @@ class TLogFile {
   std::unique_ptr<TSink> FSink;
 };
 
-// The process log, created on first use (thread-safe).
-TLogFile& GlobalLog();
+namespace log_global {
+
+// Owns the process log. Deliberately not a static object: link threads may
+// still write while static objects are destroyed; FreeGlobalLog frees it.
+extern std::atomic<TLogFile*> gGlobalLog;
+// The first use: makes the process log (thread-safe).
+TLogFile& MakeGlobalLog();
+
+}  // namespace log_global
+
+// The process log, created on first use. Inline: a line of a disabled log
+// costs its caller the load of the pointer and the load of the switch.
+inline TLogFile& GlobalLog() {
+  TLogFile* log = log_global::gGlobalLog.load(std::memory_order_acquire);
+  return log != nullptr ? *log : log_global::MakeGlobalLog();
+}
 
 // Frees the process log at process end, after the code that may still log;
 // a later GlobalLog call gets a fresh, disabled instance.

@@ -6,37 +6,16 @@
 
 TLogger::TLogger(String AName) : FName(std::move(AName)) {}
 
-// Like the log itself, a logger never reports a failure and, while the log is
-// off, builds no text.
-void TLogger::Info(const String& AMessage) const {
+// While the log is off no text is made: the level methods test it first.
+void TLogger::WriteLine(TLogLevel ALevel, const String& AMessage, const std::exception* AErr) const noexcept {
   try {
-    TLogFile& log = GlobalLog();
-    if (log.Enabled()) log.Info(FName + u" " + AMessage);
-  } catch (...) {
-  }
-}
-
-void TLogger::Debug(const String& AMessage) const {
-  try {
-    TLogFile& log = GlobalLog();
-    if (log.Enabled()) log.Debug(FName + u" " + AMessage);
-  } catch (...) {
-  }
-}
-
-void TLogger::Error(const String& AMessage, const std::exception* AErr) const {
-  try {
-    TLogFile& log = GlobalLog();
-    if (!log.Enabled()) return;
     if (AErr != nullptr)
-      log.Error(FName + u" " + AMessage + u" (" + ExceptionMessage(*AErr) + u")");
+      GlobalLog().Write(ALevel, FName + u" " + AMessage + u" (" + ExceptionMessage(*AErr) + u")");
     else
-      log.Error(FName + u" " + AMessage);
+      GlobalLog().Write(ALevel, FName + u" " + AMessage);
   } catch (...) {
   }
 }
-
-void TLogger::WriteMethodName(const String& AMethodName) const { Debug(AMethodName); }
 
 void TLogger::WriteMethodValue(const String& AMethodName, const TVariant& AValue) const {
   try {
