@@ -112,21 +112,17 @@ void Ttovrikservice::ServiceParamChange() {
   ConfigureLog();
   ApplyLinkPauses();
   DeleteUnclaimedRules();
-  if (rulesAfter && !FKeeper) {
-    TStatePublisher* state = FState.get();
-    FKeeper = std::make_unique<TFirewallKeeper>(
-        FCommands, FRules,
-        [state](int32_t ACom, TRulesPhase APhase, const String& AError) { state->RulesChanged(ACom, APhase, AError); },
-        [this](int32_t ACom, bool ADown, const String& ACause) { TellOutage(ACom, true, ADown, ACause); });
-  }
+  if (rulesAfter && !FKeeper) StartFirewallKeeper();
+  const auto added = [&changes](int32_t AComNumber) {
+    return std::any_of(changes.Added.begin(), changes.Added.end(),
+                       [AComNumber](const TPPPDevice& AD) { return AD.ComNumber == AComNumber; });
+  };
   if (rulesAfter) {
     for (const TPPPDevice& d : FParams->Devices()) {
-      const bool added = std::any_of(changes.Added.begin(), changes.Added.end(),
-                                     [&](const TPPPDevice& AD) { return AD.ComNumber == d.ComNumber; });
       const bool moved = std::any_of(changes.Changed.begin(), changes.Changed.end(), [&](const TRegisterChange& AC) {
         return AC.New.ComNumber == d.ComNumber && PortChanged(AC);
       });
-      if (!rulesBefore || added || moved) FKeeper->Add(d.ComNumber, d.TCPPort);
+      if (!rulesBefore || added(d.ComNumber) || moved) FKeeper->Add(d.ComNumber, d.TCPPort);
     }
   }
 
@@ -134,10 +130,7 @@ void Ttovrikservice::ServiceParamChange() {
   // is told, and the others go on.
   String failed;
   for (const TPPPDevice& d : FParams->Devices()) {
-    if (stopping.count(d.ComNumber) == 0 &&
-        std::none_of(changes.Added.begin(), changes.Added.end(),
-                     [&](const TPPPDevice& AD) { return AD.ComNumber == d.ComNumber; }))
-      continue;
+    if (stopping.count(d.ComNumber) == 0 && !added(d.ComNumber)) continue;
     ReportProgress();
     try {
       StartWorker(d);

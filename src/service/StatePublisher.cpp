@@ -61,13 +61,7 @@ void TStatePublisher::MarkChanged() {
 void TStatePublisher::AddRegister(const TPPPDevice& ADevice, bool ARulesWanted) {
   std::lock_guard<std::mutex> lock(FLock);
   TRegisterStateRecord r;
-  r.ComNumber = ADevice.ComNumber;
-  r.TCPPort = ADevice.TCPPort;
-  r.TCPPortKKT = ADevice.TCPPortKKT;
-  r.SocksPort = ADevice.SocksPort;
-  r.IP = ADevice.IP;
-  r.IPKKT = ADevice.IPKKT;
-  r.DNS = ADevice.DNS;
+  r.SetDevice(ADevice);
   r.Phase = TLinkPhase::Starting;
   r.Since = GetTimeStamp();
   r.Rules = ARulesWanted ? TRulesPhase::Adding : TRulesPhase::Off;

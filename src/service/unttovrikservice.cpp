@@ -196,11 +196,7 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     FState = std::make_unique<TStatePublisher>(FStateSink, GetStateFileName(), platform::CurrentProcessId(),
                                                FStateMinGapMs, FStateHeartbeatMs);
     FState->SettingsApplied();
-    TStatePublisher* state = FState.get();
-    FKeeper = std::make_unique<TFirewallKeeper>(
-        FCommands, FRules,
-        [state](int32_t ACom, TRulesPhase APhase, const String& AError) { state->RulesChanged(ACom, APhase, AError); },
-        [this](int32_t ACom, bool ADown, const String& ACause) { TellOutage(ACom, true, ADown, ACause); });
+    StartFirewallKeeper();
     for (const TPPPDevice& device : FParams->Devices()) {
       ReportProgress();
       if (FParams->AddFirewallRule()) FKeeper->Add(device.ComNumber, device.TCPPort);
@@ -216,6 +212,14 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     DeleteRememberedRules();
     FState.reset();
   }
+}
+
+void Ttovrikservice::StartFirewallKeeper() {
+  TStatePublisher* state = FState.get();
+  FKeeper = std::make_unique<TFirewallKeeper>(
+      FCommands, FRules,
+      [state](int32_t ACom, TRulesPhase APhase, const String& AError) { state->RulesChanged(ACom, APhase, AError); },
+      [this](int32_t ACom, bool ADown, const String& ACause) { TellOutage(ACom, true, ADown, ACause); });
 }
 
 void Ttovrikservice::StartWorker(const TPPPDevice& ADevice) {

@@ -61,6 +61,8 @@ class Ttovrikservice : public TServiceModule {
   std::exception_ptr LoadSettings();
   // Points the log where the settings say, with their limits.
   void ConfigureLog();
+  // The firewall keeper, telling the state file and the event log.
+  void StartFirewallKeeper();
   // A worker for the register, told to the state file, started.
   void StartWorker(const TPPPDevice& ADevice);
   // Stops the worker (bounded), told to the state file; a worker that does

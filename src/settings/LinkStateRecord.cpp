@@ -68,6 +68,28 @@ bool RulesPhaseFromName(const String& AName, TRulesPhase& APhase) {
   return false;
 }
 
+TPPPDevice TRegisterStateRecord::Device() const {
+  TPPPDevice d;
+  d.ComNumber = ComNumber;
+  d.TCPPort = TCPPort;
+  d.TCPPortKKT = TCPPortKKT;
+  d.SocksPort = SocksPort;
+  d.IP = IP;
+  d.IPKKT = IPKKT;
+  d.DNS = DNS;
+  return d;
+}
+
+void TRegisterStateRecord::SetDevice(const TPPPDevice& ADevice) {
+  ComNumber = ADevice.ComNumber;
+  TCPPort = ADevice.TCPPort;
+  TCPPortKKT = ADevice.TCPPortKKT;
+  SocksPort = ADevice.SocksPort;
+  IP = ADevice.IP;
+  IPKKT = ADevice.IPKKT;
+  DNS = ADevice.DNS;
+}
+
 bool RegisterUp(const TRegisterStateRecord& ARegister) {
   return ARegister.Phase == TLinkPhase::Running &&
          (ARegister.Rules == TRulesPhase::Off || ARegister.Rules == TRulesPhase::InPlace);

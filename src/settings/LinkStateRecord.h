@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/text.h"
+#include "settings/PPPDevice.h"
 
 enum class TLinkPhase {
   Starting,  // the library's initialisation is under way
@@ -50,6 +51,10 @@ struct TRegisterStateRecord {
   int32_t RetryInSeconds = 0;  // Retrying: the wait counted from Since
   TRulesPhase Rules = TRulesPhase::Off;
   String RulesError;  // Failed: what the last add said
+
+  // The six values as a register record, and back.
+  TPPPDevice Device() const;
+  void SetDevice(const TPPPDevice& ADevice);
 };
 
 struct TServiceStateRecord {

@@ -86,15 +86,7 @@ std::vector<int32_t> PendingRegisters(const TStatusFacts& AFacts) {
       pending.push_back(row.ComNumber);
       continue;
     }
-    TPPPDevice running;
-    running.ComNumber = r->ComNumber;
-    running.TCPPort = r->TCPPort;
-    running.TCPPortKKT = r->TCPPortKKT;
-    running.SocksPort = r->SocksPort;
-    running.IP = r->IP;
-    running.IPKKT = r->IPKKT;
-    running.DNS = r->DNS;
-    if (running != *row.Device) pending.push_back(row.ComNumber);
+    if (r->Device() != *row.Device) pending.push_back(row.ComNumber);
   }
   return pending;
 }
