@@ -70,7 +70,9 @@ class TFakeCommand : public TLaunchedCommand {
       std::this_thread::sleep_until(limit);
       return false;
     }
-    std::this_thread::sleep_until(FEnd);
+    // A steady clock's sleep_until may wake a little early under Wine: the
+    // command has not ended until its end has come.
+    while (std::chrono::steady_clock::now() < FEnd) std::this_thread::sleep_until(FEnd);
     if (!FEnded && FJournalEnd) FJournal.Add(u"ended " + FName);
     FEnded = true;
     return true;
