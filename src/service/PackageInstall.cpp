@@ -2,7 +2,7 @@
 
 #include "platform/path_split.h"
 #include "platform/registry.h"
-#include "settings/CaseFold.h"
+#include "settings/IniSyntax.h"
 
 namespace {
 // Written by the package: the install folder with a trailing "\". A 32-bit

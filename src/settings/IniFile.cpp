@@ -1,7 +1,6 @@
 #include "settings/IniFile.h"
 
-#include "settings/CaseFold.h"
-#include "settings/IntegerSyntax.h"
+#include "settings/IniSyntax.h"
 
 const TIniEntry* TIniSection::Find(std::u16string_view AKey) const {
   // Of a repeated key the last occurrence counts.

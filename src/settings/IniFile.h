@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "platform/text.h"
-#include "settings/IniReader.h"
-#include "settings/SectionTable.h"
-#include "settings/TextEncoding.h"
+#include "settings/IniSyntax.h"
+#include "settings/TextLines.h"
 
 // One "key=value" line, or a key line without "=" (present, but no value).
 struct TIniEntry {

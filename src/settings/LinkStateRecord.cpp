@@ -1,7 +1,7 @@
 #include "settings/LinkStateRecord.h"
 
 #include "settings/IniFile.h"
-#include "settings/IntegerSyntax.h"
+#include "settings/IniSyntax.h"
 
 namespace {
 

@@ -1,9 +1,41 @@
 #include "settings/PPPDevice.h"
 
 #include "settings/IniFile.h"
-#include "settings/IntegerSyntax.h"
-#include "settings/RegisterKeys.h"
-#include "settings/RegisterValues.h"
+#include "settings/IniSyntax.h"
+
+const TRegisterKey kRegisterKeys[6] = {
+    {register_key::kTcpPort, &TPPPDevice::TCPPort, nullptr, register_default::kTcpPort, nullptr},
+    {register_key::kTcpPortKkt, &TPPPDevice::TCPPortKKT, nullptr, register_default::kTcpPortKkt, nullptr},
+    {register_key::kSocksPort, &TPPPDevice::SocksPort, nullptr, register_default::kSocksPort, nullptr},
+    {register_key::kIp, nullptr, &TPPPDevice::IP, 0, u""},
+    {register_key::kIpkkt, nullptr, &TPPPDevice::IPKKT, 0, u""},
+    {register_key::kDns, nullptr, &TPPPDevice::DNS, 0, register_default::kDns},
+};
+
+const TRegisterKey* FindRegisterKey(std::u16string_view AKey) {
+  for (const TRegisterKey& key : kRegisterKeys)
+    if (SameTextFolded(AKey, key.Name)) return &key;
+  return nullptr;
+}
+
+bool TakeRegisterValue(TPPPDevice& ADevice, const TRegisterKey& AKey, std::u16string_view AValue, bool AHasValue) {
+  if (AKey.Integer != nullptr) {
+    int32_t value = AKey.IntegerDefault;
+    const bool ok = AHasValue && TryStrToInt32(AValue, value);
+    ADevice.*AKey.Integer = ok ? value : AKey.IntegerDefault;
+    return !ok;
+  }
+  String& text = ADevice.*AKey.Text;
+  if (AHasValue)
+    text.assign(AValue.data(), AValue.size());
+  else
+    text = AKey.TextDefault;
+  return !AHasValue;
+}
+
+String RegisterValueText(const TPPPDevice& ADevice, const TRegisterKey& AKey) {
+  return AKey.Integer != nullptr ? IntToString(ADevice.*AKey.Integer) : ADevice.*AKey.Text;
+}
 
 bool TPPPDevice::ParseSectionName(std::u16string_view ASection, int32_t& AComNumber) {
   // "COM" must stand somewhere in the name; the number is read from the fourth
@@ -12,42 +44,24 @@ bool TPPPDevice::ParseSectionName(std::u16string_view ASection, int32_t& AComNum
   return TryStrToInt32(ASection.substr(3), AComNumber);
 }
 
-namespace {
-
-// The register keys of Section into Device, by the rule every read shares;
-// the first key missing (Device unchanged then), or null.
-const TRegisterKey* ReadKeys(const TIniSection& ASection, TPPPDevice& ADevice) {
-  TPPPDevice read = ADevice;
-  TRegisterKeySet seen = 0;
-  for (const TIniEntry& entry : ASection.Entries()) {
-    if (const TRegisterKey* key = FindRegisterKey(entry.Key)) {
-      seen |= KeyBit(*key);
-      TakeRegisterValue(read, *key, entry.Value, entry.HasValue);
-    }
-  }
-  const TRegisterKey* missing = FirstMissingKey(seen);
-  if (missing == nullptr) ADevice = std::move(read);
-  return missing;
-}
-
-}  // namespace
-
-bool TPPPDevice::ReadFromSection(const TIniFile& AF, const String& ASection) {
-  try {
-    if (!ParseSectionName(ASection, ComNumber)) return false;
-    const TIniSection* section = AF.FindSection(ASection);
-    return section != nullptr && ReadKeys(*section, *this) == nullptr;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool TPPPDevice::ReadFromSection(const TIniSection& ASection, TSectionSkip* ARefusal) {
+bool TPPPDevice::ReadFromSection(const TRegisterLines& ASection, TSectionSkip* ARefusal, TRegisterKeySet* ADefaulted) {
   try {
     const TRegisterKey* missing = nullptr;
-    if (ParseSectionName(ASection.Name(), ComNumber)) {
-      missing = ReadKeys(ASection, *this);
-      if (missing == nullptr) return true;
+    if (ParseSectionName(ASection.Name, ComNumber)) {
+      for (const TRegisterKey& key : kRegisterKeys)
+        if (missing == nullptr && ASection.Keys[&key - kRegisterKeys].Key.empty()) missing = &key;
+      if (missing == nullptr) {
+        // Filled aside, so that a failure halfway leaves the record as it was.
+        TPPPDevice read = *this;
+        TRegisterKeySet defaulted = 0;
+        for (const TRegisterKey& key : kRegisterKeys) {
+          const TKeyLine& line = ASection.Keys[&key - kRegisterKeys];
+          if (TakeRegisterValue(read, key, line.Value, line.HasValue)) defaulted |= 1u << (&key - kRegisterKeys);
+        }
+        *this = std::move(read);
+        if (ADefaulted != nullptr) *ADefaulted = defaulted;
+        return true;
+      }
     }
     if (ARefusal != nullptr) {
       ARefusal->Reason = missing != nullptr ? TSkipReason::MissingKey : TSkipReason::NotRegisterSection;
@@ -58,6 +72,30 @@ bool TPPPDevice::ReadFromSection(const TIniSection& ASection, TSectionSkip* ARef
   } catch (...) {
     return false;
   }
+}
+
+namespace {
+
+// The last line of each register key of Section (none when null).
+TRegisterLines RegisterLines(std::u16string_view AName, const TIniSection* ASection) {
+  TRegisterLines lines;
+  lines.Name = AName;
+  if (ASection == nullptr) return lines;
+  for (const TIniEntry& entry : ASection->Entries())
+    if (const TRegisterKey* key = FindRegisterKey(entry.Key))
+      lines.Keys[key - kRegisterKeys] = {entry.Key, entry.Value, entry.HasValue};
+  return lines;
+}
+
+}  // namespace
+
+// A section that is not there lacks every key.
+bool TPPPDevice::ReadFromSection(const TIniFile& AF, const String& ASection) {
+  return ReadFromSection(RegisterLines(ASection, AF.FindSection(ASection)));
+}
+
+bool TPPPDevice::ReadFromSection(const TIniSection& ASection, TSectionSkip* ARefusal) {
+  return ReadFromSection(RegisterLines(ASection.Name(), &ASection), ARefusal);
 }
 
 void TPPPDevice::SaveToSection(TIniFile& AF, const String& ASection) const {
@@ -71,9 +109,9 @@ void TPPPDevice::SaveToSection(TIniFile& AF, const String& ASection) const {
 
 namespace {
 
-// A JSON string with exactly the eight two-character escapes; every other
-// character, control characters included, goes out as it is.
-void AppendJsonString(String& AOut, const String& AText) {
+// A JSON string with exactly the eight two-character escapes ("/" escaped
+// too); every other character, control characters included, goes out as it is.
+void AppendJsonStringShortEscapes(String& AOut, const String& AText) {
   AOut += u'"';
   for (char16_t c : AText) {
     switch (c) {
@@ -120,13 +158,13 @@ std::string TPPPDevice::ToJsonString() const {
   json += u",\"socks_port\":";
   json += IntToString(SocksPort);
   json += u"},\"transport\":{\"type\":\"serial\",\"path\":";
-  AppendJsonString(json, u"COM" + IntToString(ComNumber));
+  AppendJsonStringShortEscapes(json, u"COM" + IntToString(ComNumber));
   json += u"},\"ppp\":{\"our_ip\":";
-  AppendJsonString(json, IPKKT);
+  AppendJsonStringShortEscapes(json, IPKKT);
   json += u",\"peer_ip\":";
-  AppendJsonString(json, IP);
+  AppendJsonStringShortEscapes(json, IP);
   json += u",\"peer_dns\":";
-  AppendJsonString(json, DNS);
+  AppendJsonStringShortEscapes(json, DNS);
   json += u"}}";
   return platform::ToAnsi(json);
 }

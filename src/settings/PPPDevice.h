@@ -1,11 +1,80 @@
 #pragma once
-// One cash register on a serial port: the unit of the settings.
+// One cash register on a serial port, the unit of the settings: its six keys,
+// the values it takes when none is given, and how a register section of the
+// settings file becomes its record (ReadFromSection, which every read of a
+// register runs: the service's, the configuring program's, the reference).
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/text.h"
-#include "settings/SectionSkip.h"
+
+namespace register_key {
+inline constexpr char16_t kTcpPort[] = u"TCPPort";
+inline constexpr char16_t kTcpPortKkt[] = u"TCPPortKKT";
+inline constexpr char16_t kSocksPort[] = u"SocksPort";
+inline constexpr char16_t kIp[] = u"IP";
+inline constexpr char16_t kIpkkt[] = u"IPKKT";
+inline constexpr char16_t kDns[] = u"DNS";
+// All six, in the order a read checks that they are present.
+inline constexpr const char16_t* kAll[6] = {kTcpPort, kTcpPortKkt, kSocksPort, kIp, kIpkkt, kDns};
+}  // namespace register_key
+
+// Taken by a read for a value that does not convert or a key line without
+// "=" (IP and IPKKT: the empty text), and by AddAuto for what it is not given.
+namespace register_default {
+inline constexpr int32_t kTcpPort = 7777;
+inline constexpr int32_t kTcpPortKkt = 7778;
+inline constexpr int32_t kSocksPort = 1080;
+inline constexpr char16_t kDns[] = u"8.8.8.8";
+}  // namespace register_default
+
+// Where AddAuto looks for a free forwarding port and a free address pair.
+namespace register_limit {
+inline constexpr int32_t kHighestTcpPort = 65535;
+inline constexpr char16_t kAddressPrefix[] = u"192.168.1.";  // the host number follows
+inline constexpr int32_t kLowestHost = 1;
+inline constexpr int32_t kHighestHost = 255;
+}  // namespace register_limit
+
+// Why a section of the settings file did not enter the register list: the
+// record's own refusals first, then the collisions in the order of the tests.
+enum class TSkipReason {
+  NotRegisterSection,  // the name is not "COM" followed by a number
+  MissingKey,          // a register key is missing (Key)
+  ComNumberUsed,       // the COM number is taken (OtherSection)
+  TCPPortUsed,         // the TCP port is taken (OtherSection)
+  IPUsedAsIP,          // IP equals another register's IP
+  IPKKTUsedAsIPKKT,    // IPKKT equals another register's IPKKT
+  IPKKTUsedAsIP,       // IPKKT equals another register's IP
+  IPUsedAsIPKKT,       // IP equals another register's IPKKT
+  IPEqualsIPKKT,       // the register's IP equals its own IPKKT
+};
+
+struct TSectionSkip {
+  TSkipReason Reason = TSkipReason::NotRegisterSection;
+  String Key;           // MissingKey: the first register key not found
+  String OtherSection;  // a value already used: the section that holds it
+};
+
+// A register key's last line in a section: the key as written (empty when
+// the section has no line of it) and what follows its "=".
+struct TKeyLine {
+  std::u16string_view Key;
+  std::u16string_view Value;
+  bool HasValue = false;
+};
+
+// What ReadFromSection reads of a section: its name as first written and the
+// last line of each register key, in the order of kRegisterKeys. The texts
+// belong to whoever read the lines.
+struct TRegisterLines {
+  std::u16string_view Name;
+  TKeyLine Keys[6];
+};
+
+// A set of register keys, one bit per key of kRegisterKeys.
+using TRegisterKeySet = uint8_t;
 
 class TIniFile;
 class TIniSection;
@@ -20,11 +89,15 @@ struct TPPPDevice {
   String DNS;
 
   // True when Section is a register section ("COM" + number, all six keys)
-  // and the record was filled from it. Never raises.
+  // and the record was filled from it; else only ComNumber may have changed,
+  // and Refusal (when not null) says why: NotRegisterSection, or MissingKey
+  // with the first register key missing. Defaulted (when not null): the keys
+  // whose line gave no value as written. Never raises.
+  bool ReadFromSection(const TRegisterLines& ASection, TSectionSkip* ARefusal = nullptr,
+                       TRegisterKeySet* ADefaulted = nullptr);
+  // The same for a section of the INI object, found by that name.
   bool ReadFromSection(const TIniFile& AF, const String& ASection);
   // The same for a section already found, by the name it was first written with.
-  // On false, Refusal (when not null) says why: NotRegisterSection, or
-  // MissingKey with the first register key missing.
   bool ReadFromSection(const TIniSection& ASection, TSectionSkip* ARefusal = nullptr);
   // Writes the six register keys into Section.
   void SaveToSection(TIniFile& AF, const String& ASection) const;
@@ -40,3 +113,23 @@ struct TPPPDevice {
   }
   bool operator!=(const TPPPDevice& AO) const { return !(*this == AO); }
 };
+
+// A register key: its name, the field it fills and the value taken when the
+// line has no "=" or its text is no integer.
+struct TRegisterKey {
+  const char16_t* Name;
+  int32_t TPPPDevice::*Integer;  // null for a text key
+  String TPPPDevice::*Text;      // null for an integer key
+  int32_t IntegerDefault;
+  const char16_t* TextDefault;
+};
+
+// The six keys, in the order a read checks that they are present.
+extern const TRegisterKey kRegisterKeys[6];
+
+// The register key named Key, letter case aside, or null.
+const TRegisterKey* FindRegisterKey(std::u16string_view AKey);
+// Puts a key line's value into the record; true when the key's default was taken.
+bool TakeRegisterValue(TPPPDevice& ADevice, const TRegisterKey& AKey, std::u16string_view AValue, bool AHasValue);
+// The field's value as a save writes it.
+String RegisterValueText(const TPPPDevice& ADevice, const TRegisterKey& AKey);

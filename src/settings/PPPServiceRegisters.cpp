@@ -5,7 +5,7 @@
 #include "platform/service_paths.h"
 #include "settings/PPPServiceSettings.h"
 #include "settings/RegisterHolders.h"
-#include "settings/RegisterKeys.h"
+#include "settings/PPPDevice.h"
 #include "settings/RegisterRefusal.h"
 #include "settings/ServiceManager.h"
 

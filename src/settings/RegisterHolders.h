@@ -3,13 +3,14 @@
 // address: the lookups behind every collision check, of the read as of a
 // registration. Indexed, so that a large file does not cost the square of its
 // length; each lookup gives the first register in list order that holds it.
+// Then the read's collision tests, in their order.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/text.h"
+#include "settings/IniSyntax.h"
 #include "settings/PPPDevice.h"
-#include "settings/PositionIndex.h"
 
 class TRegisterHolders {
  public:
@@ -43,3 +44,13 @@ class TRegisterHolders {
   mutable TPositionIndex FSocksPorts;
   mutable bool FSocksPortsBuilt = false;
 };
+
+// A register that shares a COM number, a TCP port or an address with one
+// accepted before it is skipped, and the earlier one wins.
+struct TReadCollision {
+  TSkipReason Reason = TSkipReason::NotRegisterSection;
+  uint32_t Holder = TRegisterHolders::kNone;  // position of the register holding the value, if any
+};
+
+// True when Device collides with the registers of Holders; Found says with what.
+bool FindReadCollision(const TPPPDevice& ADevice, const TRegisterHolders& AHolders, TReadCollision& AFound);

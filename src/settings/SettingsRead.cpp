@@ -1,18 +1,20 @@
-// The service's read of its settings file: the bytes in pieces, the lines by
-// the rules of TIniReader, the values by the rules of RegisterValues and
-// ServiceValues, then each register section checked against those accepted
-// before it. Nothing of the file is held whole.
+// The service's read of its settings file, in the order its rules apply: the
+// bytes in pieces become lines (TextLines), the lines sections and key lines
+// (IniSyntax), of which the read keeps the last line of each key it knows.
+// Then the settings section's values (ServiceValues), and in file order each
+// register section through TPPPDevice::ReadFromSection, checked against the
+// registers accepted before it (RegisterHolders). Nothing of the file is held
+// whole.
+#include <array>
 #include <iterator>
 #include <optional>
 #include <string>
 
 #include "platform/file_chunks.h"
-#include "settings/ByteSource.h"
-#include "settings/GatheredSections.h"
-#include "settings/IniReader.h"
+#include "settings/IniSyntax.h"
 #include "settings/PPPServiceSettings.h"
-#include "settings/ReadCollision.h"
 #include "settings/RegisterHolders.h"
+#include "settings/ServiceValues.h"
 #include "settings/SettingsReadObserver.h"
 #include "settings/TextLines.h"
 
@@ -32,9 +34,99 @@ class TFileSource : public TByteSource {
   platform::TFileChunks& FFile;
 };
 
-void Gather(TByteSource& ASource, size_t AChunkSize, TGatheredSections& AGathered) {
+// A key's last line in its section, kept in the read's text store: the key as
+// written, then the value.
+struct TKeptLine {
+  size_t At = 0;
+  uint32_t KeySize = 0;  // 0: the section has no line of this key
+  uint32_t ValueSize = 0;
+  bool HasValue = false;
+};
+
+using TKeySet = uint8_t;  // one bit per key of kRegisterKeys or of kServiceKeys
+using TRegisterKept = std::array<TKeptLine, std::size(kRegisterKeys)>;
+using TSettingsKept = std::array<TKeptLine, std::size(kServiceKeys)>;
+
+// What the read keeps of the lines: the section table, and of the register
+// sections and the settings section the last line of each of their keys (a
+// section name that stands again continues the earlier section).
+class TGathered : public TIniSink {
+ public:
+  enum class TKind : uint8_t { Register, Settings, Other };
+  struct TSection {
+    TKind Kind = TKind::Other;
+    uint32_t Register = 0;  // Register: its lines in Registers
+  };
+
+  // Sizes the lists for a file of that many bytes, so that they do not grow
+  // (each growth takes fresh memory and copies); a wrong guess costs only that.
+  void Expect(size_t AFileSize) {
+    // A register section with its six keys takes about a hundred bytes; past
+    // some thousands the lists grow as usual.
+    const size_t sections = std::min<size_t>(AFileSize / 100 + 1, 1u << 16);
+    Table.Reserve(sections);
+    Sections.reserve(sections);
+    Registers.reserve(sections);
+  }
+
+  void SectionAdded(uint32_t AIndex) override {
+    TSection added;
+    int32_t comNumber = 0;
+    if (TPPPDevice::ParseSectionName(Table.Name(AIndex), comNumber)) {
+      added.Kind = TKind::Register;
+      added.Register = static_cast<uint32_t>(Registers.size());
+      Registers.emplace_back();
+    } else if (SameTextFolded(Table.Name(AIndex), settings_key::kSection)) {
+      added.Kind = TKind::Settings;
+    }
+    Sections.push_back(added);
+  }
+
+  void Entry(uint32_t AIndex, const TIniLine& ALine) override {
+    const TSection& section = Sections[AIndex];
+    if (section.Kind == TKind::Register) {
+      if (const TRegisterKey* key = FindRegisterKey(ALine.Name))
+        Keep(Registers[section.Register][key - kRegisterKeys], ALine);
+    } else if (section.Kind == TKind::Settings) {
+      if (const TServiceKey* key = FindServiceKey(ALine.Name)) Keep(Settings[key - kServiceKeys], ALine);
+    }
+  }
+
+  TKeyLine Line(const TKeptLine& AKept) const {
+    if (AKept.KeySize == 0) return {};
+    const std::u16string_view text(FText);
+    return {text.substr(AKept.At, AKept.KeySize), text.substr(AKept.At + AKept.KeySize, AKept.ValueSize),
+            AKept.HasValue};
+  }
+
+  TRegisterLines Lines(uint32_t ASection) const {
+    TRegisterLines lines;
+    lines.Name = Table.Name(ASection);
+    if (Sections[ASection].Kind != TKind::Register) return lines;
+    const TRegisterKept& kept = Registers[Sections[ASection].Register];
+    for (size_t key = 0; key < kept.size(); ++key) lines.Keys[key] = Line(kept[key]);
+    return lines;
+  }
+
+  TSectionTable Table;
+  std::vector<TSection> Sections;  // in the table's order
+  std::vector<TRegisterKept> Registers;
+  TSettingsKept Settings;
+
+ private:
+  void Keep(TKeptLine& AKept, const TIniLine& ALine) {
+    AKept = {FText.size(), static_cast<uint32_t>(ALine.Name.size()), static_cast<uint32_t>(ALine.Value.size()),
+             ALine.HasValue};
+    FText.append(ALine.Name);
+    FText.append(ALine.Value);
+  }
+
+  String FText;  // the kept lines one after another
+};
+
+void Gather(TByteSource& ASource, size_t AChunkSize, TGathered& AGathered) {
   AGathered.Expect(ASource.SizeHint());
-  TIniReader reader(AGathered.Table(), AGathered);
+  TIniReader reader(AGathered.Table, AGathered);
   TTextLines lines(reader);
   char chunk[kChunkSize];
   const size_t piece = AChunkSize == 0 ? 1 : AChunkSize < kChunkSize ? AChunkSize : kChunkSize;
@@ -42,17 +134,16 @@ void Gather(TByteSource& ASource, size_t AChunkSize, TGatheredSections& AGathere
   lines.Finish();
 }
 
-// Why a section is no register: its name, or the first register key missing.
-bool Refused(const TGatheredSections::TSection& ASection, TSectionSkip& ARefusal) {
-  if (ASection.Kind != TGatheredSections::TKind::Register) {
-    ARefusal.Reason = TSkipReason::NotRegisterSection;
-    return true;
+// The settings section's values, each from its key's last line; the keys
+// whose value was not taken as written.
+TKeySet TakeServiceValues(const TGathered& AGathered, TServiceValues& AValues) {
+  TKeySet defaulted = 0;
+  for (size_t key = 0; key < AGathered.Settings.size(); ++key) {
+    const TKeyLine line = AGathered.Line(AGathered.Settings[key]);
+    if (!line.Key.empty() && TakeServiceValue(AValues, kServiceKeys[key], line.Value, line.HasValue))
+      defaulted |= 1u << key;
   }
-  const TRegisterKey* missing = FirstMissingKey(ASection.Present);
-  if (missing == nullptr) return false;
-  ARefusal.Reason = TSkipReason::MissingKey;
-  ARefusal.Key = missing->Name;
-  return true;
+  return defaulted;
 }
 
 // Tells an observer, section by section, what became of it: the verdict, then
@@ -60,68 +151,71 @@ bool Refused(const TGatheredSections::TSection& ASection, TSectionSkip& ARefusal
 // values taken as their defaults).
 class TVerdicts {
  public:
-  TVerdicts(const TGatheredSections& AGathered, TSettingsReadObserver& AObserver)
-      : FGathered(AGathered), FObserver(AObserver) {}
+  TVerdicts(const TGathered& AGathered, TKeySet ASettingsDefaulted, TSettingsReadObserver& AObserver)
+      : FGathered(AGathered), FSettingsDefaulted(ASettingsDefaulted), FObserver(AObserver) {}
 
-  void Accepted(uint32_t ASection, const TPPPDevice& ADevice) {
+  void Accepted(uint32_t ASection, const TPPPDevice& ADevice, const TRegisterLines& ALines, TKeySet ADefaulted) {
     FHolders.push_back(ASection);
     FObserver.SectionAccepted(Name(ASection), ADevice);
-    Warn(ASection, true);
+    Warn(ASection, ALines.Keys, ADefaulted);
   }
-  void Skipped(uint32_t ASection, TSectionSkip ASkip, uint32_t AHolder) {
+  // Defaulted: of a section read as a register; none for one refused by its
+  // name or a missing key.
+  void Skipped(uint32_t ASection, TSectionSkip ASkip, uint32_t AHolder, const TRegisterLines& ALines,
+               TKeySet ADefaulted) {
     if (AHolder < FHolders.size()) ASkip.OtherSection = Name(FHolders[AHolder]);
     FObserver.SectionSkipped(Name(ASection), ASkip);
-    // A section refused by its name or a missing key was not read as a register.
-    Warn(ASection, ASkip.Reason != TSkipReason::NotRegisterSection && ASkip.Reason != TSkipReason::MissingKey);
+    if (FGathered.Sections[ASection].Kind != TGathered::TKind::Settings) return Warn(ASection, ALines.Keys, ADefaulted);
+    TKeyLine lines[std::size(kServiceKeys)];
+    for (size_t key = 0; key < std::size(lines); ++key) lines[key] = FGathered.Line(FGathered.Settings[key]);
+    Warn(ASection, lines, FSettingsDefaulted);
   }
 
  private:
-  const String& Name(uint32_t ASection) const { return FGathered.Table().Name(ASection); }
-  void Warn(uint32_t ASection, bool AReadAsRegister) {
-    const uint32_t occurrences = FGathered.Table().Occurrences(ASection);
+  const String& Name(uint32_t ASection) const { return FGathered.Table.Name(ASection); }
+  template <size_t Count>
+  void Warn(uint32_t ASection, const TKeyLine (&ALines)[Count], TKeySet ADefaulted) {
+    const uint32_t occurrences = FGathered.Table.Occurrences(ASection);
     if (occurrences > 1) FObserver.SectionRepeated(Name(ASection), occurrences);
-    size_t keys = 0;
-    if (AReadAsRegister)
-      keys = std::size(kRegisterKeys);
-    else if (FGathered.Sections()[ASection].Kind == TGatheredSections::TKind::Settings)
-      keys = std::size(kServiceKeys);
-    for (size_t key = 0; key < keys; ++key)
-      if (const TDefaultedValue* value = FGathered.Defaulted(ASection, key))
-        FObserver.ValueDefaulted(Name(ASection), value->Key, value->Text, value->HasValue);
+    for (size_t key = 0; key < Count; ++key)
+      if (ADefaulted & (1u << key))
+        FObserver.ValueDefaulted(Name(ASection), String(ALines[key].Key), String(ALines[key].Value),
+                                 ALines[key].HasValue);
   }
 
-  const TGatheredSections& FGathered;
+  const TGathered& FGathered;
+  TKeySet FSettingsDefaulted;
   TSettingsReadObserver& FObserver;
   std::vector<uint32_t> FHolders;  // the section of each accepted register
 };
 
-// The register sections that pass, in file order. The accepted records move
-// to the front of the gathered ones, which then become the list: no record
-// is copied.
-std::vector<TPPPDevice> Accept(TGatheredSections& AGathered, TSettingsReadObserver* AObserver) {
-  std::vector<TPPPDevice>& devices = AGathered.Devices();
-  TRegisterHolders holders(devices, devices.size());
+// Every section in file order: read by ReadFromSection, then checked against
+// the registers accepted before it; those that pass, in that order.
+std::vector<TPPPDevice> Accept(const TGathered& AGathered, TKeySet ASettingsDefaulted,
+                               TSettingsReadObserver* AObserver) {
+  std::vector<TPPPDevice> devices;
+  devices.reserve(AGathered.Registers.size());
+  TRegisterHolders holders(devices, AGathered.Registers.size());
   std::optional<TVerdicts> verdicts;
-  if (AObserver != nullptr) verdicts.emplace(AGathered, *AObserver);
-  uint32_t accepted = 0;
-  for (uint32_t s = 0; s < AGathered.Sections().size(); ++s) {
-    const TGatheredSections::TSection& section = AGathered.Sections()[s];
+  if (AObserver != nullptr) verdicts.emplace(AGathered, ASettingsDefaulted, *AObserver);
+  for (uint32_t s = 0; s < AGathered.Sections.size(); ++s) {
+    const TRegisterLines lines = AGathered.Lines(s);
+    TPPPDevice device;
     TSectionSkip refusal;
+    TRegisterKeySet defaulted = 0;
     TReadCollision collision;
-    if (Refused(section, refusal)) {
-      if (verdicts) verdicts->Skipped(s, refusal, TRegisterHolders::kNone);
-    } else if (FindReadCollision(devices[section.Device], holders, collision)) {
+    if (!device.ReadFromSection(lines, &refusal, &defaulted)) {
+      if (verdicts) verdicts->Skipped(s, refusal, TRegisterHolders::kNone, lines, 0);
+    } else if (FindReadCollision(device, holders, collision)) {
       refusal.Reason = collision.Reason;
-      if (verdicts) verdicts->Skipped(s, refusal, collision.Holder);
+      if (verdicts) verdicts->Skipped(s, refusal, collision.Holder, lines, defaulted);
     } else {
-      if (section.Device != accepted) devices[accepted] = std::move(devices[section.Device]);
+      devices.push_back(std::move(device));
       holders.AddNext();
-      if (verdicts) verdicts->Accepted(s, devices[accepted]);
-      ++accepted;
+      if (verdicts) verdicts->Accepted(s, devices.back(), lines, defaulted);
     }
   }
-  devices.resize(accepted);
-  return std::move(devices);
+  return devices;
 }
 
 }  // namespace
@@ -139,9 +233,10 @@ void TPPPServiceSettings::ReadFromSource(TByteSource* ASource, size_t AChunkSize
   FDevices.clear();
   // The storage of a read is its own and goes with it: the service and the
   // configuring program read once per process.
-  TGatheredSections gathered(AObserver != nullptr);
+  TGathered gathered;
   if (ASource != nullptr) Gather(*ASource, AChunkSize, gathered);
-  TServiceValues& values = gathered.Values();
+  TServiceValues values;
+  const TKeySet defaulted = TakeServiceValues(gathered, values);
   FLog = values.Log;
   FLogFile = std::move(values.LogFile);
   FAddFirewallRule = values.AddFirewallRule;
@@ -149,5 +244,5 @@ void TPPPServiceSettings::ReadFromSource(TByteSource* ASource, size_t AChunkSize
   FLogMaxFiles = values.LogMaxFiles;
   FRetryMaxSeconds = values.RetryMaxSeconds;
   FErrorWindowSeconds = values.ErrorWindowSeconds;
-  FDevices = Accept(gathered, AObserver);
+  FDevices = Accept(gathered, defaulted, AObserver);
 }

@@ -3,7 +3,6 @@
 // what became of each section: the basis of the configuring program's check.
 #include "platform/text.h"
 #include "settings/PPPDevice.h"
-#include "settings/SectionSkip.h"
 
 class TSettingsReadObserver {
  public:

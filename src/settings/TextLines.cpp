@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
-#include "settings/IniLine.h"
-
 namespace {
 
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
 // The longest byte-order mark; fewer bytes are enough only at the end.
 const size_t kLongestMark = 3;
+
+bool StartsWith(const std::string& ABytes, const char* AMark, size_t ASize) {
+  return ABytes.size() >= ASize && ABytes.compare(0, ASize, AMark, ASize) == 0;
+}
 
 size_t MarkSize(TTextEncoding AEncoding) {
   switch (AEncoding) {
@@ -22,26 +25,91 @@ size_t MarkSize(TTextEncoding AEncoding) {
   return 0;
 }
 
-bool IsBreakByte(char AC) { return AC == '\r' || AC == '\n'; }
+bool IsBreak(char16_t AC) { return AC == u'\r' || AC == u'\n'; }
 
-// Widens ASCII bytes, one code unit each; false when a byte is not ASCII.
-bool WidenAscii(const std::string& ABytes, String& AOut) {
-  AOut.resize(ABytes.size());
+// Widens bytes from First on, one code unit each; false (and Out unspecified)
+// when a byte is not ASCII. Every ANSI code page, like UTF-8, keeps ASCII as
+// it is, so the common file needs no conversion.
+bool WidenAscii(const std::string& ABytes, size_t AFirst, String& AOut) {
+  const size_t n = ABytes.size() > AFirst ? ABytes.size() - AFirst : 0;
+  AOut.resize(n);
+  const auto* in = reinterpret_cast<const unsigned char*>(ABytes.data()) + (n > 0 ? AFirst : 0);
+  char16_t* to = &AOut[0];
   unsigned char any = 0;
-  for (size_t i = 0; i < ABytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(ABytes[i]);
-    any |= c;
-    AOut[i] = c;
+  for (size_t i = 0; i < n; ++i) {
+    any |= in[i];
+    to[i] = in[i];
   }
   return any < 0x80;
 }
 
+void DecodeUtf16(const std::string& ABytes, bool ABigEndian, String& AOut) {
+  const size_t units = ABytes.size() >= 2 ? (ABytes.size() - 2) / 2 : 0;
+  AOut.resize(units);
+  for (size_t i = 0; i < units; ++i) {
+    const auto b0 = static_cast<unsigned char>(ABytes[2 + 2 * i]);
+    const auto b1 = static_cast<unsigned char>(ABytes[3 + 2 * i]);
+    AOut[i] = static_cast<char16_t>(ABigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
+  }
+  if (ABytes.size() % 2 != 0) AOut.push_back(u'\uFFFD');  // a lone last byte
+}
+
+std::string EncodeUtf16(const String& AText, bool ABigEndian) {
+  std::string out;
+  out.reserve(2 + 2 * AText.size());
+  out += ABigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t c : AText) {
+    const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+    out.push_back(ABigEndian ? hi : lo);
+    out.push_back(ABigEndian ? lo : hi);
+  }
+  return out;
+}
+
 }  // namespace
+
+TTextEncoding DetectEncoding(const std::string& ABytes) {
+  if (StartsWith(ABytes, kUtf8Mark, 3)) return TTextEncoding::Utf8;
+  if (StartsWith(ABytes, "\xFF\xFE", 2)) return TTextEncoding::Utf16LE;
+  if (StartsWith(ABytes, "\xFE\xFF", 2)) return TTextEncoding::Utf16BE;
+  return TTextEncoding::Ansi;
+}
+
+String DecodeText(const std::string& ABytes, TTextEncoding AEncoding) {
+  String text;
+  switch (AEncoding) {
+    case TTextEncoding::Utf8:
+      if (!WidenAscii(ABytes, 3, text)) text = Utf8ToUtf16(ABytes.size() >= 3 ? ABytes.substr(3) : std::string());
+      break;
+    case TTextEncoding::Utf16LE:
+    case TTextEncoding::Utf16BE:
+      DecodeUtf16(ABytes, AEncoding == TTextEncoding::Utf16BE, text);
+      break;
+    case TTextEncoding::Ansi:
+      if (!WidenAscii(ABytes, 0, text)) text = platform::FromAnsi(ABytes);
+      break;
+  }
+  return text;
+}
+
+std::string EncodeText(const String& AText, TTextEncoding AEncoding) {
+  switch (AEncoding) {
+    case TTextEncoding::Utf8:
+      return kUtf8Mark + Utf16ToUtf8(AText);
+    case TTextEncoding::Utf16LE:
+      return EncodeUtf16(AText, false);
+    case TTextEncoding::Utf16BE:
+      return EncodeUtf16(AText, true);
+    case TTextEncoding::Ansi:
+      break;
+  }
+  return platform::ToAnsi(AText);
+}
 
 void SplitLines(std::u16string_view AText, TLineSink& ASink) {
   size_t start = 0;
   for (size_t i = 0; i < AText.size(); ++i) {
-    if (!IsIniLineBreak(AText[i])) continue;
+    if (!IsBreak(AText[i])) continue;
     ASink.Line(AText.substr(start, i - start));
     start = i + 1;
   }
@@ -91,7 +159,7 @@ void TTextLines::FeedBytes(const char* AData, size_t ASize) {
   const char* end = AData + ASize;
   while (AData < end) {
     const char* stop = AData;
-    while (stop < end && !IsBreakByte(*stop)) ++stop;
+    while (stop < end && !IsBreak(static_cast<unsigned char>(*stop))) ++stop;
     FBytes.append(AData, stop);
     if (stop == end) return;
     EndByteLine();
@@ -100,7 +168,7 @@ void TTextLines::FeedBytes(const char* AData, size_t ASize) {
 }
 
 void TTextLines::EndByteLine() {
-  if (!WidenAscii(FBytes, FLine))
+  if (!WidenAscii(FBytes, 0, FLine))
     FLine = FEncoding == TTextEncoding::Utf8 ? Utf8ToUtf16(FBytes) : platform::FromAnsi(FBytes);
   FBytes.clear();
   EndLine();
@@ -116,7 +184,7 @@ void TTextLines::FeedUtf16(const char* AData, size_t ASize) {
     }
     const auto unit = static_cast<char16_t>(bigEndian ? (FOddByte << 8) | byte : (byte << 8) | FOddByte);
     FOddByte = -1;
-    if (unit == u'\r' || unit == u'\n')
+    if (IsBreak(unit))
       EndLine();
     else
       FLine.push_back(unit);

@@ -1,13 +1,34 @@
 #pragma once
-// The lines of a settings file from its bytes handed over piece by piece, in
-// any pieces: the encoding is told by the first bytes as DetectEncoding does,
-// and each line is decoded as the whole file would have been, into one buffer
-// reused from line to line.
+// From a settings file's bytes to its lines: where the bytes come from, the
+// encoding told by the byte-order mark alone (a file without one is text in
+// the active ANSI code page, UTF-8 without a mark too), and the lines cut from
+// bytes handed over in any pieces, each decoded as the whole file would be.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "platform/text.h"
-#include "settings/TextEncoding.h"
+
+// Where a streaming read takes its bytes from: a file, or memory in a test.
+class TByteSource {
+ public:
+  virtual ~TByteSource() = default;
+  // Up to Size next bytes into Buffer; 0 at the end.
+  virtual size_t Read(char* ABuffer, size_t ASize) = 0;
+  // The number of bytes expected in all, when known, else 0: only a guess
+  // for sizing lists, never a limit.
+  virtual size_t SizeHint() const { return 0; }
+};
+
+enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+// The encoding that the file's first bytes announce.
+TTextEncoding DetectEncoding(const std::string& ABytes);
+// The text of a file's bytes, without the mark. Never fails: bytes that do not
+// decode become U+FFFD (or what the code page makes of them).
+String DecodeText(const std::string& ABytes, TTextEncoding AEncoding);
+// The bytes of a file in Encoding, starting with its mark (none for ANSI).
+std::string EncodeText(const String& AText, TTextEncoding AEncoding);
 
 class TLineSink {
  public:
@@ -16,9 +37,11 @@ class TLineSink {
   virtual void Line(std::u16string_view AText) = 0;
 };
 
-// The lines of an already decoded text, broken as TTextLines breaks them.
+// The lines of an already decoded text, broken as TTextLines breaks them:
+// every CR and every LF ends a line.
 void SplitLines(std::u16string_view AText, TLineSink& ASink);
 
+// The lines of a file's bytes, into one buffer reused from line to line.
 class TTextLines {
  public:
   explicit TTextLines(TLineSink& ASink) : FSink(ASink) {}

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "settings/CaseFold.h"
+#include "settings/IniSyntax.h"
 #include "settings/IniFile.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "settings/PPPServiceSettings.h"
 #include "settings/ReferenceRead.h"
-#include "settings/TextEncoding.h"
+#include "settings/TextLines.h"
 #include "support/ReadComparison.h"
 #include "support/ScratchFolder.h"
 

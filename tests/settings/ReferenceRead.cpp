@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "settings/CaseFold.h"
+#include "settings/IniSyntax.h"
 #include "settings/IniFile.h"
-#include "settings/IntegerSyntax.h"
-#include "settings/RegisterKeys.h"
+#include "settings/PPPDevice.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "settings/ByteSource.h"
+#include "settings/TextLines.h"
 
 class TMemorySource : public TByteSource {
  public:

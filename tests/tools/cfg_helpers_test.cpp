@@ -10,7 +10,6 @@
 #include "CfgText.h"
 #include "settings/PPPDevice.h"
 #include "settings/PPPServiceSettings.h"
-#include "settings/RegisterKeys.h"
 #include "support/MemorySource.h"
 
 namespace {

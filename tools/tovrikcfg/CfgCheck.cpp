@@ -5,10 +5,9 @@
 
 #include "CfgEncodingNotes.h"
 #include "CfgNames.h"
-#include "settings/CaseFold.h"
+#include "settings/IniSyntax.h"
 #include "settings/IniFile.h"
-#include "settings/RegisterKeys.h"
-#include "settings/RegisterValues.h"
+#include "settings/PPPDevice.h"
 #include "settings/SettingsKeys.h"
 
 namespace {

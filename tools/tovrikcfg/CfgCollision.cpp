@@ -1,7 +1,7 @@
 #include "CfgCollision.h"
 
 #include "settings/RegisterRefusal.h"
-#include "settings/RegisterValues.h"
+#include "settings/PPPDevice.h"
 
 String CollisionOwner(const Exception& ARefusal) {
   const auto* refusal = dynamic_cast<const ERegisterRefusal*>(&ARefusal);

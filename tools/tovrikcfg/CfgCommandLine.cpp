@@ -3,8 +3,8 @@
 #include <set>
 
 #include "identity/ServiceIdentity.h"
-#include "settings/IntegerSyntax.h"
-#include "settings/RegisterKeys.h"
+#include "settings/IniSyntax.h"
+#include "settings/PPPDevice.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "CfgEncodingNotes.h"
 
-#include "settings/TextEncoding.h"
+#include "settings/TextLines.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "settings/CaseFold.h"
+#include "settings/IniSyntax.h"
 #include "settings/PPPDevice.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "platform/file_io.h"
 #include "platform/same_file_path.h"
 #include "settings/PPPServiceSettings.h"
-#include "settings/RegisterKeys.h"
+#include "settings/PPPDevice.h"
 
 namespace {
 

@@ -3,9 +3,8 @@
 #include "CfgNames.h"
 #include "CfgText.h"
 #include "JsonText.h"
-#include "settings/CaseFold.h"
-#include "settings/IntegerSyntax.h"
-#include "settings/RegisterKeys.h"
+#include "settings/IniSyntax.h"
+#include "settings/PPPDevice.h"
 #include "settings/ServiceValues.h"
 #include "settings/SettingsKeys.h"
 

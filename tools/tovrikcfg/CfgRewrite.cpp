@@ -1,8 +1,8 @@
 #include "CfgRewrite.h"
 
-#include "settings/CaseFold.h"
+#include "settings/IniSyntax.h"
 #include "settings/IniFile.h"
-#include "settings/RegisterKeys.h"
+#include "settings/PPPDevice.h"
 #include "settings/SettingsKeys.h"
 
 namespace {

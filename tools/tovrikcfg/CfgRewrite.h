@@ -8,7 +8,7 @@
 
 #include "CfgReport.h"
 #include "platform/text.h"
-#include "settings/TextEncoding.h"
+#include "settings/TextLines.h"
 
 // The refusal for a value that would not come back from the file, or "".
 String CheckTextValue(const String& AOption, const String& AValue, TTextEncoding AEncoding);

@@ -8,7 +8,7 @@
 
 #include "LogLineReader.h"
 #include "diagnostics/LogTexts.h"
-#include "settings/IntegerSyntax.h"
+#include "settings/IniSyntax.h"
 
 namespace {
 

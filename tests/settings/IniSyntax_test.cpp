@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text.h"
-#include "settings/IntegerSyntax.h"
+#include "settings/IniSyntax.h"
 
 namespace {
 
