@@ -35,11 +35,11 @@ class TFileSource : public TByteSource {
 };
 
 // A key's last line in its section, kept in the read's text store: the key as
-// written, then the value.
+// written (only for an observer's warnings), then the value.
 struct TKeptLine {
   size_t At = 0;
-  uint32_t KeySize = 0;  // 0: the section has no line of this key
   uint32_t ValueSize = 0;
+  uint16_t KeySize = 0;  // 0: the section has no line of this key
   bool HasValue = false;
 };
 
@@ -57,6 +57,9 @@ class TGathered : public TIniSink {
     TKind Kind = TKind::Other;
     uint32_t Register = 0;  // Register: its lines in Registers
   };
+
+  // KeepKeys: keep each key as written, for an observer's warnings.
+  explicit TGathered(bool AKeepKeys) : FKeepKeys(AKeepKeys) {}
 
   // Sizes the lists for a file of that many bytes, so that they do not grow
   // (each growth takes fresh memory and copies); a wrong guess costs only that.
@@ -92,10 +95,12 @@ class TGathered : public TIniSink {
     }
   }
 
-  TKeyLine Line(const TKeptLine& AKept) const {
+  // A kept line; a key not kept as written reads as Name, its own spelling.
+  TKeyLine Line(const TKeptLine& AKept, const char16_t* AName) const {
     if (AKept.KeySize == 0) return {};
     const std::u16string_view text(FText);
-    return {text.substr(AKept.At, AKept.KeySize), text.substr(AKept.At + AKept.KeySize, AKept.ValueSize),
+    const size_t key = FKeepKeys ? AKept.KeySize : 0;
+    return {key != 0 ? text.substr(AKept.At, key) : AName, text.substr(AKept.At + key, AKept.ValueSize),
             AKept.HasValue};
   }
 
@@ -104,7 +109,7 @@ class TGathered : public TIniSink {
     lines.Name = Table.Name(ASection);
     if (Sections[ASection].Kind != TKind::Register) return lines;
     const TRegisterKept& kept = Registers[Sections[ASection].Register];
-    for (size_t key = 0; key < kept.size(); ++key) lines.Keys[key] = Line(kept[key]);
+    for (size_t key = 0; key < kept.size(); ++key) lines.Keys[key] = Line(kept[key], kRegisterKeys[key].Name);
     return lines;
   }
 
@@ -115,12 +120,14 @@ class TGathered : public TIniSink {
 
  private:
   void Keep(TKeptLine& AKept, const TIniLine& ALine) {
-    AKept = {FText.size(), static_cast<uint32_t>(ALine.Name.size()), static_cast<uint32_t>(ALine.Value.size()),
+    // A key found by its name is no longer than the longest key.
+    AKept = {FText.size(), static_cast<uint32_t>(ALine.Value.size()), static_cast<uint16_t>(ALine.Name.size()),
              ALine.HasValue};
-    FText.append(ALine.Name);
+    if (FKeepKeys) FText.append(ALine.Name);
     FText.append(ALine.Value);
   }
 
+  bool FKeepKeys;
   String FText;  // the kept lines one after another
 };
 
@@ -139,7 +146,7 @@ void Gather(TByteSource& ASource, size_t AChunkSize, TGathered& AGathered) {
 TKeySet TakeServiceValues(const TGathered& AGathered, TServiceValues& AValues) {
   TKeySet defaulted = 0;
   for (size_t key = 0; key < AGathered.Settings.size(); ++key) {
-    const TKeyLine line = AGathered.Line(AGathered.Settings[key]);
+    const TKeyLine line = AGathered.Line(AGathered.Settings[key], kServiceKeys[key].Name);
     if (!line.Key.empty() && TakeServiceValue(AValues, kServiceKeys[key], line.Value, line.HasValue))
       defaulted |= 1u << key;
   }
@@ -167,7 +174,8 @@ class TVerdicts {
     FObserver.SectionSkipped(Name(ASection), ASkip);
     if (FGathered.Sections[ASection].Kind != TGathered::TKind::Settings) return Warn(ASection, ALines.Keys, ADefaulted);
     TKeyLine lines[std::size(kServiceKeys)];
-    for (size_t key = 0; key < std::size(lines); ++key) lines[key] = FGathered.Line(FGathered.Settings[key]);
+    for (size_t key = 0; key < std::size(lines); ++key)
+      lines[key] = FGathered.Line(FGathered.Settings[key], kServiceKeys[key].Name);
     Warn(ASection, lines, FSettingsDefaulted);
   }
 
@@ -233,7 +241,7 @@ void TPPPServiceSettings::ReadFromSource(TByteSource* ASource, size_t AChunkSize
   FDevices.clear();
   // The storage of a read is its own and goes with it: the service and the
   // configuring program read once per process.
-  TGathered gathered;
+  TGathered gathered(AObserver != nullptr);
   if (ASource != nullptr) Gather(*ASource, AChunkSize, gathered);
   TServiceValues values;
   const TKeySet defaulted = TakeServiceValues(gathered, values);
