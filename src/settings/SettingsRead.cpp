@@ -70,6 +70,9 @@ class TGathered : public TIniSink {
     Table.Reserve(sections);
     Sections.reserve(sections);
     Registers.reserve(sections);
+    // The values take about a third of a register section's bytes, as many
+    // code units: half the bytes leaves room; the keys take as much again.
+    FText.reserve(FKeepKeys ? AFileSize : AFileSize / 2);
   }
 
   void SectionAdded(uint32_t AIndex) override {
