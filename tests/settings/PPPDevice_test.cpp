@@ -241,4 +241,95 @@ TEST(PPPDevice, RefusalReasonOfEachRefusal) {
   }
 }
 
+// The read of a section's kept lines, the one every other read goes through:
+// each key's line gives its value or the key's default, and the keys whose
+// default was taken are told; a refused section leaves the record and that
+// set as they were, but for the COM number of a register's name.
+TEST(PPPDevice, ReadFromKeptLines) {
+  struct TCase {
+    const char16_t* Name;
+    // The six lines in the order of the keys; null: no line of that key, "-": a line without "=".
+    const char16_t* Values[6];
+    bool Read;
+    TRegisterKeySet Defaulted;
+    TSkipReason Reason;
+    const char16_t* MissingKey;
+  };
+  const auto name = TSkipReason::NotRegisterSection, missing = TSkipReason::MissingKey;
+  const TCase cases[] = {
+      {u"COM3", {u"1", u"2", u"3", u"a", u"b", u"c"}, true, 0, name, u""},
+      {u"COM3", {u"x", u"2", u"3", u"a", u"b", u"c"}, true, 1, name, u""},
+      {u"COM3", {u"1", u"-", u"$", u"a", u"b", u"c"}, true, 2 | 4, name, u""},
+      {u"COM3", {u"1", u"2", u"3", u"-", u"b", u"-"}, true, 8 | 32, name, u""},
+      {u"COM3", {u"1", u"2", u"3", u"", u"", u""}, true, 0, name, u""},
+      {u"COM3", {u"-", u"-", u"-", u"-", u"-", u"-"}, true, 63, name, u""},
+      {u"COM3", {u"1", u"2", u"3", u"a", nullptr, u"c"}, false, 0, missing, u"IPKKT"},
+      {u"COM3", {nullptr, u"2", u"3", u"a", u"b", nullptr}, false, 0, missing, u"TCPPort"},
+      {u"COM3", {u"1", u"2", u"3", u"a", u"b", nullptr}, false, 0, missing, u"DNS"},
+      {u"settings", {u"1", u"2", u"3", u"a", u"b", u"c"}, false, 0, name, u""},
+      {u"COM3x", {u"1", u"2", u"3", u"a", u"b", u"c"}, false, 0, name, u""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Name) + " " + std::to_string(&c - cases));
+    TRegisterLines lines;
+    lines.Name = c.Name;
+    for (size_t key = 0; key < 6; ++key) {
+      if (c.Values[key] == nullptr) continue;
+      const bool hasValue = String(c.Values[key]) != u"-";
+      lines.Keys[key] = {register_key::kAll[key], hasValue ? c.Values[key] : u"", hasValue};
+    }
+    TPPPDevice d = Com3();
+    d.ComNumber = 99;
+    TSectionSkip refusal;
+    refusal.OtherSection = u"left over";
+    TRegisterKeySet defaulted = 0x80;
+    ASSERT_EQ(d.ReadFromSection(lines, &refusal, &defaulted), c.Read);
+    if (!c.Read) {
+      EXPECT_EQ(refusal.Reason, c.Reason);
+      EXPECT_EQ(Utf16ToUtf8(refusal.Key), Utf16ToUtf8(c.MissingKey));
+      EXPECT_EQ(refusal.OtherSection, u"");
+      EXPECT_EQ(defaulted, 0x80);
+      TPPPDevice expected = Com3();
+      expected.ComNumber = c.Reason == missing ? 3 : 99;
+      EXPECT_EQ(d, expected);
+      continue;
+    }
+    EXPECT_EQ(defaulted, c.Defaulted);
+    EXPECT_EQ(d.ComNumber, 3);
+    // A key whose default was taken has its default; any other its value.
+    for (size_t key = 0; key < 6; ++key) {
+      const TRegisterKey& k = kRegisterKeys[key];
+      const String expected = (c.Defaulted & (1u << key)) != 0
+                                  ? (k.Integer != nullptr ? IntToString(k.IntegerDefault) : String(k.TextDefault))
+                                  : String(c.Values[key]);
+      EXPECT_EQ(Utf16ToUtf8(RegisterValueText(d, k)), Utf16ToUtf8(expected)) << Utf16ToUtf8(k.Name);
+    }
+  }
+}
+
+// The INI object's sections go through the same read: a repeated key's last
+// line counts, and a section asked for by another spelling of its name is
+// read by the name asked for.
+TEST(PPPDevice, IniSectionsReadByTheirLastLines) {
+  TIniFile ini;
+  ini.LoadFromText(
+      u"[com7]\r\nTCPPort=1\r\nTCPPortKKT=2\r\nSocksPort=3\r\nIP=a\r\nIPKKT=b\r\nDNS=c\r\n"
+      u"[other]\r\n[COM7]\r\ntcpport=11\r\nIP\r\nDNS=d\r\nTCPPort=x\r\nTCPPortKKT=22\r\n");
+  TPPPDevice byName;
+  ASSERT_TRUE(byName.ReadFromSection(ini, u"COM7"));
+  EXPECT_EQ(byName.ComNumber, 7);
+  EXPECT_EQ(byName.TCPPort, 7777);  // "x", the last line
+  EXPECT_EQ(byName.TCPPortKKT, 22);
+  EXPECT_EQ(byName.SocksPort, 3);
+  EXPECT_EQ(byName.IP, u"");
+  EXPECT_EQ(byName.IPKKT, u"b");
+  EXPECT_EQ(byName.DNS, u"d");
+  // Found by its first spelling, the section is no register section.
+  TPPPDevice bySection;
+  TSectionSkip refusal;
+  EXPECT_FALSE(bySection.ReadFromSection(ini.Sections().front(), &refusal));
+  EXPECT_EQ(refusal.Reason, TSkipReason::NotRegisterSection);
+  EXPECT_FALSE(TPPPDevice().ReadFromSection(ini, u"COM8"));
+}
+
 }  // namespace
