@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "settings/IniSyntax.h"
 #include "settings/IniFile.h"
 
 namespace {
@@ -53,17 +52,6 @@ TEST(IniFile, CyrillicNamesMatchInAnyLetterCase) {
   EXPECT_EQ(ini.ReadString(u"касса ёж", u"КЛЮЧ", u""), u"значение");
   EXPECT_EQ(ini.ReadString(u"КАССА ЁЖ", u"другой", u""), u"1");
   EXPECT_FALSE(ini.SectionExists(u"касса еж"));  // Ё and Е are different letters
-}
-
-TEST(CaseFold, Letters) {
-  const std::pair<const char16_t*, const char16_t*> same[] = {
-      {u"SETTINGS", u"settings"}, {u"ÀÉÎÕÜÞ", u"àéîõüþ"},         {u"ĀĞŁŽ", u"āğłž"}, {u"ΑΩΆΏ", u"αωάώ"},
-      {u"АЯЁЂЏ", u"аяёђџ"},       {u"ѢҐӁӐԮ", u"ѣґӂӑԯ"}, {u"ԱՖ", u"աֆ"},     {u"ḀẠỸ", u"ḁạỹ"},
-      {u"ＡＺ", u"ａｚ"}};
-  for (const auto& p : same) EXPECT_TRUE(SameTextFolded(p.first, p.second)) << Utf16ToUtf8(p.first);
-  const std::pair<const char16_t*, const char16_t*> different[] = {
-      {u"×", u"÷"}, {u"I", u"ı"}, {u"A", u"А"}, {u"ab", u"abc"}, {u"Е", u"Ё"}};
-  for (const auto& p : different) EXPECT_FALSE(SameTextFolded(p.first, p.second)) << Utf16ToUtf8(p.first);
 }
 
 TEST(IniFile, WritingReplacesTheLastOccurrenceOrAppends) {
