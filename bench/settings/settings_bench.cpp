@@ -110,13 +110,13 @@ class TKeepingReporter : public benchmark::ConsoleReporter {
   std::map<std::string, TReadMemory> Memory;
 };
 
-// The read's CPU time as a multiple of the floor's, measured on main before
-// the read was rebuilt on one implementation of each rule (TIniReader,
-// RegisterValues, TRegisterHolders): 9.7 at 4096 registers, the median of
-// three runs of three repetitions (9.66, 9.75, 9.84) on the shared 2-core
-// build machine. Taken against this run's own floor, the figure compares
+// The read's CPU time as a multiple of the floor's, measured before the read
+// was gathered into six units and came to run TPPPDevice::ReadFromSection for
+// each register section: 12.1 at 4096 registers, the median of three runs of
+// five repetitions (9.9, 12.1, 18.3) on the shared 2-core build machine under
+// a load of 1 to 5. Taken against this run's own floor, the figure compares
 // across machines.
-const double kEarlierFloorMultiple4096 = 9.7;
+const double kEarlierFloorMultiple4096 = 12.1;
 
 void PrintRatios(const TKeepingReporter& AReporter) {
   std::printf("\n%9s  %12s  %11s  %13s\n", "registers", "read / floor", "peak / file", "result / file");

@@ -1,3 +1,4 @@
 #pragma once
-// The letter-case rule now lives with the rest of the file's syntax.
+// Kept by this name for the files that still include it: the letter-case rule
+// is in IniSyntax.h.
 #include "settings/IniSyntax.h"

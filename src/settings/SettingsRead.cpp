@@ -43,7 +43,7 @@ struct TKeptLine {
   bool HasValue = false;
 };
 
-using TKeySet = uint8_t;  // one bit per key of kRegisterKeys or of kServiceKeys
+using TKeySet = uint32_t;  // one bit per key of kRegisterKeys or of kServiceKeys
 using TRegisterKept = std::array<TKeptLine, std::size(kRegisterKeys)>;
 using TSettingsKept = std::array<TKeptLine, std::size(kServiceKeys)>;
 
