@@ -141,13 +141,6 @@ void TPPPServiceSettings::ReadFromSource(TByteSource* ASource, size_t AChunkSize
   // configuring program read once per process.
   TGatheredSections gathered(AObserver != nullptr);
   if (ASource != nullptr) Gather(*ASource, AChunkSize, gathered);
-  TServiceValues& values = gathered.Values();
-  FLog = values.Log;
-  FLogFile = std::move(values.LogFile);
-  FAddFirewallRule = values.AddFirewallRule;
-  FLogMaxSizeMB = values.LogMaxSizeMB;
-  FLogMaxFiles = values.LogMaxFiles;
-  FRetryMaxSeconds = values.RetryMaxSeconds;
-  FErrorWindowSeconds = values.ErrorWindowSeconds;
+  FValues = std::move(gathered.Values());
   FDevices = Accept(gathered, AObserver);
 }

@@ -69,10 +69,7 @@ String InstalledServiceFile(const TServiceControlManager& AManager) {
 }
 
 bool SameSettings(const TPPPServiceSettings& AA, const TPPPServiceSettings& AB) {
-  return AA.Devices() == AB.Devices() && AA.Log() == AB.Log() && AA.LogFile() == AB.LogFile() &&
-         AA.AddFirewallRule() == AB.AddFirewallRule() && AA.LogMaxSizeMB() == AB.LogMaxSizeMB() &&
-         AA.LogMaxFiles() == AB.LogMaxFiles() && AA.RetryMaxSeconds() == AB.RetryMaxSeconds() &&
-         AA.ErrorWindowSeconds() == AB.ErrorWindowSeconds();
+  return AA.Devices() == AB.Devices() && AA.Values() == AB.Values();
 }
 
 class TProgram {

@@ -3,19 +3,13 @@
 #include "settings/CaseFold.h"
 #include "settings/IniFile.h"
 #include "settings/RegisterKeys.h"
-#include "settings/SettingsKeys.h"
+#include "settings/RegisterValues.h"
+#include "settings/ServiceValues.h"
 
 namespace {
 
 bool IsKnownKey(std::u16string_view AKey, bool ASettings) {
-  if (ASettings) {
-    for (const char16_t* k : settings_key::kAll)
-      if (SameTextFolded(AKey, k)) return true;
-    return false;
-  }
-  for (const char16_t* k : register_key::kAll)
-    if (SameTextFolded(AKey, k)) return true;
-  return false;
+  return ASettings ? FindServiceKey(AKey) != nullptr : FindRegisterKey(AKey) != nullptr;
 }
 
 String EntryText(const TIniEntry& AE) { return String(AE.Key) + (AE.HasValue ? u"=" + String(AE.Value) : String()); }
