@@ -39,12 +39,9 @@ void UnknownKeys(const TIniSection& ASection, const TReadRecord::TVerdict& AV, c
                  std::vector<String>& AWarnings) {
   const bool settings = IsSettingsSection(AV.Section);
   const std::vector<const char16_t*> names = settings ? KeyNames(kServiceKeys) : KeyNames(kRegisterKeys);
-  const char16_t* const* known = names.data();
-  const size_t count = names.size();
   std::set<String> told;
   for (const TIniEntry& e : ASection.Entries()) {
-    bool isKnown = false;
-    for (size_t i = 0; i < count; ++i) isKnown = isKnown || SameTextFolded(e.Key, known[i]);
+    const bool isKnown = settings ? FindServiceKey(e.Key) != nullptr : FindRegisterKey(e.Key) != nullptr;
     String folded(e.Key);
     for (char16_t& c : folded) c = FoldCase(c);
     if (isKnown || !told.insert(folded).second) continue;
@@ -53,7 +50,7 @@ void UnknownKeys(const TIniSection& ASection, const TReadRecord::TVerdict& AV, c
       AWarnings.push_back(u"строка без имени ключа: =" + String(e.Value) + u"; служба её не читает");
       continue;
     }
-    const char16_t* nearest = NearestKey(key, known, count);
+    const char16_t* nearest = NearestKey(key, names.data(), names.size());
     String w = u"неизвестный ключ " + key;
     if (nearest == nullptr) {
       w += u"; служба его не читает";
