@@ -149,19 +149,23 @@ struct TRun {
 TEST(CfgReadOnce, CommandsActOnTheBytesRead) {
   const std::string read = "; before\r\n[settings]\r\nLog=1\r\nExtra=1\r\n" + Register(3) + Register(4) + "[COM01]\r\n";
   const std::string onDisk = "[settings]\r\nLog=0\r\n" + Register(5);
-  const std::vector<std::vector<String>> commands = {
-      {u"list"},
-      {u"list", u"--json"},
-      {u"check"},
-      {u"remove", u"--com", u"3", u"--force"},
-      {u"add-auto", u"--com", u"9", u"--force"},
+  // The status on the file as read: check refuses [COM01], the changes pass.
+  const struct {
+    std::vector<String> Args;
+    int Status;
+  } commands[] = {
+      {{u"list"}, 0},
+      {{u"list", u"--json"}, 0},
+      {{u"check"}, 1},
+      {{u"remove", u"--com", u"3", u"--force"}, 0},
+      {{u"add-auto", u"--com", u"9", u"--force"}, 0},
   };
   TNoService manager;
   TNoControl control;
-  for (const std::vector<String>& command : commands) {
-    SCOPED_TRACE(Utf16ToUtf8(command[0] + u" " + command.back()));
+  for (const auto& command : commands) {
+    SCOPED_TRACE(Utf16ToUtf8(command.Args.front() + u" " + command.Args.back()));
     TScratchFolder dir;
-    std::vector<String> args = command;
+    std::vector<String> args = command.Args;
     args.insert(args.end(), {u"--file", dir.File("s.ini")});
     const auto run = [&](const TCfgFileReader& AFiles) {
       TRecordingOutput output;
@@ -176,6 +180,7 @@ TEST(CfgReadOnce, CommandsActOnTheBytesRead) {
     };
     dir.Write("s.ini", read);
     const TRun expected = run(SystemFileReader());
+    ASSERT_EQ(expected.Status, command.Status) << Utf16ToUtf8(expected.Err);
     dir.Write("s.ini", onDisk);
     const TGivenBytes given(read);
     const TRun got = run(given);
