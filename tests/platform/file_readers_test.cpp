@@ -57,6 +57,9 @@ struct TReaderCase {
   bool FolderFailsAtOpen;  // else the first read fails
 };
 
+// Failures name the reader, not its bytes.
+void PrintTo(const TReaderCase& ACase, std::ostream* AOut) { *AOut << ACase.Name; }
+
 #ifdef _WIN32
 constexpr bool kChunksRefuseAFolderAtOpen = true;
 #else
