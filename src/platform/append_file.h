@@ -41,6 +41,12 @@ class TAppendFile {
  private:
   // Windows: the HANDLE (INVALID_HANDLE_VALUE is -1); POSIX: the descriptor.
   static constexpr intptr_t kInvalid = -1;
+  // The system's part of Open and Write, the simulated faults being portable:
+  // the file opened or created, at its end, or kInvalid with AHeld set when
+  // another opener keeps it out; the bytes written at the end, how many.
+  static intptr_t OpenAtEnd(const String& AFileName, bool& AHeld);
+  size_t WriteAtEnd(const char* AData, size_t ASize);
+
   intptr_t FHandle = kInvalid;
   bool FHeld = false;
 };

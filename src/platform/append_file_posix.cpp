@@ -8,26 +8,17 @@
 #include <unistd.h>
 
 #include "platform/append_file.h"
-#include "platform/append_file_seam.h"
 
 namespace platform {
 
-bool TAppendFile::Open(const String& AFileName) {
-  if (IsOpen()) return true;
-  FHeld = CountHeld(TakeSimulatedHold());
-  if (FHeld) return false;
+intptr_t TAppendFile::OpenAtEnd(const String& AFileName, bool& AHeld) {
+  AHeld = false;
   const int fd = ::open(Utf16ToUtf8(AFileName).c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  FHandle = fd;
-  return true;
+  return fd < 0 ? kInvalid : fd;
 }
 
-size_t TAppendFile::Write(const char* AData, size_t ASize) {
-  if (!IsOpen() || ASize == 0) return 0;
-  bool fail = false;
-  const size_t allowed = AllowedAppend(ASize, fail);
-  if (allowed == 0) return 0;
-  const ssize_t r = ::write(static_cast<int>(FHandle), AData, allowed);
+size_t TAppendFile::WriteAtEnd(const char* AData, size_t ASize) {
+  const ssize_t r = ::write(static_cast<int>(FHandle), AData, ASize);
   return r > 0 ? static_cast<size_t>(r) : 0;
 }
 

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include "platform/append_file.h"
-#include "platform/append_file_seam.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {
@@ -14,38 +13,34 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& AA, const BY_HANDLE_FILE_INFORMA
          AA.nFileIndexLow == AB.nFileIndexLow;
 }
 
-}  // namespace
-
-bool TAppendFile::Open(const String& AFileName) {
-  if (IsOpen()) return true;
-  FHeld = CountHeld(TakeSimulatedHold());
-  if (FHeld) return false;
-  // Readers may look at the log while it is written, and an administrator may
-  // remove or rename it (the owner notices and starts the file again); a
-  // second writer may not open it.
-  // A synchronous handle: the system serialises its writes, each at the file
-  // pointer, which only ever moves on from the end, so writes of two threads
-  // land whole, one after the other. (Append-only access would too on Windows,
-  // but Wine then loses and tears lines of threads writing at once.)
-  HANDLE h = CreateFileW(Wide(AFileName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    FHeld = CountHeld(GetLastError() == ERROR_SHARING_VIOLATION);
-    return false;
-  }
+// The file opened with ADisposition (OPEN_ALWAYS creates it), its pointer at
+// the end. Readers may look at the log while it is written, and an
+// administrator may remove or rename it (the owner notices and starts the file
+// again); a second writer may not open it.
+// A synchronous handle: the system serialises its writes, each at the file
+// pointer, which only ever moves on from the end, so writes of two threads
+// land whole, one after the other. (Append-only access would too on Windows,
+// but Wine then loses and tears lines of threads writing at once.)
+HANDLE OpenForAppending(const String& AFileName, DWORD ADisposition) {
+  const HANDLE h = CreateFileW(Wide(AFileName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                               nullptr, ADisposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return h;
   LARGE_INTEGER zero{};
   SetFilePointerEx(h, zero, nullptr, FILE_END);
-  FHandle = reinterpret_cast<intptr_t>(h);
-  return true;
+  return h;
 }
 
-size_t TAppendFile::Write(const char* AData, size_t ASize) {
-  if (!IsOpen() || ASize == 0) return 0;
-  bool fail = false;
-  const size_t allowed = AllowedAppend(ASize, fail);
-  if (allowed == 0) return 0;
+}  // namespace
+
+intptr_t TAppendFile::OpenAtEnd(const String& AFileName, bool& AHeld) {
+  const HANDLE h = OpenForAppending(AFileName, OPEN_ALWAYS);
+  AHeld = h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION;
+  return reinterpret_cast<intptr_t>(h);
+}
+
+size_t TAppendFile::WriteAtEnd(const char* AData, size_t ASize) {
   DWORD written = 0;
-  WriteFile(AsHandle(FHandle), AData, static_cast<DWORD>(allowed), &written, nullptr);
+  WriteFile(AsHandle(FHandle), AData, static_cast<DWORD>(ASize), &written, nullptr);
   return written;
 }
 
@@ -81,11 +76,8 @@ bool TAppendFile::IsStillNamed(const String& AFileName) {
   // the same, until the last handle closes. Closing ours lets such a removal
   // finish; the file is found again only when it was not removed.
   Close();
-  HANDLE again = CreateFileW(Wide(AFileName), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE again = OpenForAppending(AFileName, OPEN_EXISTING);
   if (again == INVALID_HANDLE_VALUE) return false;
-  LARGE_INTEGER zero{};
-  SetFilePointerEx(again, zero, nullptr, FILE_END);
   FHandle = reinterpret_cast<intptr_t>(again);
   return true;
 }

@@ -1,26 +1,20 @@
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/file_chunks.h"
 #include "platform/file_error.h"
+#include "platform/read_handle.h"
 
 namespace platform {
-TFileChunks::~TFileChunks() {
-  if (FHandle >= 0) close(static_cast<int>(FHandle));
-}
+TFileChunks::~TFileChunks() { CloseReading(FHandle); }
 
 bool TFileChunks::Open(const String& APath) {
   FPath = APath;
-  const int fd = open(Utf16ToUtf8(APath).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw FileError(TFileAction::Open, APath, errno);
-  }
-  FHandle = fd;
+  FHandle = OpenForReading(APath, TReadOrder::Sequential);
+  if (FHandle < 0) return false;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) FSize = static_cast<size_t>(st.st_size);
+  if (fstat(static_cast<int>(FHandle), &st) == 0 && S_ISREG(st.st_mode)) FSize = static_cast<size_t>(st.st_size);
   return true;
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/file_chunks.h"
 #include "platform/file_error.h"
-#include "platform/wide_text_win.h"
+#include "platform/read_handle.h"
 
 namespace platform {
 namespace {
@@ -13,22 +13,14 @@ HANDLE AsHandle(intptr_t AH) { return reinterpret_cast<HANDLE>(AH); }
 
 }  // namespace
 
-TFileChunks::~TFileChunks() {
-  if (FHandle != -1) CloseHandle(AsHandle(FHandle));
-}
+TFileChunks::~TFileChunks() { CloseReading(FHandle); }
 
 bool TFileChunks::Open(const String& APath) {
   FPath = APath;
-  const HANDLE h = CreateFileW(Wide(APath), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    throw FileError(TFileAction::Open, APath, error);  // a folder fails here with access denied
-  }
-  FHandle = reinterpret_cast<intptr_t>(h);
+  FHandle = OpenForReading(APath, TReadOrder::Sequential);
+  if (FHandle == -1) return false;
   LARGE_INTEGER size;
-  if (GetFileSizeEx(h, &size) && size.QuadPart > 0) FSize = static_cast<size_t>(size.QuadPart);
+  if (GetFileSizeEx(AsHandle(FHandle), &size) && size.QuadPart > 0) FSize = static_cast<size_t>(size.QuadPart);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/file_error.h"
 #include "platform/file_io.h"
 #include "platform/file_io_seam.h"
+#include "platform/read_handle.h"
 
 namespace platform {
 namespace {
@@ -36,13 +37,9 @@ std::string TemporaryName(const std::string& APath) {
 }  // namespace
 
 bool ReadWholeFile(const String& APath, std::string& ABytes) {
-  const std::string path = Utf16ToUtf8(APath);
   TFd file;
-  file.Value = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file.Value < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw FileError(TFileAction::Open, APath, errno);
-  }
+  file.Value = static_cast<int>(OpenForReading(APath));
+  if (file.Value < 0) return false;
   ABytes.clear();
   // Read straight into ABytes, whose storage a caller reading often keeps;
   // one byte more than the size, so the end is seen without another block.

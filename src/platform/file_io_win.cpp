@@ -7,6 +7,7 @@
 #include "platform/file_io.h"
 #include "platform/file_io_seam.h"
 #include "platform/full_path_win.h"
+#include "platform/read_handle.h"
 #include "platform/wide_text_win.h"
 
 namespace platform {
@@ -27,13 +28,8 @@ struct THandle {
 
 bool ReadWholeFile(const String& APath, std::string& ABytes) {
   THandle file;
-  file.Value = CreateFileW(Wide(APath), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file.Value == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    throw FileError(TFileAction::Open, APath, error);  // a folder fails here with access denied
-  }
+  file.Value = reinterpret_cast<HANDLE>(OpenForReading(APath));
+  if (file.Value == INVALID_HANDLE_VALUE) return false;
   ABytes.clear();
   // Read straight into ABytes, whose storage a caller reading often keeps;
   // one byte more than the size, so the end is seen without another block.

@@ -1,26 +1,22 @@
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/positioned_file.h"
 #include "platform/file_error.h"
+#include "platform/read_handle.h"
 
 namespace platform {
-TPositionedFile::~TPositionedFile() {
-  if (FHandle >= 0) close(static_cast<int>(FHandle));
-}
+TPositionedFile::~TPositionedFile() { CloseReading(FHandle); }
 
 bool TPositionedFile::Open(const String& APath) {
   FPath = APath;
-  const int fd = open(Utf16ToUtf8(APath).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return false;
-    throw FileError(TFileAction::Open, APath, errno);
-  }
+  const intptr_t fd = OpenForReading(APath);
+  if (fd < 0) return false;
+  // POSIX opens a folder: it is refused here, as Windows refuses it.
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
+  if (fstat(static_cast<int>(fd), &st) == 0 && S_ISDIR(st.st_mode)) {
+    CloseReading(fd);
     throw FileError(TFileAction::Open, APath, EISDIR);
   }
   FHandle = fd;

@@ -4,7 +4,7 @@
 
 #include "platform/positioned_file.h"
 #include "platform/file_error.h"
-#include "platform/wide_text_win.h"
+#include "platform/read_handle.h"
 
 namespace platform {
 namespace {
@@ -13,23 +13,12 @@ HANDLE AsHandle(intptr_t AH) { return reinterpret_cast<HANDLE>(AH); }
 
 }  // namespace
 
-TPositionedFile::~TPositionedFile() {
-  if (FHandle != -1) CloseHandle(AsHandle(FHandle));
-}
+TPositionedFile::~TPositionedFile() { CloseReading(FHandle); }
 
 bool TPositionedFile::Open(const String& APath) {
   FPath = APath;
-  // The service keeps its log open for writing and renames it at rotation:
-  // both must go on while this reader holds it.
-  const HANDLE h = CreateFileW(Wide(APath), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    throw FileError(TFileAction::Open, APath, error);  // a folder: access denied
-  }
-  FHandle = reinterpret_cast<intptr_t>(h);
-  return true;
+  FHandle = OpenForReading(APath);
+  return FHandle != -1;
 }
 
 uint64_t TPositionedFile::Size() const {

@@ -4,7 +4,7 @@
 #include "diagnostics/LogTexts.h"
 #include "diagnostics/VersionInfo.h"
 #include "link/LinkPauses.h"
-#include "settings/SettingsKeys.h"
+#include "settings/ServiceValues.h"
 #include "platform/exception.h"
 #include "platform/path_split.h"
 #include "platform/process.h"
@@ -36,8 +36,8 @@ void SetData(bool AWritten, const String& AName) {
 }
 
 // The built-in pauses are the keys' defaults.
-static_assert(TLinkPauses().RetryMaxMs == settings_default::kRetryMaxSeconds * 1000);
-static_assert(TLinkPauses().ErrorWindowMs == settings_default::kErrorWindowSeconds * 1000);
+static_assert(TLinkPauses().RetryMaxMs == settings_key::kRetryMaxSeconds.Default * 1000);
+static_assert(TLinkPauses().ErrorWindowMs == settings_key::kErrorWindowSeconds.Default * 1000);
 
 // How often a stop that waits for its firewall deletes raises its checkpoint.
 constexpr int64_t kFirewallProgressMs = 1000;

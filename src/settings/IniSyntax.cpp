@@ -4,18 +4,6 @@ namespace {
 
 bool IsBlank(char16_t AC) { return AC <= 32; }
 
-std::u16string_view TrimLeft(std::u16string_view AS) {
-  size_t i = 0;
-  while (i < AS.size() && IsBlank(AS[i])) ++i;
-  return AS.substr(i);
-}
-
-std::u16string_view TrimRight(std::u16string_view AS) {
-  size_t n = AS.size();
-  while (n > 0 && IsBlank(AS[n - 1])) --n;
-  return AS.substr(0, n);
-}
-
 // Blocks where capital and small letters alternate, capital on the even
 // (or odd) code point.
 bool InPairedBlock(char16_t AC, char16_t AFirst, char16_t ALast) { return AC >= AFirst && AC <= ALast; }
@@ -71,13 +59,25 @@ int HexDigit(char16_t AC) {
 
 }  // namespace
 
+std::u16string_view TrimIniLeft(std::u16string_view AS) {
+  size_t i = 0;
+  while (i < AS.size() && IsBlank(AS[i])) ++i;
+  return AS.substr(i);
+}
+
+std::u16string_view TrimIniRight(std::u16string_view AS) {
+  size_t n = AS.size();
+  while (n > 0 && IsBlank(AS[n - 1])) --n;
+  return AS.substr(0, n);
+}
+
 TIniLine ParseIniLine(std::u16string_view ALine) {
   TIniLine parsed;
-  const std::u16string_view line = TrimRight(TrimLeft(ALine));
+  const std::u16string_view line = TrimIniRight(TrimIniLeft(ALine));
   if (line.empty() || line.front() == u';') return parsed;
   if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
     parsed.Kind = TIniLineKind::Section;
-    parsed.Name = TrimRight(TrimLeft(line.substr(1, line.size() - 2)));
+    parsed.Name = TrimIniRight(TrimIniLeft(line.substr(1, line.size() - 2)));
     return parsed;
   }
   parsed.Kind = TIniLineKind::Entry;
@@ -85,8 +85,8 @@ TIniLine ParseIniLine(std::u16string_view ALine) {
   if (eq == std::u16string_view::npos) {
     parsed.Name = line;
   } else {
-    parsed.Name = TrimRight(line.substr(0, eq));
-    parsed.Value = TrimLeft(line.substr(eq + 1));
+    parsed.Name = TrimIniRight(line.substr(0, eq));
+    parsed.Value = TrimIniLeft(line.substr(eq + 1));
     parsed.HasValue = true;
   }
   return parsed;

@@ -22,10 +22,12 @@ struct TIniLine {
   bool HasValue = false;
 };
 
-// A line without its line break: blanks and control characters (codes of 32
-// or less) around it count as spaces; empty and ";" lines are ignored,
-// "[name]" opens a section, anything else is a key, with a value after its
-// first "=".
+// Blanks and control characters (codes of 32 or less) count as spaces.
+std::u16string_view TrimIniLeft(std::u16string_view AS);
+std::u16string_view TrimIniRight(std::u16string_view AS);
+
+// A line without its line break: empty and ";" lines are ignored, "[name]"
+// opens a section, anything else is a key, with a value after its first "=".
 TIniLine ParseIniLine(std::u16string_view ALine);
 
 // Section and key names match without regard to letter case, for non-Latin

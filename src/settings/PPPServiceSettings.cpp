@@ -11,7 +11,12 @@ const String kSettings = settings_key::kSection;
 
 }  // namespace
 
-TPPPServiceSettings::TPPPServiceSettings() = default;
+TPPPServiceSettings::TPPPServiceSettings() {
+  // A new object names no log file and adds no rules, as it always has; the
+  // other values are the keys' defaults.
+  FValues.LogFile.clear();
+  FValues.AddFirewallRule = false;
+}
 
 void TPPPServiceSettings::SaveToFile(const String& AFileName) const {
   TIniFile ini;
@@ -20,13 +25,7 @@ void TPPPServiceSettings::SaveToFile(const String& AFileName) const {
     std::string old;
     if (platform::ReadWholeFile(AFileName, old)) ini.SetEncoding(DetectEncoding(old));
   }
-  ini.WriteBool(kSettings, settings_key::kLog, FLog);
-  ini.WriteString(kSettings, settings_key::kLogFile, FLogFile);
-  ini.WriteBool(kSettings, settings_key::kAddFirewallRule, FAddFirewallRule);
-  ini.WriteInteger(kSettings, settings_key::kLogMaxSizeMb, FLogMaxSizeMB);
-  ini.WriteInteger(kSettings, settings_key::kLogMaxFiles, FLogMaxFiles);
-  ini.WriteInteger(kSettings, settings_key::kRetryMaxSeconds, FRetryMaxSeconds);
-  ini.WriteInteger(kSettings, settings_key::kErrorWindowSeconds, FErrorWindowSeconds);
+  for (const TServiceKey& key : kServiceKeys) ini.WriteString(kSettings, key.Name, ServiceValueText(FValues, key));
   for (const TPPPDevice& device : FDevices) device.SaveToSection(ini, u"COM" + IntToString(device.ComNumber));
   platform::ReplaceWholeFile(AFileName, ini.SaveToBytes());
 }

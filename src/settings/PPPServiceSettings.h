@@ -6,7 +6,7 @@
 
 #include "platform/text.h"
 #include "settings/PPPDevice.h"
-#include "settings/SettingsKeys.h"
+#include "settings/ServiceValues.h"
 
 class TByteSource;
 class TServiceControlManager;
@@ -31,25 +31,27 @@ class TPPPServiceSettings {
   // TCPPort of the register on that COM port, or -1.
   int32_t GetTCPPortByComNumber(int32_t AComNumber) const;
 
-  bool Log() const { return FLog; }
-  void SetLog(bool AValue) { FLog = AValue; }
-  const String& LogFile() const { return FLogFile; }
-  void SetLogFile(const String& AValue) { FLogFile = AValue; }
-  bool AddFirewallRule() const { return FAddFirewallRule; }
-  void SetAddFirewallRule(bool AValue) { FAddFirewallRule = AValue; }
+  // The "settings" section's values, each also by its own name below.
+  const TServiceValues& Values() const { return FValues; }
+  bool Log() const { return FValues.Log; }
+  void SetLog(bool AValue) { FValues.Log = AValue; }
+  const String& LogFile() const { return FValues.LogFile; }
+  void SetLogFile(const String& AValue) { FValues.LogFile = AValue; }
+  bool AddFirewallRule() const { return FValues.AddFirewallRule; }
+  void SetAddFirewallRule(bool AValue) { FValues.AddFirewallRule = AValue; }
   // Size of one log file in MiB and how many rotated files are kept; 0 in
   // either: one file without limit.
-  int32_t LogMaxSizeMB() const { return FLogMaxSizeMB; }
-  void SetLogMaxSizeMB(int32_t AValue) { FLogMaxSizeMB = AValue; }
-  int32_t LogMaxFiles() const { return FLogMaxFiles; }
-  void SetLogMaxFiles(int32_t AValue) { FLogMaxFiles = AValue; }
+  int32_t LogMaxSizeMB() const { return FValues.LogMaxSizeMB; }
+  void SetLogMaxSizeMB(int32_t AValue) { FValues.LogMaxSizeMB = AValue; }
+  int32_t LogMaxFiles() const { return FValues.LogMaxFiles; }
+  void SetLogMaxFiles(int32_t AValue) { FValues.LogMaxFiles = AValue; }
   // The longest wait in seconds between a link's attempts, and how many
   // seconds a context's runs may return only errors before it is released and
-  // made again; as read, within their bounds (settings_least, settings_bound).
-  int32_t RetryMaxSeconds() const { return FRetryMaxSeconds; }
-  void SetRetryMaxSeconds(int32_t AValue) { FRetryMaxSeconds = AValue; }
-  int32_t ErrorWindowSeconds() const { return FErrorWindowSeconds; }
-  void SetErrorWindowSeconds(int32_t AValue) { FErrorWindowSeconds = AValue; }
+  // made again; as read, within their bounds.
+  int32_t RetryMaxSeconds() const { return FValues.RetryMaxSeconds; }
+  void SetRetryMaxSeconds(int32_t AValue) { FValues.RetryMaxSeconds = AValue; }
+  int32_t ErrorWindowSeconds() const { return FValues.ErrorWindowSeconds; }
+  void SetErrorWindowSeconds(int32_t AValue) { FValues.ErrorWindowSeconds = AValue; }
   const std::vector<TPPPDevice>& Devices() const { return FDevices; }
 
   // Registration, for a configuring program (the service calls none of these).
@@ -71,14 +73,8 @@ class TPPPServiceSettings {
   String GetPPPServiceConfigFileName(const TServiceControlManager& AManager) const;
 
  private:
-  bool FLog = false;
-  String FLogFile;
-  bool FAddFirewallRule = false;
-  // A new object is bounded like a file without these keys, so that a
-  // program that saves one never turns the limit off unasked.
-  int32_t FLogMaxSizeMB = settings_default::kLogMaxSizeMb;
-  int32_t FLogMaxFiles = settings_default::kLogMaxFiles;
-  int32_t FRetryMaxSeconds = settings_default::kRetryMaxSeconds;
-  int32_t FErrorWindowSeconds = settings_default::kErrorWindowSeconds;
+  // The log's limits and the link's pauses of a new object are the keys'
+  // defaults: a program that saves one never turns the limit off unasked.
+  TServiceValues FValues;
   std::vector<TPPPDevice> FDevices;
 };

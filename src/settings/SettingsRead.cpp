@@ -248,12 +248,6 @@ void TPPPServiceSettings::ReadFromSource(TByteSource* ASource, size_t AChunkSize
   if (ASource != nullptr) Gather(*ASource, AChunkSize, gathered);
   TServiceValues values;
   const TKeySet defaulted = TakeServiceValues(gathered, values);
-  FLog = values.Log;
-  FLogFile = std::move(values.LogFile);
-  FAddFirewallRule = values.AddFirewallRule;
-  FLogMaxSizeMB = values.LogMaxSizeMB;
-  FLogMaxFiles = values.LogMaxFiles;
-  FRetryMaxSeconds = values.RetryMaxSeconds;
-  FErrorWindowSeconds = values.ErrorWindowSeconds;
+  FValues = std::move(values);
   FDevices = Accept(gathered, defaulted, AObserver);
 }

@@ -25,8 +25,6 @@ size_t MarkSize(TTextEncoding AEncoding) {
   return 0;
 }
 
-bool IsBreak(char16_t AC) { return AC == u'\r' || AC == u'\n'; }
-
 // Widens bytes from First on, one code unit each; false (and Out unspecified)
 // when a byte is not ASCII. Every ANSI code page, like UTF-8, keeps ASCII as
 // it is, so the common file needs no conversion.
@@ -109,7 +107,7 @@ std::string EncodeText(const String& AText, TTextEncoding AEncoding) {
 void SplitLines(std::u16string_view AText, TLineSink& ASink) {
   size_t start = 0;
   for (size_t i = 0; i < AText.size(); ++i) {
-    if (!IsBreak(AText[i])) continue;
+    if (!IsIniLineBreak(AText[i])) continue;
     ASink.Line(AText.substr(start, i - start));
     start = i + 1;
   }
@@ -159,7 +157,7 @@ void TTextLines::FeedBytes(const char* AData, size_t ASize) {
   const char* end = AData + ASize;
   while (AData < end) {
     const char* stop = AData;
-    while (stop < end && !IsBreak(static_cast<unsigned char>(*stop))) ++stop;
+    while (stop < end && !IsIniLineBreak(static_cast<unsigned char>(*stop))) ++stop;
     FBytes.append(AData, stop);
     if (stop == end) return;
     EndByteLine();
@@ -184,7 +182,7 @@ void TTextLines::FeedUtf16(const char* AData, size_t ASize) {
     }
     const auto unit = static_cast<char16_t>(bigEndian ? (FOddByte << 8) | byte : (byte << 8) | FOddByte);
     FOddByte = -1;
-    if (IsBreak(unit))
+    if (IsIniLineBreak(unit))
       EndLine();
     else
       FLine.push_back(unit);

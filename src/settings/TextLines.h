@@ -30,6 +30,9 @@ String DecodeText(const std::string& ABytes, TTextEncoding AEncoding);
 // The bytes of a file in Encoding, starting with its mark (none for ANSI).
 std::string EncodeText(const String& AText, TTextEncoding AEncoding);
 
+// True for the characters that end a line: CR and LF, alone or as CR LF.
+inline bool IsIniLineBreak(char16_t AC) { return AC == u'\r' || AC == u'\n'; }
+
 class TLineSink {
  public:
   virtual ~TLineSink() = default;

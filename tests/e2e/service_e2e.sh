@@ -74,28 +74,13 @@ write_settings() {
   {
     printf '[settings]\r\nLog=1\r\n'
     for p in "$@"; do
-      printf '[COM%d]\r\nTCPPort=%d\r\nTCPPortKKT=%d\r\nSocksPort=%d\r\nIP=10.1.%d.1\r\nIPKKT=10.1.%d.2\r\nDNS=8.8.8.8\r\n' \
-        "$com" "$p" $((p + 100)) $((p + 200)) "$com" "$com"
+      register_section "$com" "$p"
       com=$((com + 1))
     done
   } >"$app_dir/tovriksvc.ini"
 }
-document() {  # COM PORT -> the link configuration document of that register
-  printf '{"handle_signals":false,"resender":{"host":"localhost","port":%d,"remote_port":%d,"socks_port":%d},"transport":{"type":"serial","path":"COM%d"},"ppp":{"our_ip":"10.1.%d.2","peer_ip":"10.1.%d.1","peer_dns":"8.8.8.8"}}' \
-    "$2" $(($2 + 100)) $(($2 + 200)) "$1" "$1" "$1"
-}
 # The log holds ANSI text; under code page 1252 Cyrillic letters become "?".
 ansi() { printf '%s' "$1" | sed 's/[^ -~]/?/g'; }
-# Wine traces non-ASCII text of event-log entries as \XXXX code units.
-traced() {
-  local s="$1" out="" ch code i
-  for ((i = 0; i < ${#s}; i++)); do
-    ch="${s:i:1}"
-    code=$(printf '%d' "'$ch")
-    if [ "$code" -lt 128 ]; then out+="$ch"; else out+="$(printf '\\%04x' "$code")"; fi
-  done
-  printf '%s\n' "$out"
-}
 # Lines of FILE holding TEXT, as UTF-8 or as its code page 1252 form.
 count_in() { grep -acF -e "$2" -e "$(ansi "$2")" "$1" 2>/dev/null || true; }
 has_line() { [ "$(count_in "$1" "$2")" -gt 0 ]; }
@@ -732,8 +717,7 @@ write_registers() {
     printf '[settings]\r\nLog=1\r\n'
     for pair in "$@"; do
       local com="${pair%%:*}" p="${pair##*:}"
-      printf '[COM%d]\r\nTCPPort=%d\r\nTCPPortKKT=%d\r\nSocksPort=%d\r\nIP=10.1.%d.1\r\nIPKKT=10.1.%d.2\r\nDNS=8.8.8.8\r\n' \
-        "$com" "$p" $((p + 100)) $((p + 200)) "$com" "$com"
+      register_section "$com" "$p"
     done
   } >"$app_dir/tovriksvc.ini"
 }

@@ -64,25 +64,9 @@ cp "$varnok_dll" "$app_dir/varnok.dll"
 {
   printf '[settings]\r\nLog=1\r\nAddFirewallRule=0\r\n'
   for com in 3 4; do
-    p=$((7001 + com - 3))
-    printf '[COM%d]\r\nTCPPort=%d\r\nTCPPortKKT=%d\r\nSocksPort=%d\r\nIP=10.1.%d.1\r\nIPKKT=10.1.%d.2\r\nDNS=8.8.8.8\r\n' \
-      "$com" "$p" $((p + 100)) $((p + 200)) "$com" "$com"
+    register_section "$com" $((7001 + com - 3))
   done
 } >"$app_dir/tovriksvc.ini"
-document() {  # COM PORT -> the link configuration document of that register
-  printf '{"handle_signals":false,"resender":{"host":"localhost","port":%d,"remote_port":%d,"socks_port":%d},"transport":{"type":"serial","path":"COM%d"},"ppp":{"our_ip":"10.1.%d.2","peer_ip":"10.1.%d.1","peer_dns":"8.8.8.8"}}' \
-    "$2" $(($2 + 100)) $(($2 + 200)) "$1" "$1" "$1"
-}
-# Wine traces non-ASCII text of event-log entries as \XXXX code units.
-traced() {
-  local s="$1" out="" ch code i
-  for ((i = 0; i < ${#s}; i++)); do
-    ch="${s:i:1}"
-    code=$(printf '%d' "'$ch")
-    if [ "$code" -lt 128 ]; then out+="$ch"; else out+="$(printf '\\%04x' "$code")"; fi
-  done
-  printf '%s\n' "$out"
-}
 trace_lines() { grep -a "^$1 " "$trace_file" 2>/dev/null; }
 field() { sed "s/.* $1=\\([^ ]*\\).*/\\1/"; }
 

@@ -81,11 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TPPPServiceSettings second;
   second.ReadFromFile(name);
   if (AllCarried(first)) {
-    if (second.Log() != first.Log() || second.LogFile() != first.LogFile() ||
-        second.AddFirewallRule() != first.AddFirewallRule() || second.LogMaxSizeMB() != first.LogMaxSizeMB() ||
-        second.LogMaxFiles() != first.LogMaxFiles() || second.RetryMaxSeconds() != first.RetryMaxSeconds() ||
-        second.ErrorWindowSeconds() != first.ErrorWindowSeconds() || second.Devices() != first.Devices())
-      abort();
+    if (second.Values() != first.Values() || second.Devices() != first.Devices()) abort();
   }
   return 0;
 }

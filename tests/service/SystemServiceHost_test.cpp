@@ -17,18 +17,14 @@
 #include "service/ServiceFakes.h"
 #include "service/SystemServiceHost.h"
 #include "service/unttovrikservice.h"
+#include "support/RegisterSection.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using namespace linktest;
+using testsupport::RegisterSection;
 
 namespace {
-
-std::string Register(int ACom, int APort) {
-  const std::string c = std::to_string(ACom), p = std::to_string(APort);
-  return "[COM" + c + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(APort + 1) + "\nSocksPort=1080\nIP=10.1." +
-         c + ".1\nIPKKT=10.1." + c + ".2\nDNS=8.8.8.8\n";
-}
 
 // A worker whose thread the system cannot create fails the start like any
 // other start error: one error entry, and the workers started before it run
@@ -47,7 +43,7 @@ TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
   const fs::path config(dir.u16string() + u"\\tovriksvc.ini");
   {
     std::ofstream f(config, std::ios::binary | std::ios::trunc);
-    f << "[settings]\nLog=0\nAddFirewallRule=0\n" << Register(3, 7001) << Register(4, 7002);
+    f << "[settings]\nLog=0\nAddFirewallRule=0\n" << RegisterSection(3, 7001) << RegisterSection(4, 7002);
   }
   TFakeEventLog eventLog;
   TJournal journal;
@@ -118,7 +114,7 @@ TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
   const fs::path config(dir.u16string() + u"\\tovriksvc.ini");
   {
     std::ofstream f(config, std::ios::binary | std::ios::trunc);
-    f << "[settings]\nLog=0\n" << Register(3, 7001) << Register(4, 7002);
+    f << "[settings]\nLog=0\n" << RegisterSection(3, 7001) << RegisterSection(4, 7002);
   }
   TFakeEventLog eventLog;
   TJournal journal;

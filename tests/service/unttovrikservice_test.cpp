@@ -17,6 +17,7 @@
 #include "platform/registry.h"
 #include "service/FirewallRuleRecord.h"
 #include "service/ServiceFakes.h"
+#include "support/RegisterSection.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -33,10 +34,7 @@ void ClearRegistry() {
 
 // A register section with ports and addresses derived from its TCP port.
 std::string Register(int ACom, int APort) {
-  const std::string p = std::to_string(APort);
-  return "[COM" + std::to_string(ACom) + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(APort + 100) +
-         "\nSocksPort=" + std::to_string(APort + 200) + "\nIP=10.1." + std::to_string(ACom) + ".1\nIPKKT=10.1." +
-         std::to_string(ACom) + ".2\nDNS=8.8.8.8\n";
+  return testsupport::RegisterSection(ACom, APort, APort + 100, APort + 200);
 }
 
 class TServiceModuleTest : public ::testing::Test {

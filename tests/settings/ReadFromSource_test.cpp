@@ -82,13 +82,8 @@ TEST(StreamingRead, NoFileReadsAsTheDefaults) {
   s.SetRetryMaxSeconds(0);
   s.SetErrorWindowSeconds(0);
   s.ReadFromSource(nullptr, 7, nullptr);
-  EXPECT_EQ(s.Log(), expected.Log);
-  EXPECT_EQ(s.LogFile(), expected.LogFile);
-  EXPECT_EQ(s.AddFirewallRule(), expected.AddFirewallRule);
-  EXPECT_EQ(s.LogMaxSizeMB(), expected.LogMaxSizeMB);
-  EXPECT_EQ(s.LogMaxFiles(), expected.LogMaxFiles);
-  EXPECT_EQ(s.RetryMaxSeconds(), expected.RetryMaxSeconds);
-  EXPECT_EQ(s.ErrorWindowSeconds(), expected.ErrorWindowSeconds);
+  for (const TServiceKey& key : kServiceKeys)
+    EXPECT_EQ(ServiceValueText(s.Values(), key), ServiceValueText(expected.Values, key)) << Utf16ToUtf8(key.Name);
   EXPECT_TRUE(s.Devices().empty());
 }
 

@@ -102,19 +102,19 @@ TReferenceRead ReferenceRead(const std::string* ABytes, TSettingsReadObserver* A
   TReferenceRead out;
   TIniFile ini;
   if (ABytes != nullptr) ini.LoadFromBytes(*ABytes);
-  out.Log = ini.ReadBool(kSettings, u"Log", false);
-  out.LogFile = ini.ReadString(kSettings, u"LogFile", u"tovrikservice.log");
-  out.AddFirewallRule = ini.ReadBool(kSettings, u"AddFirewallRule", true);
+  out.Values.Log = ini.ReadBool(kSettings, u"Log", false);
+  out.Values.LogFile = ini.ReadString(kSettings, u"LogFile", u"tovrikservice.log");
+  out.Values.AddFirewallRule = ini.ReadBool(kSettings, u"AddFirewallRule", true);
   // A bounded integer below zero gives the default, like one that is no
   // integer; one outside its bounds gives the nearer bound.
   auto limit = [&](const char16_t* AKey, int32_t ADef, int32_t AMin, int32_t AMax) {
     const int32_t value = ini.ReadInteger(kSettings, AKey, ADef);
     return value < 0 ? ADef : std::clamp(value, AMin, AMax);
   };
-  out.LogMaxSizeMB = limit(u"LogMaxSizeMB", 10, 0, 1024);
-  out.LogMaxFiles = limit(u"LogMaxFiles", 5, 0, 99);
-  out.RetryMaxSeconds = limit(u"RetryMaxSeconds", 60, 5, 3600);
-  out.ErrorWindowSeconds = limit(u"ErrorWindowSeconds", 60, 10, 3600);
+  out.Values.LogMaxSizeMB = limit(u"LogMaxSizeMB", 10, 0, 1024);
+  out.Values.LogMaxFiles = limit(u"LogMaxFiles", 5, 0, 99);
+  out.Values.RetryMaxSeconds = limit(u"RetryMaxSeconds", 60, 5, 3600);
+  out.Values.ErrorWindowSeconds = limit(u"ErrorWindowSeconds", 60, 10, 3600);
   TWarningObserver warnings(ini, AObserver);
   if (AObserver != nullptr) AObserver = &warnings;
   std::vector<String> owners;  // the section of each accepted register

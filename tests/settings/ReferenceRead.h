@@ -6,16 +6,11 @@
 
 #include "platform/text.h"
 #include "settings/PPPDevice.h"
+#include "settings/ServiceValues.h"
 #include "settings/SettingsReadObserver.h"
 
 struct TReferenceRead {
-  bool Log = false;
-  String LogFile;
-  bool AddFirewallRule = true;
-  int32_t LogMaxSizeMB = 0;
-  int32_t LogMaxFiles = 0;
-  int32_t RetryMaxSeconds = 0;
-  int32_t ErrorWindowSeconds = 0;
+  TServiceValues Values;  // every field set by the read
   std::vector<TPPPDevice> Devices;
 };
 

@@ -18,13 +18,8 @@ inline std::string DifferenceFromReference(const std::string& ABytes, size_t APi
   TMemorySource source(ABytes, APiece);
   TPPPServiceSettings read;
   read.ReadFromSource(&source, APiece, AObserved ? &told : nullptr);
-  if (read.Log() != reference.Log) return "Log";
-  if (read.LogFile() != reference.LogFile) return "LogFile";
-  if (read.AddFirewallRule() != reference.AddFirewallRule) return "AddFirewallRule";
-  if (read.LogMaxSizeMB() != reference.LogMaxSizeMB) return "LogMaxSizeMB";
-  if (read.LogMaxFiles() != reference.LogMaxFiles) return "LogMaxFiles";
-  if (read.RetryMaxSeconds() != reference.RetryMaxSeconds) return "RetryMaxSeconds";
-  if (read.ErrorWindowSeconds() != reference.ErrorWindowSeconds) return "ErrorWindowSeconds";
+  for (const TServiceKey& key : kServiceKeys)
+    if (ServiceValueText(read.Values(), key) != ServiceValueText(reference.Values, key)) return Utf16ToUtf8(key.Name);
   if (read.Devices() != reference.Devices) return "registers";
   if (told.Lines == expected.Lines) return std::string();
   std::string out = "observer calls\nexpected:";

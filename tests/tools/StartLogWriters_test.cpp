@@ -20,18 +20,14 @@
 #include "service/ServiceFakes.h"
 #include "service/SystemServiceHost.h"
 #include "service/unttovrikservice.h"
+#include "support/RegisterSection.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using namespace linktest;
+using testsupport::RegisterSection;
 
 namespace {
-
-std::string Register(int ACom, int APort) {
-  const std::string c = std::to_string(ACom), p = std::to_string(APort);
-  return "[COM" + c + "]\nTCPPort=" + p + "\nTCPPortKKT=" + std::to_string(APort + 1) + "\nSocksPort=1080\nIP=10.1." +
-         c + ".1\nIPKKT=10.1." + c + ".2\nDNS=8.8.8.8\n";
-}
 
 // The module in a folder of its own with the log on, its surroundings fakes
 // but for the real link workers.
@@ -109,7 +105,7 @@ TEST(StartLogFromWriters, StartedRefusedRunErrorsAndStopped) {
   ASSERT_TRUE(sim.Loaded());
   sim.Control("[COM4]\ninit = refuse\n[COM5]\nrun = return\nrun_code = -5\n");
   {
-    TLoggedService service(Register(3, 7001) + Register(4, 7002) + Register(5, 7003));
+    TLoggedService service(RegisterSection(3, 7001) + RegisterSection(4, 7002) + RegisterSection(5, 7003));
     ASSERT_TRUE(service.Start());
     TLastStart start = service.ReadUntil("COM3=started COM4=refused COM5=run-errors");
     ASSERT_TRUE(start.Found);
@@ -138,7 +134,7 @@ TEST(StartLogFromWriters, StartedRefusedRunErrorsAndStopped) {
 // library errors are the start's.
 TEST(StartLogFromWriters, LibraryNotLoaded) {
   ASSERT_FALSE(fs::exists(ExecutableFolder() / "varnok.dll"));
-  TLoggedService service(Register(3, 7001));
+  TLoggedService service(RegisterSection(3, 7001));
   EXPECT_FALSE(service.Start());
   const TLastStart start = service.Read();
   ASSERT_TRUE(start.Found);

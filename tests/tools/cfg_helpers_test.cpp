@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <vector>
 
 #include "CfgAddress.h"
 #include "CfgCollision.h"
@@ -10,6 +11,7 @@
 #include "CfgText.h"
 #include "settings/PPPDevice.h"
 #include "settings/PPPServiceSettings.h"
+#include "settings/ServiceValues.h"
 #include "support/MemorySource.h"
 
 namespace {
@@ -110,7 +112,13 @@ struct TKeyCase {
   const char16_t* Nearest;  // null: none close enough
 };
 
-const char16_t* const kSettingsKeys[] = {u"Log", u"LogFile", u"AddFirewallRule"};
+// The names the check offers, from the same key tables it uses.
+template <typename TKey, size_t N>
+std::vector<const char16_t*> Names(const TKey (&AKeys)[N]) {
+  std::vector<const char16_t*> names;
+  for (const TKey& key : AKeys) names.push_back(key.Name);
+  return names;
+}
 
 const TKeyCase kKeys[] = {
     {u"AddFirewalRule", true, u"AddFirewallRule"},
@@ -121,6 +129,9 @@ const TKeyCase kKeys[] = {
     {u"Lg", true, u"Log"},
     {u"Logs", true, u"Log"},
     {u"Colour", true, nullptr},
+    {u"LogMaxFile", true, u"LogMaxFiles"},
+    {u"RetryMaxSecond", true, u"RetryMaxSeconds"},
+    {u"ErrorWindowSecs", true, nullptr},
     {u"DSN", false, u"DNS"},  // two letters swapped: one slip
     {u"DNS1", false, u"DNS"},
     {u"IP_KKT", false, u"IPKKT"},
@@ -135,7 +146,8 @@ const TKeyCase kKeys[] = {
 
 TEST(CfgNames, NearestKnownKey) {
   for (const TKeyCase& c : kKeys) {
-    const char16_t* got = c.Settings ? NearestKey(c.Key, kSettingsKeys, 3) : NearestKey(c.Key, register_key::kAll, 6);
+    const std::vector<const char16_t*> known = c.Settings ? Names(kServiceKeys) : Names(kRegisterKeys);
+    const char16_t* got = NearestKey(c.Key, known.data(), known.size());
     const auto text = [](const char16_t* AKey) { return AKey == nullptr ? String(u"(none)") : String(AKey); };
     EXPECT_EQ(text(got), text(c.Nearest)) << Utf16ToUtf8(c.Key);
   }

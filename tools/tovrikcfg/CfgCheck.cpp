@@ -8,28 +8,28 @@
 #include "settings/IniSyntax.h"
 #include "settings/IniFile.h"
 #include "settings/PPPDevice.h"
-#include "settings/SettingsKeys.h"
+#include "settings/ServiceValues.h"
 
 namespace {
-
-String Bool01(bool AValue) { return AValue ? u"1" : u"0"; }
 
 // The value the service takes for a known key of the section, or "" when it
 // does not read the section at all.
 String ValueInUse(const char16_t* AKey, const TReadRecord::TVerdict& AV, const TPPPServiceSettings& AS) {
-  const String key = AKey;
   if (IsSettingsSection(AV.Section)) {
-    if (key == settings_key::kLog) return Bool01(AS.Log());
-    if (key == settings_key::kLogFile) return AS.LogFile();
-    if (key == settings_key::kLogMaxSizeMb) return IntToString(AS.LogMaxSizeMB());
-    if (key == settings_key::kLogMaxFiles) return IntToString(AS.LogMaxFiles());
-    if (key == settings_key::kRetryMaxSeconds) return IntToString(AS.RetryMaxSeconds());
-    if (key == settings_key::kErrorWindowSeconds) return IntToString(AS.ErrorWindowSeconds());
-    return Bool01(AS.AddFirewallRule());
+    const TServiceKey* known = FindServiceKey(AKey);
+    return known != nullptr ? ServiceValueText(AS.Values(), *known) : String();
   }
   if (!AV.Accepted) return String();
   const TRegisterKey* known = FindRegisterKey(AKey);
   return known != nullptr ? RegisterValueText(AV.Device, *known) : String();
+}
+
+// The names of the keys of a "settings" section, or of a register section.
+template <typename TKey, size_t N>
+std::vector<const char16_t*> KeyNames(const TKey (&AKeys)[N]) {
+  std::vector<const char16_t*> names;
+  for (const TKey& key : AKeys) names.push_back(key.Name);
+  return names;
 }
 
 // Keys the service does not read in a section that it reads, with the known
@@ -37,12 +37,10 @@ String ValueInUse(const char16_t* AKey, const TReadRecord::TVerdict& AV, const T
 void UnknownKeys(const TIniSection& ASection, const TReadRecord::TVerdict& AV, const TPPPServiceSettings& AS,
                  std::vector<String>& AWarnings) {
   const bool settings = IsSettingsSection(AV.Section);
-  const char16_t* const* known = settings ? settings_key::kAll : register_key::kAll;
-  const size_t count = settings ? std::size(settings_key::kAll) : std::size(register_key::kAll);
+  const std::vector<const char16_t*> names = settings ? KeyNames(kServiceKeys) : KeyNames(kRegisterKeys);
   std::set<String> told;
   for (const TIniEntry& e : ASection.Entries()) {
-    bool isKnown = false;
-    for (size_t i = 0; i < count; ++i) isKnown = isKnown || SameTextFolded(e.Key, known[i]);
+    const bool isKnown = settings ? FindServiceKey(e.Key) != nullptr : FindRegisterKey(e.Key) != nullptr;
     String folded(e.Key);
     for (char16_t& c : folded) c = FoldCase(c);
     if (isKnown || !told.insert(folded).second) continue;
@@ -51,7 +49,7 @@ void UnknownKeys(const TIniSection& ASection, const TReadRecord::TVerdict& AV, c
       AWarnings.push_back(u"строка без имени ключа: =" + String(e.Value) + u"; служба её не читает");
       continue;
     }
-    const char16_t* nearest = NearestKey(key, known, count);
+    const char16_t* nearest = NearestKey(key, names.data(), names.size());
     String w = u"неизвестный ключ " + key;
     if (nearest == nullptr) {
       w += u"; служба его не читает";

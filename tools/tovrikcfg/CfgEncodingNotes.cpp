@@ -1,5 +1,8 @@
 #include "CfgEncodingNotes.h"
 
+#include <string_view>
+
+#include "settings/IniSyntax.h"
 #include "settings/TextLines.h"
 
 namespace {
@@ -33,25 +36,33 @@ bool IsValidUtf8(const std::string& ABytes) {
   return true;
 }
 
-// The first line with bytes beyond ASCII, a key line before any other.
-std::string SampleLine(const std::string& ABytes) {
-  std::string first;
-  size_t pos = 0;
-  while (pos < ABytes.size()) {
-    size_t end = ABytes.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = ABytes.size();
-    size_t a = pos, b = end;
-    while (a < b && static_cast<unsigned char>(ABytes[a]) <= 32) ++a;
-    while (b > a && static_cast<unsigned char>(ABytes[b - 1]) <= 32) --b;
-    const std::string line = ABytes.substr(a, b - a);
-    pos = end + 1;
+// The first line with letters beyond ASCII, a key line with a value before
+// any other, each line as the service's read breaks and parses it.
+class TSampleLine : public TLineSink {
+ public:
+  void Line(std::u16string_view AText) override {
+    if (!FKeyLine.empty()) return;
+    const std::u16string_view line = TrimIniRight(TrimIniLeft(AText));
     bool wide = false;
-    for (char c : line) wide = wide || static_cast<unsigned char>(c) >= 0x80;
-    if (!wide) continue;
-    if (line.find('=') != std::string::npos && line[0] != ';' && line[0] != '[') return line;
-    if (first.empty()) first = line;
+    for (char16_t c : line) wide = wide || c >= 0x80;
+    if (!wide) return;
+    const TIniLine parsed = ParseIniLine(line);
+    if (parsed.Kind == TIniLineKind::Entry && parsed.HasValue)
+      FKeyLine = line;
+    else if (FFirst.empty())
+      FFirst = line;
   }
-  return first;
+  const String& Sample() const { return FKeyLine.empty() ? FFirst : FKeyLine; }
+
+ private:
+  String FKeyLine, FFirst;
+};
+
+// The file's bytes are valid UTF-8 here: the line's own bytes come back.
+std::string SampleLine(const std::string& ABytes) {
+  TSampleLine sample;
+  SplitLines(Utf8ToUtf16(ABytes), sample);
+  return Utf16ToUtf8(sample.Sample());
 }
 
 }  // namespace

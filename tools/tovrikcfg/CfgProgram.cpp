@@ -12,6 +12,7 @@
 #include "CfgReport.h"
 #include "CfgStatus.h"
 #include "CfgRewrite.h"
+#include "CfgSettingsBytes.h"
 #include "CfgText.h"
 #include "identity/ServiceIdentity.h"
 #include "platform/exception.h"
@@ -69,17 +70,14 @@ String InstalledServiceFile(const TServiceControlManager& AManager) {
 }
 
 bool SameSettings(const TPPPServiceSettings& AA, const TPPPServiceSettings& AB) {
-  return AA.Devices() == AB.Devices() && AA.Log() == AB.Log() && AA.LogFile() == AB.LogFile() &&
-         AA.AddFirewallRule() == AB.AddFirewallRule() && AA.LogMaxSizeMB() == AB.LogMaxSizeMB() &&
-         AA.LogMaxFiles() == AB.LogMaxFiles() && AA.RetryMaxSeconds() == AB.RetryMaxSeconds() &&
-         AA.ErrorWindowSeconds() == AB.ErrorWindowSeconds();
+  return AA.Devices() == AB.Devices() && AA.Values() == AB.Values();
 }
 
 class TProgram {
  public:
   TProgram(const TCfgCommandLine& ACommandLine, TCfgOutput& AOutput, const TServiceControlManager& AManager,
-           const TServiceControl& AControl)
-      : FCl(ACommandLine), FOut(AOutput), FManager(AManager), FControl(AControl) {}
+           const TServiceControl& AControl, const TCfgFileReader& AFiles)
+      : FCl(ACommandLine), FOut(AOutput), FManager(AManager), FControl(AControl), FFiles(AFiles) {}
 
   int Run() {
     if (FCl.Command == u"where") {
@@ -124,15 +122,16 @@ class TProgram {
   void Load() {
     FFile = FCl.File ? *FCl.File : InstalledServiceFile(FManager);
     try {
-      FExists = platform::ReadWholeFile(FFile, FOldBytes);
+      FExists = FFiles.ReadWholeFile(FFile, FOldBytes);
     } catch (const std::exception& e) {
       throw ERefusal(u"Не удалось прочитать файл настроек: " + FileErrorText(ExceptionMessage(e)));
     }
     // A mistyped name must not become a new, empty settings file.
     if (!FExists && FCl.File && !FCl.Create)
       throw ERefusal(u"Файл настроек не найден: " + FFile + u"; чтобы создать новый файл, укажите --create");
+    // The verdicts come from the bytes checked and backed up, not from a second read.
     try {
-      FSettings.ReadFromFile(FFile, &FRecord);
+      ReadSettingsFromBytes(FExists ? &FOldBytes : nullptr, FSettings, &FRecord);
     } catch (const std::exception& e) {
       throw ERefusal(u"Не удалось прочитать файл настроек: " + FileErrorText(ExceptionMessage(e)));
     }
@@ -263,6 +262,7 @@ class TProgram {
   TCfgOutput& FOut;
   const TServiceControlManager& FManager;
   const TServiceControl& FControl;
+  const TCfgFileReader& FFiles;
   String FFile;
   bool FExists = false;
   std::string FOldBytes;
@@ -284,7 +284,7 @@ class TPrintableOutput : public TCfgOutput {
 }  // namespace
 
 int RunTovrikCfg(const std::vector<String>& AArgs, TCfgOutput& AOutput, const TServiceControlManager& AManager,
-                 const TServiceControl& AControl) {
+                 const TServiceControl& AControl, const TCfgFileReader& AFiles) {
   TPrintableOutput console(AOutput);
   TCfgCommandLine cl;
   try {
@@ -298,7 +298,7 @@ int RunTovrikCfg(const std::vector<String>& AArgs, TCfgOutput& AOutput, const TS
     return kDone;
   }
   try {
-    return TProgram(cl, console, AManager, AControl).Run();
+    return TProgram(cl, console, AManager, AControl, AFiles).Run();
   } catch (const ERefusal& e) {
     console.Err(e.Message() + u"\n");
     return kRefused;

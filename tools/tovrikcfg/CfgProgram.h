@@ -2,6 +2,7 @@
 // The program tovrikcfg without its console, so that its logic is portable.
 #include <vector>
 
+#include "CfgFileReader.h"
 #include "CfgServiceControl.h"
 #include "platform/text.h"
 #include "settings/ServiceManager.h"
@@ -15,6 +16,7 @@ class TCfgOutput {
 
 // Runs one command; returns the exit status: 0 done, 1 refused or failed,
 // 2 a usage error. AManager tells where the installed service's file is,
-// AControl whether the service runs and has it apply a change.
+// AControl whether the service runs and has it apply a change, AFiles what the
+// settings file holds (read once per command).
 int RunTovrikCfg(const std::vector<String>& AArgs, TCfgOutput& AOutput, const TServiceControlManager& AManager,
-                 const TServiceControl& AControl);
+                 const TServiceControl& AControl, const TCfgFileReader& AFiles = SystemFileReader());

@@ -6,11 +6,8 @@
 #include "settings/IniSyntax.h"
 #include "settings/PPPDevice.h"
 #include "settings/ServiceValues.h"
-#include "settings/SettingsKeys.h"
 
 namespace {
-
-String Bool01(bool AValue) { return AValue ? u"1" : u"0"; }
 
 // "Key=Value", as the settings file has it.
 String KeyValue(const char16_t* AKey, const String& AValue) { return AKey + (u"=" + AValue); }
@@ -54,24 +51,13 @@ String SkipText(const String& ASection, const TSectionSkip& ASkip) {
 
 String DeviceRow(const TPPPDevice& AD) {
   String row = u"COM" + IntToString(AD.ComNumber);
-  for (const String& pair :
-       {KeyValue(register_key::kTcpPort, IntToString(AD.TCPPort)),
-        KeyValue(register_key::kTcpPortKkt, IntToString(AD.TCPPortKKT)),
-        KeyValue(register_key::kSocksPort, IntToString(AD.SocksPort)), KeyValue(register_key::kIp, AD.IP),
-        KeyValue(register_key::kIpkkt, AD.IPKKT), KeyValue(register_key::kDns, AD.DNS)})
-    row += u" " + pair;
+  for (const TRegisterKey& key : kRegisterKeys) row += u" " + KeyValue(key.Name, RegisterValueText(AD, key));
   return row;
 }
 
 String ListText(const String& AFileName, const TPPPServiceSettings& AS) {
   String out = u"Файл: " + AFileName + u"\n";
-  out += KeyValue(settings_key::kLog, Bool01(AS.Log())) + u"\n";
-  out += KeyValue(settings_key::kLogFile, AS.LogFile()) + u"\n";
-  out += KeyValue(settings_key::kAddFirewallRule, Bool01(AS.AddFirewallRule())) + u"\n";
-  out += KeyValue(settings_key::kLogMaxSizeMb, IntToString(AS.LogMaxSizeMB())) + u"\n";
-  out += KeyValue(settings_key::kLogMaxFiles, IntToString(AS.LogMaxFiles())) + u"\n";
-  out += KeyValue(settings_key::kRetryMaxSeconds, IntToString(AS.RetryMaxSeconds())) + u"\n";
-  out += KeyValue(settings_key::kErrorWindowSeconds, IntToString(AS.ErrorWindowSeconds())) + u"\n";
+  for (const TServiceKey& key : kServiceKeys) out += KeyValue(key.Name, ServiceValueText(AS.Values(), key)) + u"\n";
   out += u"Устройств: " + IntToString(static_cast<long long>(AS.Devices().size())) + u"\n";
   for (const TPPPDevice& d : AS.Devices()) out += DeviceRow(d) + u"\n";
   return out;
@@ -79,20 +65,34 @@ String ListText(const String& AFileName, const TPPPServiceSettings& AS) {
 
 void WriteDeviceJson(TJsonWriter& AJson, const TPPPDevice& ADevice) {
   AJson.BeginObject();
-  AJson.Key(u"ComNumber").Number(ADevice.ComNumber).Key(u"TCPPort").Number(ADevice.TCPPort);
-  AJson.Key(u"TCPPortKKT").Number(ADevice.TCPPortKKT).Key(u"SocksPort").Number(ADevice.SocksPort);
-  AJson.Key(u"IP").Text(ADevice.IP).Key(u"IPKKT").Text(ADevice.IPKKT).Key(u"DNS").Text(ADevice.DNS);
+  AJson.Key(u"ComNumber").Number(ADevice.ComNumber);
+  for (const TRegisterKey& key : kRegisterKeys) {
+    AJson.Key(key.Name);
+    if (key.Integer != nullptr)
+      AJson.Number(ADevice.*key.Integer);
+    else
+      AJson.Text(ADevice.*key.Text);
+  }
   AJson.EndObject();
 }
 
 String ListJson(const TPPPServiceSettings& AS) {
   TJsonWriter json;
   json.BeginObject();
-  json.Key(u"Log").Bool(AS.Log()).Key(u"LogFile").Text(AS.LogFile());
-  json.Key(u"AddFirewallRule").Bool(AS.AddFirewallRule());
-  json.Key(u"LogMaxSizeMB").Number(AS.LogMaxSizeMB()).Key(u"LogMaxFiles").Number(AS.LogMaxFiles());
-  json.Key(u"RetryMaxSeconds").Number(AS.RetryMaxSeconds());
-  json.Key(u"ErrorWindowSeconds").Number(AS.ErrorWindowSeconds());
+  for (const TServiceKey& key : kServiceKeys) {
+    json.Key(key.Name);
+    switch (key.Kind) {
+      case TServiceKeyKind::Flag:
+        json.Bool(AS.Values().*key.Flag);
+        break;
+      case TServiceKeyKind::Text:
+        json.Text(AS.Values().*key.Text);
+        break;
+      case TServiceKeyKind::Limit:
+        json.Number(AS.Values().*key.Limit);
+        break;
+    }
+  }
   json.Key(u"Devices").BeginArray();
   for (const TPPPDevice& d : AS.Devices()) WriteDeviceJson(json, d);
   json.EndArray().EndObject();

@@ -1,21 +1,16 @@
 #include "CfgRewrite.h"
 
+#include <string_view>
+
 #include "settings/IniSyntax.h"
 #include "settings/IniFile.h"
 #include "settings/PPPDevice.h"
-#include "settings/SettingsKeys.h"
+#include "settings/ServiceValues.h"
 
 namespace {
 
 bool IsKnownKey(std::u16string_view AKey, bool ASettings) {
-  if (ASettings) {
-    for (const char16_t* k : settings_key::kAll)
-      if (SameTextFolded(AKey, k)) return true;
-    return false;
-  }
-  for (const char16_t* k : register_key::kAll)
-    if (SameTextFolded(AKey, k)) return true;
-  return false;
+  return ASettings ? FindServiceKey(AKey) != nullptr : FindRegisterKey(AKey) != nullptr;
 }
 
 String EntryText(const TIniEntry& AE) { return String(AE.Key) + (AE.HasValue ? u"=" + String(AE.Value) : String()); }
@@ -38,30 +33,32 @@ void SectionLoss(const TIniSection& ASection, bool ASettings, std::vector<String
   }
 }
 
-// Comment lines and lines before the first section, which the reader passes over.
+// Comment lines and lines before the first section, which the service passes
+// over: each line as its read breaks and parses it, numbered as an editor
+// shows it, with CR LF one line break.
 void IgnoredLines(const std::string& ABytes, std::vector<String>& AWarnings) {
-  const String text = DecodeText(ABytes, DetectEncoding(ABytes));
+  const String decoded = DecodeText(ABytes, DetectEncoding(ABytes));
+  const std::u16string_view text(decoded);
   bool inSection = false;
   size_t pos = 0, number = 0;
   while (pos < text.size()) {
     size_t end = pos;
-    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-    String line = text.substr(pos, end - pos);
-    pos = end + ((end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n') ? 2 : 1);
+    while (end < text.size() && !IsIniLineBreak(text[end])) ++end;
+    const std::u16string_view line = text.substr(pos, end - pos);
+    pos = end + (text.substr(end, 2) == u"\r\n" ? 2 : 1);
     ++number;
-    size_t first = 0, last = line.size();
-    while (first < last && line[first] <= 32) ++first;
-    while (last > first && line[last - 1] <= 32) --last;
-    line = line.substr(first, last - first);
-    if (line.empty()) continue;
-    const String where = u"строка " + IntToString(static_cast<long long>(number)) + u": ";
-    if (line.front() == u';') {
-      AWarnings.push_back(u"комментарий будет удалён, " + where + line);
-    } else if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
+    const TIniLine parsed = ParseIniLine(line);
+    if (parsed.Kind == TIniLineKind::Section) {
       inSection = true;
-    } else if (!inSection) {
-      AWarnings.push_back(u"строка вне секций будет удалена, " + where + line);
+      continue;
     }
+    const String shown(TrimIniRight(TrimIniLeft(line)));
+    if (shown.empty()) continue;
+    const String where = u"строка " + IntToString(static_cast<long long>(number)) + u": ";
+    if (parsed.Kind == TIniLineKind::Ignored)
+      AWarnings.push_back(u"комментарий будет удалён, " + where + shown);
+    else if (!inSection)
+      AWarnings.push_back(u"строка вне секций будет удалена, " + where + shown);
   }
 }
 

@@ -11,7 +11,7 @@
 #include "platform/path_split.h"
 #include "platform/service_paths.h"
 #include "settings/PPPServiceSettings.h"
-#include "settings/SettingsKeys.h"
+#include "settings/ServiceValues.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ TStatusFacts GatherStatus(const TStatusSources& ASources) {
                         (facts.LogFile.size() < 3 || facts.LogFile[1] != u':' || facts.LogFile[2] != u'\\');
   if (facts.Log && relative) {
     facts.LogError = u"путь журнала относительный, служба отсчитывает его от своей рабочей папки; укажите в " +
-                     String(settings_key::kLogFile) + u" полный путь";
+                     String(settings_key::kLogFile.Name) + u" полный путь";
   } else if (facts.Log) {
     try {
       const std::unique_ptr<TLogBytes> log = ASources.OpenLog(facts.LogFile);

@@ -2,7 +2,7 @@
 
 #include "CfgText.h"
 
-void AppendJsonString(String& AOut, const String& AText) {
+void AppendConsoleSafeJsonString(String& AOut, const String& AText) {
   static const char16_t kHex[] = u"0123456789abcdef";
   AOut += u'"';
   for (char16_t c : AText) {
@@ -83,7 +83,7 @@ TJsonWriter& TJsonWriter::EndArray() {
 
 TJsonWriter& TJsonWriter::Key(const char16_t* AName) {
   BeforeValue();
-  AppendJsonString(FOut, AName);
+  AppendConsoleSafeJsonString(FOut, AName);
   FOut += u':';
   FAfterKey = true;
   return *this;
@@ -91,7 +91,7 @@ TJsonWriter& TJsonWriter::Key(const char16_t* AName) {
 
 TJsonWriter& TJsonWriter::Text(const String& AValue) {
   BeforeValue();
-  AppendJsonString(FOut, AValue);
+  AppendConsoleSafeJsonString(FOut, AValue);
   return *this;
 }
 

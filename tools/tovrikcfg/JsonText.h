@@ -7,7 +7,7 @@
 
 // Appends Text as a JSON string: quotes, the two-character escapes, \uXXXX
 // for other control characters and for what would act on a console.
-void AppendJsonString(String& AOut, const String& AText);
+void AppendConsoleSafeJsonString(String& AOut, const String& AText);
 
 // Builds one JSON value: objects and arrays nest, a member is Key and then
 // its value, and commas come between members and elements by themselves.

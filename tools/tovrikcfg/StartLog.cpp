@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "LogLineReader.h"
+#include "diagnostics/LogLine.h"
 #include "diagnostics/LogTexts.h"
 #include "settings/IniSyntax.h"
 
@@ -24,6 +25,7 @@ const size_t kMaxLibraryErrors = 16;
 template <class Char>
 struct TLineParts {
   std::basic_string_view<Char> Time, Thread, Tag, Text;
+  std::basic_string_view<Char> Level;  // the tag as written, LevelTag's form
 };
 
 // "[time] [thread] [TAG] text"; header lines have no tag.
@@ -41,8 +43,10 @@ bool SplitLogLine(std::basic_string_view<Char> ALine, TLineParts<Char>& AOut) {
   AOut.Thread = ALine.substr(timeEnd + 3, threadEnd - timeEnd - 3);
   TView rest = ALine.substr(threadEnd + 2);
   AOut.Tag = TView();
-  // Tags are eight characters: "[DEBUG] ", "[ INFO] ", ...
+  AOut.Level = TView();
+  // Tags are eight characters, a word in brackets and a blank, as LevelTag writes them.
   if (rest.size() >= 8 && rest[0] == Char('[') && rest[6] == Char(']') && rest[7] == Char(' ')) {
+    AOut.Level = rest.substr(0, 8);
     AOut.Tag = rest.substr(1, 5);
     while (!AOut.Tag.empty() && AOut.Tag[0] == Char(' ')) AOut.Tag.remove_prefix(1);
     rest.remove_prefix(8);
@@ -77,6 +81,7 @@ struct TLogWords {
   static std::string Ansi(const String& AText) { return platform::ToAnsi(AText); }
   static std::string Linked(const char16_t* AText) { return Ansi(String(log_text::kLinkLogger) + u" " + AText); }
 
+  const std::string DebugTag = Ansi(LevelTag(TLogLevel::Debug));
   const std::string Rule = Ansi(log_text::BannerRule());
   const std::string StartTitle = Ansi(log_text::kStartTitle);
   const std::string StopTitle = Ansi(log_text::kStopTitle);
@@ -183,7 +188,7 @@ class TStartReader {
     } else if (IsInitError(text, FWords.InitError)) {
       if (TRegisterState* r = OfThread(ALine.Thread)) r->Start.Outcome = TLinkOutcome::Refused;
       if (FAwaitingDocument.size() < kMaxRegisters) FAwaitingDocument.insert(std::string(ALine.Thread));
-    } else if (ALine.Tag == "DEBUG" && TakeAwaited(ALine.Thread)) {
+    } else if (ALine.Level == FWords.DebugTag && TakeAwaited(ALine.Thread)) {
       // Only the thread's next debug line is its document: a warning of the
       // log itself may come between.
       Refused(ALine);
@@ -250,12 +255,12 @@ bool LineBefore(TBytes AWindow, uint64_t AOffset, size_t AAt, TBytes& ALine, siz
   return true;
 }
 
-bool IsDebugLine(TBytes ALine, const std::string& AText) {
+bool IsDebugLine(TBytes ALine, const TLogWords& AWords, const std::string& AText) {
   TLineParts<char> parts;
-  return SplitLogLine(ALine, parts) && parts.Tag == "DEBUG" && parts.Text == AText;
+  return SplitLogLine(ALine, parts) && parts.Level == AWords.DebugTag && parts.Text == AText;
 }
 
-// Whether the title line found at AAt (the offset of its "[DEBUG]" tag) is a
+// Whether the title line found at AAt (the offset of its debug tag) is a
 // whole start banner's: its own header before it, the rule of "=" on the line
 // above. AOffset: where the banner's first line begins.
 bool BannerAt(const TLogBytes& ALog, uint64_t AAt, size_t ATitleSize, const TLogWords& AWords, uint64_t& AOffset) {
@@ -269,10 +274,10 @@ bool BannerAt(const TLogBytes& ALog, uint64_t AAt, size_t ATitleSize, const TLog
   const size_t newline = tag == 0 ? TBytes::npos : window.rfind('\n', tag - 1);
   if (newline == TBytes::npos && from != 0) return false;
   const size_t titleStart = newline == TBytes::npos ? 0 : newline + 1;
-  if (!IsDebugLine(window.substr(titleStart, window.size() - 2 - titleStart), AWords.StartTitle)) return false;
+  if (!IsDebugLine(window.substr(titleStart, window.size() - 2 - titleStart), AWords, AWords.StartTitle)) return false;
   TBytes rule;
   size_t ruleStart = 0;
-  if (!LineBefore(window, from, titleStart, rule, ruleStart) || !IsDebugLine(rule, AWords.Rule)) return false;
+  if (!LineBefore(window, from, titleStart, rule, ruleStart) || !IsDebugLine(rule, AWords, AWords.Rule)) return false;
   AOffset = from + ruleStart;
   return true;
 }
@@ -291,7 +296,7 @@ bool ParseLogLine(const String& ALine, TLogLine& AOut) {
 
 bool FindLastStartBanner(const TLogBytes& ALog, uint64_t& AOffset) {
   const TLogWords words;
-  const std::string title = platform::ToAnsi(u"[DEBUG] ") + words.StartTitle + "\r\n";
+  const std::string title = words.DebugTag + words.StartTitle + "\r\n";
   const std::boyer_moore_horspool_searcher<std::string::const_iterator> search(title.begin(), title.end());
   const uint64_t piece = TLogLineReader::kPiece;
   std::vector<char> buffer(piece + title.size());

@@ -4,7 +4,7 @@
 #include "StatusRows.h"
 #include "StatusWords.h"
 #include "identity/ServiceIdentity.h"
-#include "settings/SettingsKeys.h"
+#include "settings/ServiceValues.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ String StateText(const TStatusFacts& AFacts) {
 // not load and the documents the library refused.
 String LogText(const TStatusFacts& AFacts) {
   String out = u"Журнал: " + AFacts.LogFile +
-               (AFacts.Log ? u" (включён)" : u" (выключен, " + String(settings_key::kLog) + u"=0)") + u"\n";
+               (AFacts.Log ? u" (включён)" : u" (выключен, " + String(settings_key::kLog.Name) + u"=0)") + u"\n";
   if (!AFacts.Log) return out;
   if (!AFacts.LogRead) return out + u"Не удалось прочитать журнал: " + AFacts.LogError + u"\n";
   if (BannerNotYetWritten(AFacts)) return out + u"Служба запускается, записи об этом запуске в журнале ещё нет\n";

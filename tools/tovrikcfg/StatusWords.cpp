@@ -1,7 +1,7 @@
 #include "StatusWords.h"
 
 #include "platform/event_type.h"
-#include "settings/SettingsKeys.h"
+#include "settings/ServiceValues.h"
 
 namespace {
 
@@ -115,8 +115,8 @@ TStatusWords LinkPhaseWords(TLinkPhase APhase) {
 TStatusWords RulesPhaseWords(TRulesPhase APhase) {
   for (const auto& p : kRulesPhases)
     if (p.Phase == APhase)
-      return {
-          p.Text + (APhase == TRulesPhase::Off ? u" (" + String(settings_key::kAddFirewallRule) + u"=0)" : String()),
-          RulesPhaseName(APhase)};
+      return {p.Text + (APhase == TRulesPhase::Off ? u" (" + String(settings_key::kAddFirewallRule.Name) + u"=0)"
+                                                   : String()),
+              RulesPhaseName(APhase)};
   return {String(), RulesPhaseName(APhase)};
 }

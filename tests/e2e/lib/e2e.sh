@@ -44,6 +44,29 @@ e2e_server_start() {
   w cmd.exe /c ver >/dev/null 9>&-
 }
 
+# register_section COM PORT: the settings section of a register whose ports
+# and addresses come from its COM number and TCP port, CR LF line ends.
+register_section() {
+  printf '[COM%d]\r\nTCPPort=%d\r\nTCPPortKKT=%d\r\nSocksPort=%d\r\nIP=10.1.%d.1\r\nIPKKT=10.1.%d.2\r\nDNS=8.8.8.8\r\n' \
+    "$1" "$2" $(($2 + 100)) $(($2 + 200)) "$1" "$1"
+}
+# document COM PORT: the link configuration document of that register.
+document() {
+  printf '{"handle_signals":false,"resender":{"host":"localhost","port":%d,"remote_port":%d,"socks_port":%d},"transport":{"type":"serial","path":"COM%d"},"ppp":{"our_ip":"10.1.%d.2","peer_ip":"10.1.%d.1","peer_dns":"8.8.8.8"}}' \
+    "$2" $(($2 + 100)) $(($2 + 200)) "$1" "$1" "$1"
+}
+# traced TEXT: TEXT as Wine traces event-log entries, non-ASCII characters as
+# \XXXX code units.
+traced() {
+  local s="$1" out="" ch code i
+  for ((i = 0; i < ${#s}; i++)); do
+    ch="${s:i:1}"
+    code=$(printf '%d' "'$ch")
+    if [ "$code" -lt 128 ]; then out+="$ch"; else out+="$(printf '\\%04x' "$code")"; fi
+  done
+  printf '%s\n' "$out"
+}
+
 # The service through the copy of svcclient.exe in the run's folder.
 client() { w "$work/svcclient.exe" "$@"; }
 sc_exists() { w sc query tovrikservice >/dev/null; }
