@@ -165,9 +165,23 @@ void TTextLines::FeedBytes(const char* AData, size_t ASize) {
   }
 }
 
+// An ASCII line, the common one, is widened into the line buffer, which only
+// grows: most lines then need neither memory nor a fill.
 void TTextLines::EndByteLine() {
-  if (!WidenAscii(FBytes, 0, FLine))
-    FLine = FEncoding == TTextEncoding::Utf8 ? Utf8ToUtf16(FBytes) : platform::FromAnsi(FBytes);
+  const size_t n = FBytes.size();
+  if (FLine.size() < n) FLine.resize(n);
+  unsigned char any = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(FBytes[i]);
+    any |= c;
+    FLine[i] = c;
+  }
+  if (any < 0x80) {
+    FBytes.clear();
+    FSink.Line(std::u16string_view(FLine).substr(0, n));
+    return;
+  }
+  FLine = FEncoding == TTextEncoding::Utf8 ? Utf8ToUtf16(FBytes) : platform::FromAnsi(FBytes);
   FBytes.clear();
   EndLine();
 }

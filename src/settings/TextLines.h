@@ -66,6 +66,6 @@ class TTextLines {
   bool FDetected = false;
   TTextEncoding FEncoding = TTextEncoding::Ansi;
   std::string FBytes;  // ANSI and UTF-8: the current line's bytes
-  String FLine;        // the current line decoded
+  String FLine;        // the current line decoded (ASCII: its first units)
   int FOddByte = -1;   // UTF-16: the first byte of a code unit not yet complete
 };
