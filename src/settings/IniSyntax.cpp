@@ -149,12 +149,9 @@ void TPositionIndex::Reset(size_t ACount) {
   FCount = 0;
 }
 
-size_t TPositionIndex::HashOf(std::u16string_view AText, bool AFolded) {
+size_t TPositionIndex::HashOfFolded(std::u16string_view AText) {
   uint64_t h = 14695981039346656037ull;
-  if (AFolded)
-    for (char16_t c : AText) h = (h ^ FoldCase(c)) * 1099511628211ull;
-  else
-    for (char16_t c : AText) h = (h ^ c) * 1099511628211ull;
+  for (char16_t c : AText) h = (h ^ FoldCase(c)) * 1099511628211ull;
   return Mix(h);
 }
 
@@ -165,7 +162,7 @@ void TSectionTable::Reserve(size_t ACount) {
 }
 
 uint32_t TSectionTable::Open(std::u16string_view AName, bool& AAdded) {
-  const size_t hash = TPositionIndex::HashOf(AName, true);
+  const size_t hash = TPositionIndex::HashOfFolded(AName);
   const uint32_t known = Find(AName, hash);
   AAdded = known == kNone;
   if (!AAdded) {
@@ -183,7 +180,7 @@ uint32_t TSectionTable::Open(std::u16string_view AName, bool& AAdded) {
 }
 
 uint32_t TSectionTable::Find(std::u16string_view AName) const {
-  return Find(AName, TPositionIndex::HashOf(AName, true));
+  return Find(AName, TPositionIndex::HashOfFolded(AName));
 }
 
 uint32_t TSectionTable::Add(std::u16string_view AName) {
@@ -210,7 +207,7 @@ void TSectionTable::Clear() {
 void TSectionTable::Reindex() {
   FIndex.Reset(2 * FNames.size());
   for (size_t i = 0; i < FNames.size(); ++i)
-    FIndex.Add(TPositionIndex::HashOf(FNames[i], true), static_cast<uint32_t>(i));
+    FIndex.Add(TPositionIndex::HashOfFolded(FNames[i]), static_cast<uint32_t>(i));
 }
 
 void TIniReader::Line(std::u16string_view AText) {

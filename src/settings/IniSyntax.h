@@ -74,8 +74,13 @@ class TPositionIndex {
   }
 
   static size_t HashOf(int32_t AValue) { return Mix(static_cast<uint32_t>(AValue)); }
-  // FNV-1a over the code units, folded when Folded.
-  static size_t HashOf(std::u16string_view AText, bool AFolded = false);
+  static size_t HashOf(std::u16string_view AText) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (char16_t c : AText) h = (h ^ c) * 1099511628211ull;
+    return Mix(h);
+  }
+  // The same over the folded code units: a name, letter case aside.
+  static size_t HashOfFolded(std::u16string_view AText);
 
  private:
   // Spreads every input bit over the low bits that choose the slot (MurmurHash3's finaliser).
