@@ -3,15 +3,6 @@
 #include "settings/IniFile.h"
 #include "settings/IniSyntax.h"
 
-const TRegisterKey kRegisterKeys[6] = {
-    {register_key::kTcpPort, &TPPPDevice::TCPPort, nullptr, register_default::kTcpPort, nullptr},
-    {register_key::kTcpPortKkt, &TPPPDevice::TCPPortKKT, nullptr, register_default::kTcpPortKkt, nullptr},
-    {register_key::kSocksPort, &TPPPDevice::SocksPort, nullptr, register_default::kSocksPort, nullptr},
-    {register_key::kIp, nullptr, &TPPPDevice::IP, 0, u""},
-    {register_key::kIpkkt, nullptr, &TPPPDevice::IPKKT, 0, u""},
-    {register_key::kDns, nullptr, &TPPPDevice::DNS, 0, register_default::kDns},
-};
-
 const TRegisterKey* FindRegisterKey(std::u16string_view AKey) {
   for (const TRegisterKey& key : kRegisterKeys)
     if (SameTextFolded(AKey, key.Name)) return &key;
@@ -99,12 +90,7 @@ bool TPPPDevice::ReadFromSection(const TIniSection& ASection, TSectionSkip* ARef
 }
 
 void TPPPDevice::SaveToSection(TIniFile& AF, const String& ASection) const {
-  AF.WriteInteger(ASection, register_key::kTcpPort, TCPPort);
-  AF.WriteInteger(ASection, register_key::kTcpPortKkt, TCPPortKKT);
-  AF.WriteInteger(ASection, register_key::kSocksPort, SocksPort);
-  AF.WriteString(ASection, register_key::kIp, IP);
-  AF.WriteString(ASection, register_key::kIpkkt, IPKKT);
-  AF.WriteString(ASection, register_key::kDns, DNS);
+  for (const TRegisterKey& key : kRegisterKeys) AF.WriteString(ASection, key.Name, RegisterValueText(*this, key));
 }
 
 namespace {

@@ -9,26 +9,6 @@
 
 #include "platform/text.h"
 
-namespace register_key {
-inline constexpr char16_t kTcpPort[] = u"TCPPort";
-inline constexpr char16_t kTcpPortKkt[] = u"TCPPortKKT";
-inline constexpr char16_t kSocksPort[] = u"SocksPort";
-inline constexpr char16_t kIp[] = u"IP";
-inline constexpr char16_t kIpkkt[] = u"IPKKT";
-inline constexpr char16_t kDns[] = u"DNS";
-// All six, in the order a read checks that they are present.
-inline constexpr const char16_t* kAll[6] = {kTcpPort, kTcpPortKkt, kSocksPort, kIp, kIpkkt, kDns};
-}  // namespace register_key
-
-// Taken by a read for a value that does not convert or a key line without
-// "=" (IP and IPKKT: the empty text), and by AddAuto for what it is not given.
-namespace register_default {
-inline constexpr int32_t kTcpPort = 7777;
-inline constexpr int32_t kTcpPortKkt = 7778;
-inline constexpr int32_t kSocksPort = 1080;
-inline constexpr char16_t kDns[] = u"8.8.8.8";
-}  // namespace register_default
-
 // Where AddAuto looks for a free forwarding port and a free address pair.
 namespace register_limit {
 inline constexpr int32_t kHighestTcpPort = 65535;
@@ -115,7 +95,8 @@ struct TPPPDevice {
 };
 
 // A register key: its name, the field it fills and the value taken when the
-// line has no "=" or its text is no integer.
+// line has no "=" or its text is no integer (IP and IPKKT: the empty text);
+// AddAuto takes the defaults too for what it is not given.
 struct TRegisterKey {
   const char16_t* Name;
   int32_t TPPPDevice::*Integer;  // null for a text key
@@ -124,8 +105,20 @@ struct TRegisterKey {
   const char16_t* TextDefault;
 };
 
-// The six keys, in the order a read checks that they are present.
-extern const TRegisterKey kRegisterKeys[6];
+namespace register_key {
+inline constexpr TRegisterKey kTcpPort{u"TCPPort", &TPPPDevice::TCPPort, nullptr, 7777, nullptr};
+inline constexpr TRegisterKey kTcpPortKkt{u"TCPPortKKT", &TPPPDevice::TCPPortKKT, nullptr, 7778, nullptr};
+inline constexpr TRegisterKey kSocksPort{u"SocksPort", &TPPPDevice::SocksPort, nullptr, 1080, nullptr};
+inline constexpr TRegisterKey kIp{u"IP", nullptr, &TPPPDevice::IP, 0, u""};
+inline constexpr TRegisterKey kIpkkt{u"IPKKT", nullptr, &TPPPDevice::IPKKT, 0, u""};
+inline constexpr TRegisterKey kDns{u"DNS", nullptr, &TPPPDevice::DNS, 0, u"8.8.8.8"};
+}  // namespace register_key
+
+// The six keys, in the order a read checks that they are present and a save
+// writes them.
+inline constexpr TRegisterKey kRegisterKeys[6] = {register_key::kTcpPort,   register_key::kTcpPortKkt,
+                                                  register_key::kSocksPort, register_key::kIp,
+                                                  register_key::kIpkkt,     register_key::kDns};
 
 // The register key named Key, letter case aside, or null.
 const TRegisterKey* FindRegisterKey(std::u16string_view AKey);

@@ -18,16 +18,17 @@ void CheckNewRegister(const TPPPDevice& ANew, const std::vector<TPPPDevice>& ADe
     if (AHolder != TRegisterHolders::kNone) throw ERegisterRefusal(AMessage, ADevices[AHolder], AKey);
   };
   refuse(holders.ComNumber(ANew.ComNumber), u"Устройство с таким номером COM порта уже добавлено", nullptr);
-  refuse(holders.TCPPort(ANew.TCPPort), u"Устройство с таким номером TCP порта уже добавлено", register_key::kTcpPort);
+  refuse(holders.TCPPort(ANew.TCPPort), u"Устройство с таким номером TCP порта уже добавлено",
+         register_key::kTcpPort.Name);
   // The service's own read lets such a file pass; a new register must not make
   // one, as the forwarding port and the SOCKS port would be one listening port.
   refuse(holders.SocksPort(ANew.TCPPort), u"TCP порт уже занят портом SOCKS другого устройства",
-         register_key::kSocksPort);
+         register_key::kSocksPort.Name);
   if (ANew.TCPPort == ANew.SocksPort) throw ERegisterRefusal(u"Порты TCP и SOCKS не должны совпадать");
-  refuse(holders.IPKKT(ANew.IP), u"Устройство с таким адресом IP уже добавлено", register_key::kIpkkt);
-  refuse(holders.IP(ANew.IP), u"Устройство с таким адресом IP уже добавлено", register_key::kIp);
-  refuse(holders.IPKKT(ANew.IPKKT), u"Устройство с таким адресом IP KKT уже добавлено", register_key::kIpkkt);
-  refuse(holders.IP(ANew.IPKKT), u"Устройство с таким адресом IP KKT уже добавлено", register_key::kIp);
+  refuse(holders.IPKKT(ANew.IP), u"Устройство с таким адресом IP уже добавлено", register_key::kIpkkt.Name);
+  refuse(holders.IP(ANew.IP), u"Устройство с таким адресом IP уже добавлено", register_key::kIp.Name);
+  refuse(holders.IPKKT(ANew.IPKKT), u"Устройство с таким адресом IP KKT уже добавлено", register_key::kIpkkt.Name);
+  refuse(holders.IP(ANew.IPKKT), u"Устройство с таким адресом IP KKT уже добавлено", register_key::kIp.Name);
   if (ANew.IP == ANew.IPKKT) throw ERegisterRefusal(u"Адреса IP и KKT IP не должны совпадать");
 }
 
@@ -38,7 +39,7 @@ int32_t FreePort(int32_t AStart, const TRegisterHolders& AHolders) {
   int32_t port = AStart;
   while (port <= register_limit::kHighestTcpPort &&
          (AHolders.TCPPort(port) != TRegisterHolders::kNone || AHolders.SocksPort(port) != TRegisterHolders::kNone ||
-          port == register_default::kSocksPort))
+          port == register_key::kSocksPort.IntegerDefault))
     ++port;
   return port;
 }
@@ -82,7 +83,8 @@ void TPPPServiceSettings::AddAuto(int32_t AComNumber, int32_t AStartTCPPortNumbe
     break;
   }
 
-  AddSafe(AComNumber, port, ATCPPortKKT, register_default::kSocksPort, ip, ipkkt, register_default::kDns);
+  AddSafe(AComNumber, port, ATCPPortKKT, register_key::kSocksPort.IntegerDefault, ip, ipkkt,
+          register_key::kDns.TextDefault);
   if (noFreePort) {
     // Every refusal of AddSafe keeps its precedence; only a register that it
     // would have accepted is refused here, and taken out again.

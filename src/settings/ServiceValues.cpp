@@ -1,7 +1,6 @@
 #include "settings/ServiceValues.h"
 
-#include "settings/CaseFold.h"
-#include "settings/IntegerSyntax.h"
+#include "settings/IniSyntax.h"
 
 namespace {
 

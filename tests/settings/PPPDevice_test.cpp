@@ -276,7 +276,7 @@ TEST(PPPDevice, ReadFromKeptLines) {
     for (size_t key = 0; key < 6; ++key) {
       if (c.Values[key] == nullptr) continue;
       const bool hasValue = String(c.Values[key]) != u"-";
-      lines.Keys[key] = {register_key::kAll[key], hasValue ? c.Values[key] : u"", hasValue};
+      lines.Keys[key] = {kRegisterKeys[key].Name, hasValue ? c.Values[key] : u"", hasValue};
     }
     TPPPDevice d = Com3();
     d.ComNumber = 99;

@@ -38,7 +38,7 @@ class TWarningObserver : public TSettingsReadObserver {
     if (section == nullptr) return;
     if (section->Occurrences() > 1) FNext->SectionRepeated(ASection, section->Occurrences());
     if (AReadAsRegister) {
-      for (int i = 0; i < 6; ++i) Check(ASection, *section, register_key::kAll[i], i < 3);
+      for (int i = 0; i < 6; ++i) Check(ASection, *section, kRegisterKeys[i].Name, i < 3);
     } else if (SameTextFolded(ASection, kSettings)) {
       Check(ASection, *section, u"Log", true);
       Check(ASection, *section, u"LogFile", false);

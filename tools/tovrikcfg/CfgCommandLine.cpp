@@ -108,10 +108,10 @@ String UsageText() {
   const String service = service_identity::kServiceName;
   const String settingsFile = service_identity::kSettingsFileName;
   // The defaults shown are those add and add-auto take.
-  const String port = IntToString(register_default::kTcpPort);
-  const String portKKT = IntToString(register_default::kTcpPortKkt);
-  const String socksPort = IntToString(register_default::kSocksPort);
-  const String dns = register_default::kDns;
+  const String port = IntToString(register_key::kTcpPort.IntegerDefault);
+  const String portKKT = IntToString(register_key::kTcpPortKkt.IntegerDefault);
+  const String socksPort = IntToString(register_key::kSocksPort.IntegerDefault);
+  const String dns = register_key::kDns.TextDefault;
   return u"Использование: tovrikcfg [--file ПУТЬ] [--create] [--force] КОМАНДА [ПАРАМЕТРЫ]\n"
          u"\n"
          u"Команды:\n"

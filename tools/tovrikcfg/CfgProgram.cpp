@@ -176,12 +176,13 @@ class TProgram {
     const int32_t com = Number(u"--com", 0);
     try {
       if (FCl.Command == u"add") {
-        FSettings.AddSafe(com, Number(u"--tcp-port", 0), Number(u"--tcp-port-kkt", register_default::kTcpPortKkt),
-                          Number(u"--socks-port", register_default::kSocksPort), Text(u"--ip", u""),
-                          Text(u"--ip-kkt", u""), Text(u"--dns", register_default::kDns));
+        FSettings.AddSafe(com, Number(u"--tcp-port", 0),
+                          Number(u"--tcp-port-kkt", register_key::kTcpPortKkt.IntegerDefault),
+                          Number(u"--socks-port", register_key::kSocksPort.IntegerDefault), Text(u"--ip", u""),
+                          Text(u"--ip-kkt", u""), Text(u"--dns", register_key::kDns.TextDefault));
       } else if (FCl.Command == u"add-auto") {
-        FSettings.AddAuto(com, Number(u"--start-port", register_default::kTcpPort),
-                          Number(u"--tcp-port-kkt", register_default::kTcpPortKkt));
+        FSettings.AddAuto(com, Number(u"--start-port", register_key::kTcpPort.IntegerDefault),
+                          Number(u"--tcp-port-kkt", register_key::kTcpPortKkt.IntegerDefault));
       } else {
         said = RemoveRegister(com, removed);
       }
