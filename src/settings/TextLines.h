@@ -3,6 +3,7 @@
 // encoding told by the byte-order mark alone (a file without one is text in
 // the active ANSI code page, UTF-8 without a mark too), and the lines cut from
 // bytes handed over in any pieces, each decoded as the whole file would be.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,6 +19,25 @@ class TByteSource {
   // The number of bytes expected in all, when known, else 0: only a guess
   // for sizing lists, never a limit.
   virtual size_t SizeHint() const { return 0; }
+};
+
+// Bytes already in memory, handed over at most APiece at a time (a test
+// chooses where the pieces split). The bytes must outlive the source.
+class TMemoryByteSource : public TByteSource {
+ public:
+  TMemoryByteSource(const std::string& ABytes, size_t APiece) : FBytes(ABytes), FPiece(APiece == 0 ? 1 : APiece) {}
+  size_t Read(char* ABuffer, size_t ASize) override {
+    const size_t n = std::min({ASize, FPiece, FBytes.size() - FAt});
+    std::copy_n(FBytes.data() + FAt, n, ABuffer);
+    FAt += n;
+    return n;
+  }
+  size_t SizeHint() const override { return FBytes.size(); }
+
+ private:
+  const std::string& FBytes;
+  size_t FPiece;
+  size_t FAt = 0;
 };
 
 enum class TTextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
