@@ -71,7 +71,7 @@ const TReaderCase kReaders[] = {
     {"positioned", [] { return std::make_unique<TPositionedReader>(); }, true},
 };
 
-class FileReaders : public ::testing::TestWithParam<TReaderCase> {
+class TFileReaders : public ::testing::TestWithParam<TReaderCase> {
  protected:
   std::unique_ptr<TReader> FReader = GetParam().Make();
   TScratchFolder FDir;
@@ -79,7 +79,7 @@ class FileReaders : public ::testing::TestWithParam<TReaderCase> {
 
 const std::string kBinary("line\r\nnul\0byte\xFF\xFE end", 20);
 
-TEST_P(FileReaders, ReadEveryByte) {
+TEST_P(TFileReaders, ReadEveryByte) {
   FDir.Write("f.bin", kBinary);
   ASSERT_TRUE(FReader->Open(FDir.File("f.bin")));
   EXPECT_EQ(FReader->ReadAll(), kBinary);
@@ -89,12 +89,12 @@ TEST_P(FileReaders, ReadEveryByte) {
   EXPECT_EQ(empty->ReadAll(), "");
 }
 
-TEST_P(FileReaders, AMissingFileOrFolderIsNoError) {
+TEST_P(TFileReaders, AMissingFileOrFolderIsNoError) {
   for (const char* missing : {"absent", "absent folder/absent"})
     EXPECT_FALSE(GetParam().Make()->Open(FDir.File(missing))) << missing;
 }
 
-TEST_P(FileReaders, AFolderFailsWithItsNameAndTheSystemsReason) {
+TEST_P(TFileReaders, AFolderFailsWithItsNameAndTheSystemsReason) {
   std::filesystem::create_directory(FDir.Path("folder"));
   const String path = FDir.File("folder");
   bool opened = false;
@@ -113,7 +113,7 @@ TEST_P(FileReaders, AFolderFailsWithItsNameAndTheSystemsReason) {
 
 // The service goes on writing its log, renames it at rotation and may remove
 // it, all while the console reads it.
-TEST_P(FileReaders, LetOthersWriteRenameAndRemoveTheFile) {
+TEST_P(TFileReaders, LetOthersWriteRenameAndRemoveTheFile) {
   FDir.Write("log", "first ");
   ASSERT_TRUE(FReader->Open(FDir.File("log")));
   {
@@ -129,7 +129,7 @@ TEST_P(FileReaders, LetOthersWriteRenameAndRemoveTheFile) {
   EXPECT_FALSE(error) << "kept from removing: " << error.message();
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, FileReaders, ::testing::ValuesIn(kReaders),
+INSTANTIATE_TEST_SUITE_P(Each, TFileReaders, ::testing::ValuesIn(kReaders),
                          [](const ::testing::TestParamInfo<TReaderCase>& AInfo) { return AInfo.param.Name; });
 
 }  // namespace
