@@ -78,11 +78,22 @@ set(queries
   -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('MsiConfigureServices', 'VersionNT >= 600', 5850)")
 # For the tests only (FAIL_LATE): a package that fails on purpose late in the
 # script, after the service's stop and the older product's removal and before
-# the product is registered, to show what a failed upgrade leaves.
+# the product is registered, to show what a failed upgrade leaves. The command
+# interpreter is the system's own bitness: on a 64-bit system the 64-bit one
+# (System64Folder), whatever the package's bitness, since the 32-bit one in
+# SystemFolder does not run where 32-bit programs do not (wine64 on a kernel
+# without them), and Wine then takes the action for a success.
 if(FAIL_LATE)
-  list(APPEND queries
-    -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('FailOnPurpose', 3106, 'INSTALLDIR', '\"[SystemFolder]cmd.exe\" /c exit 5')"
-    -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('FailOnPurpose', 6050)")
+  foreach(fail FailOnPurpose:SystemFolder:NOT\ VersionNT64:6050 FailOnPurpose64:System64Folder:VersionNT64:6051)
+    string(REPLACE ":" ";" fail "${fail}")
+    list(GET fail 0 fail_action)
+    list(GET fail 1 fail_folder)
+    list(GET fail 2 fail_condition)
+    list(GET fail 3 fail_sequence)
+    list(APPEND queries
+      -q "INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES ('${fail_action}', 3106, 'INSTALLDIR', '\"[${fail_folder}]cmd.exe\" /c exit 5')"
+      -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Condition`, `Sequence`) VALUES ('${fail_action}', '${fail_condition}', ${fail_sequence})")
+  endforeach()
 endif()
 execute_process(
   COMMAND ${MSIBUILD} ${OUT}.tmp ${queries}

@@ -234,6 +234,14 @@ msiexec_logged failing /i "$failing_msi"
 rc=$?
 # Windows ends a failed deferred action with 1603; Wine's msiexec with 1627.
 [ "$rc" = "$fatal_exit" ] || [ "$rc" = $((1627 & 255)) ] || fail "the failing upgrade exited $rc, not 1603"
+# Failed where it was made to fail, not elsewhere: the last line of the action
+# is its run in the script, "Return value 3" on Windows, 0 on Wine (which
+# writes whether it succeeded).
+fail_end="$(grep -aE 'Action ended .*: FailOnPurpose(64)?\. Return value' "$work/failing.log" | tail -1 | tr -d '\r')"
+case "$fail_end" in
+  *'Return value 3.' | *'Return value 0.') ;;
+  *) fail "the failing upgrade did not fail at its FailOnPurpose action: ${fail_end:-not run}" ;;
+esac
 grep -aqE 'SuspendForUpgrade\. Return value 1' "$work/failing.log" || fail "the failing upgrade did not stop the service first"
 grep -aqE 'ResumeAfterFailedUpgrade\. Return value' "$work/failing.log" || fail "the failed upgrade was not rolled back"
 note "upgrade failed on purpose after the stop: exit $rc, rolled back; service: $(client query tovrikservice 2>&1 | tr -d '\r')"
