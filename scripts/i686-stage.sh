@@ -30,7 +30,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-echo "== i686 stage: the product build through $qemu ($TOVRIK_QEMU_I386; this kernel runs no 32-bit programs)"
+native=" this kernel runs no 32-bit programs"
+ia32_native && native=" forced: this kernel runs 32-bit programs itself"
+echo "== i686 stage: the product build through $qemu ($TOVRIK_QEMU_I386;$native)"
 if ! ia32_qemu_fit; then
   echo "error: the i686 suite needs qemu-user $TOVRIK_QEMU_MIN_MAJOR or newer (bookworm-backports; scripts/test.sh installs it)"
   exit 1

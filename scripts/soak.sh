@@ -76,7 +76,14 @@ fi
 build="$(cd "$build" && pwd)" || exit 1
 if [ -z "$arch" ]; then
   arch="$(sed -n 's/^TOVRIK_WIN_ARCH:[A-Z]*=//p' "$build/CMakeCache.txt")"
-  [ -n "$arch" ] || arch=i686
+  # A tree configured before the bitness was cached: its compiler tells.
+  if [ -z "$arch" ]; then
+    if grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*x86_64-w64-mingw32' "$build/CMakeCache.txt"; then arch=x86_64; else arch=i686; fi
+  fi
+fi
+if [ "$arch" = i686 ] && ! ia32_native; then
+  echo "error: $build holds i686 programs and this kernel runs no 32-bit programs: use the x86_64 build (build/mingw64, the default here)" >&2
+  exit 2
 fi
 svc_bin="$build/src/service/tovriksvc.exe"
 sim_bin="$build/tests/sim/full/varnok.dll"
