@@ -12,13 +12,6 @@ endif()
 include(GoogleTest)
 include(${CMAKE_CURRENT_LIST_DIR}/TovrikResources.cmake)
 
-# Windows test executables start under Wine, which is slower to list the tests.
-if(WIN32)
-  set(TOVRIK_DISCOVERY_TIMEOUT 120)
-else()
-  set(TOVRIK_DISCOVERY_TIMEOUT 30)
-endif()
-
 # Test sources compile without optimisation whatever the build type: at -O2
 # they took two thirds of an optimised build's compile time, and the code they
 # test (the layers' libraries) keeps the build type's own flags.
@@ -57,7 +50,7 @@ function(tovrik_add_test)
   # Windows: version resource, manifest and string table, as the product has them.
   tovrik_add_windows_resources(${T_NAME})
   # An empty LABELS value would swallow the next property name.
-  set(props TIMEOUT 300)
+  set(props)
   if(T_COST)
     list(APPEND props COST ${T_COST})
   endif()
@@ -67,8 +60,26 @@ function(tovrik_add_test)
   if(T_MACHINE_REGISTRY)
     list(APPEND props RESOURCE_LOCK tovrik_machine_registry)
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT ${TOVRIK_DISCOVERY_TIMEOUT}
-    PROPERTIES ${props})
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    # Under Wine a process costs about 0.4 s of CPU to start and end, more than
+    # most cases take: one process runs all the program's cases (ctest runs it
+    # through the Wine wrapper, the cross-compiling emulator), and its output
+    # names each failed case.
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 900)
+    if(T_COST)
+      set_tests_properties(${T_NAME} PROPERTIES COST ${T_COST})
+    endif()
+    if(T_LABELS)
+      set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+    if(T_MACHINE_REGISTRY)
+      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK tovrik_machine_registry)
+    endif()
+  else()
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 30
+      PROPERTIES TIMEOUT 300 ${props})
+  endif()
 endfunction()

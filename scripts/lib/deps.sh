@@ -18,10 +18,11 @@ TOVRIK_BACKPORTS=bookworm-backports
 TOVRIK_BACKPORTS_SOURCES=/etc/apt/sources.list.d/tovrik-bookworm-backports.sources
 TOVRIK_BACKPORTS_PIN=/etc/apt/preferences.d/tovrik-qemu-user
 
-# qemu_from_backports_needed: no 32-bit kernel support, and no qemu-user new enough.
+# qemu_from_backports_needed: the emulated i686 stage will run (no 32-bit kernel
+# support, or the stage forced), and no qemu-user new enough.
 qemu_from_backports_needed() {
   local v
-  ia32_native && return 1
+  ia32_native && [ "${TOVRIK_FORCE_I686_STAGE:-0}" != 1 ] && return 1
   v="$(dpkg-query -W -f='${Version}' qemu-user 2>/dev/null)"
   [ -z "$v" ] || dpkg --compare-versions "$v" lt "1:$TOVRIK_QEMU_MIN_MAJOR"
 }
