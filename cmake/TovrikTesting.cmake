@@ -34,7 +34,8 @@ endif()
 
 # tovrik_add_test(NAME name SOURCES ... [LIBS ...] [LABELS ...] [COST seconds] [NO_MAIN])
 # COST: ctest starts the tests of executables with a higher cost first.
-# One test executable; every GoogleTest case becomes a ctest test. It links the
+# One test executable; natively every GoogleTest case becomes a ctest test, under
+# Wine the program is one ctest test that runs all its cases. It links the
 # layer its folder tests (tovrik_test_layer, set by the folder) and LIBS.
 # MACHINE_REGISTRY: its cases write the machine's registry (under Wine, the
 # prefix's, shared by every test program), so no two such cases run at once.

@@ -106,6 +106,8 @@ fuzz_pid=""
 stop_background() {
   [ -n "${win_pid:-}" ] && kill -- "-$win_pid" 2>/dev/null
   [ -n "${fuzz_pid:-}" ] && kill "$fuzz_pid" 2>/dev/null
+  # The i686 stage removes its emulator registration when it ends.
+  [ -n "${i686_pid:-}" ] && kill "$i686_pid" 2>/dev/null && wait "$i686_pid"
   wine_prefix_down "$prefix"
 }
 trap stop_background EXIT
@@ -138,6 +140,31 @@ stage_end
 # build's test executables) and for the naming check (it reads the mingw
 # compile database), otherwise the package's programs only (target msi).
 if [ "$otherpreset" = mingw ]; then build mingw; else build mingw64 msi; fi
+
+stage_begin "wait for the Windows suite"
+wait "$win_pid" || status=1
+win_pid=""
+stage_end
+echo "== the Windows suite (in the background):"
+cat "$win_out"
+while IFS='|' read -r secs name; do stage_add "$name" "$secs"; done <"$win_times"
+stage_add "Windows suite in all (in the background, until waited for)" "$((SECONDS - win_start))"
+rm -f "$win_out" "$win_times"
+
+# The emulated i686 stage once the Windows suite has ended (it registers an
+# emulator for i386 programs, which the x86_64 suite must not meet), in the
+# background: it runs one test program at a time, and the rest below takes the
+# other core.
+i686_out="$(mktemp)"
+i686_pid=""
+if [ "$i686_stage" = 1 ]; then
+  i686_start=$SECONDS
+  bash scripts/i686-stage.sh >"$i686_out" 2>&1 &
+  i686_pid=$!
+elif [ "$winpreset" = mingw64 ] && ! ia32_native; then
+  echo "== i686 stage left out (TOVRIK_SKIP_I686=1)"
+fi
+
 build linux-fuzz
 
 # Fuzz targets, each for a fixed time on one core, beside the naming check: a
@@ -182,23 +209,15 @@ stage_add "fuzz targets (beside the naming check)" "$((SECONDS - fuzz_start))"
 # exits without running its cleanup.
 rm -rf /dev/shm/settings_fuzzer.* "$fuzz_out" 2>/dev/null || true
 
-stage_begin "wait for the Windows suite"
-wait "$win_pid" || status=1
-win_pid=""
-stage_end
-echo "== the Windows suite (in the background):"
-cat "$win_out"
-while IFS='|' read -r secs name; do stage_add "$name" "$secs"; done <"$win_times"
-stage_add "Windows suite in all (in the background)" "$((SECONDS - win_start))"
-rm -f "$win_out" "$win_times"
-
-if [ "$i686_stage" = 1 ]; then
-  stage_begin "emulated i686 stage"
-  bash scripts/i686-stage.sh || status=1
+if [ -n "$i686_pid" ]; then
+  stage_begin "wait for the emulated i686 stage"
+  wait "$i686_pid" || status=1
+  i686_pid=""
   stage_end
-elif [ "$winpreset" = mingw64 ] && ! ia32_native; then
-  echo "== i686 stage left out (TOVRIK_SKIP_I686=1)"
+  cat "$i686_out"
+  stage_add "emulated i686 stage (in the background)" "$((SECONDS - i686_start))"
 fi
+rm -f "$i686_out"
 
 # Both installer packages, whichever Windows build the tests ran.
 for p in mingw mingw64; do
