@@ -50,13 +50,9 @@ function(tovrik_add_test)
   target_precompile_headers(${T_NAME} REUSE_FROM tovrik_test_pch)
   # Windows: version resource, manifest and string table, as the product has them.
   tovrik_add_windows_resources(${T_NAME})
-  # An empty LABELS value would swallow the next property name.
   set(props)
   if(T_COST)
     list(APPEND props COST ${T_COST})
-  endif()
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
   endif()
   if(T_MACHINE_REGISTRY)
     list(APPEND props RESOURCE_LOCK tovrik_machine_registry)
@@ -67,17 +63,16 @@ function(tovrik_add_test)
     # through the Wine wrapper, the cross-compiling emulator), and its output
     # names each failed case.
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1)
-    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 900)
-    if(T_COST)
-      set_tests_properties(${T_NAME} PROPERTIES COST ${T_COST})
-    endif()
+    set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 900 ${props})
     if(T_LABELS)
+      # Quoted apart: a list of labels would split among the property pairs.
       set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
     endif()
-    if(T_MACHINE_REGISTRY)
-      set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK tovrik_machine_registry)
-    endif()
   else()
+    # An empty LABELS value would swallow the next property name.
+    if(T_LABELS)
+      list(APPEND props LABELS "${T_LABELS}")
+    endif()
     gtest_discover_tests(${T_NAME}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 30

@@ -82,6 +82,7 @@ win_out="$(mktemp)"
 win_times="$(mktemp)"
 windows_suite() {
   local rc=0 t=$SECONDS
+  . scripts/lib/wine.sh
   wine_prefix_up "$winarch" "$prefix"
   export TOVRIK_WINE_READY=1
   echo "== ctest: $winpreset (wine prefix $prefix)"
