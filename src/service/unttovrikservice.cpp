@@ -18,6 +18,7 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace {
 using service_identity::kDescription;
@@ -41,6 +42,9 @@ static_assert(TLinkPauses().ErrorWindowMs == settings_key::kErrorWindowSeconds.D
 
 // How often a stop that waits for its firewall deletes raises its checkpoint.
 constexpr int64_t kFirewallProgressMs = 1000;
+// How often a firewall delete that the system would not start is tried, and the pause between.
+constexpr int kDeleteLaunchAttempts = 3;
+constexpr int32_t kDeleteRelaunchPauseMs = 500;
 
 // Workers whose link did not stop: their threads may still be inside the
 // library and use them, so they are never destroyed, not even at process end.
@@ -289,15 +293,29 @@ void Ttovrikservice::WaitForFirewallDeletes() {
 }
 
 void Ttovrikservice::DeleteFirewallRules(const std::vector<String>& ARuleNames) {
-  try {
-    for (const String& rule : ARuleNames)
-      if (auto command = FCommands.LaunchAwaitable(u"/C netsh advfirewall firewall delete rule name=" + rule))
+  // A loaded system may refuse a new process for a moment; a delete never
+  // started leaves its rule open until the next start, so it goes again.
+  std::vector<String> unstarted = ARuleNames;
+  for (int attempt = 1;; ++attempt) {
+    std::vector<String> refused;
+    for (const String& rule : unstarted) {
+      std::unique_ptr<TLaunchedCommand> command;
+      try {
+        command = FCommands.LaunchAwaitable(u"/C netsh advfirewall firewall delete rule name=" + rule);
+      } catch (...) {
+        // Counts as not started: the rule stays remembered.
+      }
+      if (command)
         FPendingDeletes.push_back({rule, std::move(command)});
       else
-        GlobalLog().Debug(u"Firewall delete of " + rule + u" could not be started");
-  } catch (...) {
-    // The rule stays remembered for a later delete.
+        refused.push_back(rule);
+    }
+    unstarted.swap(refused);
+    if (unstarted.empty() || attempt == kDeleteLaunchAttempts) break;
+    ReportProgress();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kDeleteRelaunchPauseMs));
   }
+  for (const String& rule : unstarted) GlobalLog().Debug(u"Firewall delete of " + rule + u" could not be started");
 }
 
 void Ttovrikservice::DeleteUnclaimedRules() {

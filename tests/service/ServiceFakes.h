@@ -102,6 +102,7 @@ class TFakeCommands : public TCommandLauncher {
   bool NeverEnd = false;    // awaitable deletes that never end
   int32_t AddRunsMs = 0;    // how long each awaitable add runs
   bool NotStarted = false;  // the system starts no command: nothing to wait for
+  std::atomic<int> DeletesRefused{0};  // how many awaitable deletes, from now, the system will not start
   // While set, every add launched ends with exit code 1, as netsh does while
   // the firewall service is not running.
   std::atomic<bool> FirewallDown{false};
@@ -110,6 +111,7 @@ class TFakeCommands : public TCommandLauncher {
     const bool add = AParameters.find(u" add rule ") != String::npos;
     const String line = Record(AParameters);
     if (NotStarted) return nullptr;
+    if (!add && DeletesRefused.fetch_sub(1) > 0) return nullptr;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(add ? AddRunsMs : RunsMs);
     std::lock_guard<std::mutex> lock(FLock);
     if (add) FAddEnds.push_back(end);

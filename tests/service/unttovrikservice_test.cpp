@@ -567,6 +567,22 @@ TEST_F(TServiceModuleTest, FirewallCommandsNotStartedAreLogged) {
   EXPECT_EQ(Remembered(), (std::vector<String>{u"tovrikservice_7001_IN", u"tovrikservice_7001_OUT"}));
 }
 
+// A delete the system would not start for a moment goes again: the stop
+// leaves no rule open.
+TEST_F(TServiceModuleTest, AFirewallDeleteRefusedForAMomentGoesAgain) {
+  WriteSettings("[settings]\nLog=1\n" + Register(3, 7001));
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  FCommands.DeletesRefused = 3;  // both deletes once, then the IN delete once more
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+  FreeGlobalLog();
+  EXPECT_TRUE(Remembered().empty());
+  EXPECT_EQ(FCommands.Launches(u"delete-IN 7001"), 3u);
+  EXPECT_EQ(FCommands.Launches(u"delete-OUT 7001"), 2u);
+  EXPECT_EQ(LogText().find("could not be started"), std::string::npos) << LogText();
+}
+
 // What the module does with the rules it remembers. An earlier run, when a
 // case has one, starts and then ends without its stop, as at a crash or a
 // shutdown; the case's own run uses a new module, as a new process would.
