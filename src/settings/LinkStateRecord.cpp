@@ -25,10 +25,34 @@ constexpr TRulesName kRulesPhases[] = {
     {TRulesPhase::Adding, u"adding"},
     {TRulesPhase::InPlace, u"in place"},
     {TRulesPhase::Failed, u"failed"},
+    {TRulesPhase::FirewallDisabled, u"firewall disabled"},
 };
 
 // A text on one line of the file: the library's and the system's messages
 // may hold line breaks, which would end the value and could start a section.
+String OneLine(const String& AText);
+
+// COM numbers as "3 4 17", and back (what is not a number is left out).
+String ComList(const std::vector<int32_t>& AComs) {
+  String out;
+  for (int32_t com : AComs) out += (out.empty() ? u"" : u" ") + IntToString(com);
+  return out;
+}
+
+std::vector<int32_t> ComListFrom(const String& AText) {
+  std::vector<int32_t> out;
+  size_t i = 0;
+  while (i < AText.size()) {
+    while (i < AText.size() && AText[i] == u' ') ++i;
+    size_t end = AText.find(u' ', i);
+    if (end == String::npos) end = AText.size();
+    int32_t com = 0;
+    if (end > i && TryStrToInt32(AText.substr(i, end - i), com)) out.push_back(com);
+    i = end;
+  }
+  return out;
+}
+
 String OneLine(const String& AText) {
   String out = AText;
   for (char16_t& c : out)
@@ -92,7 +116,8 @@ void TRegisterStateRecord::SetDevice(const TPPPDevice& ADevice) {
 
 bool RegisterUp(const TRegisterStateRecord& ARegister) {
   return ARegister.Phase == TLinkPhase::Running &&
-         (ARegister.Rules == TRulesPhase::Off || ARegister.Rules == TRulesPhase::InPlace);
+         (ARegister.Rules == TRulesPhase::Off || ARegister.Rules == TRulesPhase::InPlace ||
+          ARegister.Rules == TRulesPhase::FirewallDisabled);
 }
 
 std::string WriteStateRecord(const TServiceStateRecord& ARecord) {
@@ -101,6 +126,13 @@ std::string WriteStateRecord(const TServiceStateRecord& ARecord) {
   ini.WriteString(kServiceSection, u"ProcessId", IntToString(static_cast<long long>(ARecord.ProcessId)));
   ini.WriteString(kServiceSection, u"Written", OneLine(ARecord.Written));
   ini.WriteString(kServiceSection, u"Applied", OneLine(ARecord.Applied));
+  const TApplyOutcome& apply = ARecord.LastApply;
+  ini.WriteInteger(kServiceSection, u"ApplySerial", apply.Serial);
+  ini.WriteString(kServiceSection, u"ApplyRefused", OneLine(apply.Refused));
+  ini.WriteString(kServiceSection, u"ApplyAdded", ComList(apply.Added));
+  ini.WriteString(kServiceSection, u"ApplyChanged", ComList(apply.Changed));
+  ini.WriteString(kServiceSection, u"ApplyRemoved", ComList(apply.Removed));
+  ini.WriteString(kServiceSection, u"ApplyFailed", OneLine(apply.Failed));
   for (const TRegisterStateRecord& r : ARecord.Registers) {
     const String section = u"COM" + IntToString(r.ComNumber);
     ini.WriteInteger(section, u"ComNumber", r.ComNumber);
@@ -131,6 +163,13 @@ bool ReadStateRecord(const std::string& ABytes, TServiceStateRecord& ARecord) {
   record.ProcessId = static_cast<uint32_t>(pid);
   record.Written = ini.ReadString(kServiceSection, u"Written", String());
   record.Applied = ini.ReadString(kServiceSection, u"Applied", String());
+  TApplyOutcome& apply = record.LastApply;
+  apply.Serial = ini.ReadInteger(kServiceSection, u"ApplySerial", 0);
+  apply.Refused = ini.ReadString(kServiceSection, u"ApplyRefused", String());
+  apply.Added = ComListFrom(ini.ReadString(kServiceSection, u"ApplyAdded", String()));
+  apply.Changed = ComListFrom(ini.ReadString(kServiceSection, u"ApplyChanged", String()));
+  apply.Removed = ComListFrom(ini.ReadString(kServiceSection, u"ApplyRemoved", String()));
+  apply.Failed = ini.ReadString(kServiceSection, u"ApplyFailed", String());
   for (const TIniSection& s : ini.Sections()) {
     if (!ini.ValueExists(s.Name(), u"ComNumber")) continue;
     TRegisterStateRecord r;

@@ -25,6 +25,7 @@ enum class TRulesPhase {
   Adding,   // the first add is under way
   InPlace,  // both rules were added
   Failed,   // an add failed; it is tried again
+  FirewallDisabled,  // the firewall service is disabled: no rule is needed, none can be added
 };
 
 // The words in the file and in status --json.
@@ -44,10 +45,10 @@ struct TRegisterStateRecord {
   String IPKKT;
   String DNS;
   TLinkPhase Phase = TLinkPhase::Starting;
-  String Since;                // when the phase began, as the log stamps time
+  String Since;                // when the phase began (a state stamp, UTC)
   int32_t Attempts = 0;        // initialisations tried since the start
   String LastError;            // empty while there has been none
-  String LastErrorTime;        // when it was last seen (to the minute for a repeated error)
+  String LastErrorTime;        // when it was last seen (a state stamp; to the minute for a repeated error)
   int32_t RetryInSeconds = 0;  // Retrying: the wait counted from Since
   TRulesPhase Rules = TRulesPhase::Off;
   String RulesError;  // Failed: what the last add said
@@ -57,14 +58,27 @@ struct TRegisterStateRecord {
   void SetDevice(const TPPPDevice& ADevice);
 };
 
+// What the last start or reload made of the settings file, so that tovrikcfg
+// apply can tell the administrator what the running service did with it.
+struct TApplyOutcome {
+  int32_t Serial = 0;            // 1 for the start, one more at each reload control of this run
+  String Refused;                // the file was not applied at all: why (nothing changed); else empty
+  std::vector<int32_t> Added;    // COM numbers started anew
+  std::vector<int32_t> Changed;  // restarted on a changed record
+  std::vector<int32_t> Removed;  // stopped, their section gone
+  String Failed;                 // "COM7: why; COM8: why": registers that could not start
+};
+
 struct TServiceStateRecord {
   uint32_t ProcessId = 0;
-  String Written;  // the local time of the write
-  String Applied;  // when the settings file was last read and applied: the start or a reload
+  String Written;  // a state stamp of the write
+  String Applied;  // a state stamp: when the settings file was last read and applied (the start or a reload)
+  TApplyOutcome LastApply;
   std::vector<TRegisterStateRecord> Registers;
 };
 
-// The register is up: its link runs and its rules are in place where wanted.
+// The register is up: its link runs and its rules are in place where wanted
+// (a disabled firewall filters nothing, so it needs none).
 bool RegisterUp(const TRegisterStateRecord& ARegister);
 
 std::string WriteStateRecord(const TServiceStateRecord& ARecord);
