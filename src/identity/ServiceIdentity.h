@@ -34,6 +34,10 @@ constexpr uint32_t kTextEventId = 1;
 // 0x40000006 (decimal here, as the package's build reads these lines).
 constexpr uint32_t kLinkDownEventId = 2147483653;
 constexpr uint32_t kLinkUpEventId = 1073741830;
+// An outage told whose register was then stopped, removed or restarted
+// (information, event ID 7: MSG_LINK_ENDED, the bare insertion): monitoring
+// that saw event 5 sees its outage closed, as by event 6. 0x40000007.
+constexpr uint32_t kLinkEndedEventId = 1073741831;
 
 // Recovery: restart after a minute on the first and the second failure, then
 // nothing until a day has passed without a failure, so that a crash does not

@@ -17,6 +17,11 @@ class TOutageWatch {
   bool Up();
   // True, with the cause, once when the outage has lasted AReportAfterMs.
   bool DownDue(int64_t ANowMs, String& ACause);
+  // The outage was reported and has not ended: its cause.
+  bool Reported(String& ACause) const {
+    ACause = FCause;
+    return FDown && FReported;
+  }
   // How long until a report is due; -1 when none is pending.
   int64_t MsUntilDue(int64_t ANowMs) const;
 

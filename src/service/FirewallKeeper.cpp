@@ -1,6 +1,7 @@
 #include "service/FirewallKeeper.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "diagnostics/LogFile.h"
 #include "link/LinkPauses.h"
@@ -10,17 +11,25 @@
 #include "platform/thread_launch.h"
 
 namespace {
-// How often the keeper looks whether an add has ended.
+// How often the keeper looks whether a command has ended.
 constexpr int32_t kPollMs = 200;
-// How often a stop that waits for the adds raises its checkpoint.
+// How often a caller waiting for deletes looks, and raises its checkpoint.
+constexpr int64_t kWaitPollMs = 50;
 constexpr int64_t kProgressMs = 1000;
+// A loaded system may refuse a new process for a moment: a delete never
+// started leaves its rule open until the next start, so it goes again.
+constexpr int kDeleteLaunchAttempts = 3;
+constexpr int64_t kDeleteRelaunchPauseMs = 500;
+
+String DeleteCommand(const String& ARule) { return u"/C netsh advfirewall firewall delete rule name=" + ARule; }
 }  // namespace
 
 struct TFirewallKeeper::TRuleAdd {
   String Rule;
   bool Inbound = true;
   std::unique_ptr<TLaunchedCommand> Command;
-  bool Running = false;  // launched and not yet seen to end
+  bool Running = false;   // launched and not yet seen to end
+  bool Deferred = false;  // waits for a delete of the same name to end
   bool Ok = false;
   String Error;
 };
@@ -36,33 +45,88 @@ struct TFirewallKeeper::TEntry {
   TRuleAdd Adds[2];
   TRetryBackoff Backoff;
   TOutageWatch Outage;
+  TRulesListener Listener;
+  TRulesPhase Phase = TRulesPhase::Adding;  // as last told
+  String Error;
   bool Settled = false;    // every add of the last try has ended and been judged
   int64_t NextTryMs = -1;  // Settled with a failure: when the failed adds go again
   int64_t FailingSinceMs = -1;
 };
 
-TFirewallKeeper::TFirewallKeeper(TCommandLauncher& ACommands, TFirewallRuleRecord& ARules, TRulesHandler AOnRules,
-                                 TOutageHandler AOnOutage)
-    : FCommands(ACommands), FRules(ARules), FOnRules(std::move(AOnRules)), FOnOutage(std::move(AOnOutage)) {
+struct TFirewallKeeper::TDelete {
+  String Rule;
+  std::unique_ptr<TLaunchedCommand> Add;  // an add of the rule still running: awaited first
+  std::unique_ptr<TLaunchedCommand> Command;
+  int Attempts = 0;
+  int64_t NextLaunchMs = 0;
+};
+
+TFirewallKeeper::TFirewallKeeper(TCommandLauncher& ACommands, TFirewallRuleRecord& ARules)
+    : FCommands(ACommands), FRules(ARules) {
   FThread = LaunchThread([this] { Loop(); });
 }
 
-TFirewallKeeper::~TFirewallKeeper() { Stop(0, nullptr); }
+TFirewallKeeper::~TFirewallKeeper() {
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    FEnding = true;
+  }
+  FWake.notify_all();
+  if (FThread.joinable()) FThread.join();
+}
 
-void TFirewallKeeper::Add(int32_t AComNumber, int32_t ATCPPort) {
+void TFirewallKeeper::Add(int32_t AComNumber, int32_t ATCPPort, TRulesListener AListener) {
   std::lock_guard<std::mutex> lock(FLock);
-  if (FStopping) return;
+  FEntries.erase(std::remove_if(FEntries.begin(), FEntries.end(),
+                                [AComNumber](const auto& AE) { return AE->ComNumber == AComNumber; }),
+                 FEntries.end());
   auto entry = std::make_unique<TEntry>(AComNumber, ATCPPort, GetLinkPauses());
+  entry->Listener = std::move(AListener);
   for (int i = 0; i < 2; ++i) {
     TRuleAdd& add = entry->Adds[i];
     add.Inbound = i == 0;
     add.Rule = FirewallRuleName(ATCPPort, add.Inbound);
     // Recorded before the launch, so that no crash can lose a rule.
     FRules.Remember(add.Rule);
-    Launch(add, ATCPPort);
+    // The add's own command deletes the rule first: a delete not yet
+    // launched is not needed any more; one running is let end first.
+    bool deleteRunning = false;
+    for (auto it = FDeletes.begin(); it != FDeletes.end();) {
+      if (it->Rule != add.Rule) {
+        ++it;
+      } else if (it->Command) {
+        deleteRunning = true;
+        ++it;
+      } else {
+        it = FDeletes.erase(it);
+      }
+    }
+    if (deleteRunning)
+      add.Deferred = true;
+    else
+      Launch(add, ATCPPort);
   }
   FEntries.push_back(std::move(entry));
   FWake.notify_all();
+}
+
+void TFirewallKeeper::Attach(int32_t AComNumber, TRulesListener AListener) {
+  std::lock_guard<std::mutex> lock(FLock);
+  for (auto& entry : FEntries) {
+    if (entry->ComNumber != AComNumber) continue;
+    entry->Listener = std::move(AListener);
+    if (entry->Listener.OnRules) entry->Listener.OnRules(entry->Phase, entry->Error);
+    String cause;
+    if (entry->Outage.Reported(cause) && entry->Listener.OnOutage) entry->Listener.OnOutage(true, cause);
+    return;
+  }
+}
+
+bool TFirewallKeeper::Holds(int32_t AComNumber, int32_t ATCPPort) {
+  std::lock_guard<std::mutex> lock(FLock);
+  return std::any_of(FEntries.begin(), FEntries.end(), [&](const auto& AE) {
+    return AE->ComNumber == AComNumber && AE->TCPPort == ATCPPort;
+  });
 }
 
 void TFirewallKeeper::Launch(TRuleAdd& AAdd, int32_t ATCPPort) {
@@ -71,12 +135,12 @@ void TFirewallKeeper::Launch(TRuleAdd& AAdd, int32_t ATCPPort) {
   // that name, in the same command so that the delete is done before the add.
   const String dir = AAdd.Inbound ? u"IN" : u"OUT";
   AAdd.Ok = false;
+  AAdd.Deferred = false;
   AAdd.Error.clear();
   try {
-    AAdd.Command =
-        FCommands.LaunchAwaitable(u"/C netsh advfirewall firewall delete rule name=" + AAdd.Rule +
-                                  u" & netsh advfirewall firewall add rule name=" + AAdd.Rule +
-                                  u" protocol=TCP localport=" + IntToString(ATCPPort) + u" action=allow dir=" + dir);
+    AAdd.Command = FCommands.LaunchAwaitable(DeleteCommand(AAdd.Rule) + u" & netsh advfirewall firewall add rule name=" +
+                                             AAdd.Rule + u" protocol=TCP localport=" + IntToString(ATCPPort) +
+                                             u" action=allow dir=" + dir);
   } catch (...) {
     AAdd.Command.reset();
   }
@@ -90,6 +154,15 @@ void TFirewallKeeper::Launch(TRuleAdd& AAdd, int32_t ATCPPort) {
 void TFirewallKeeper::Poll(TEntry& AEntry, int64_t ANowMs) {
   bool running = false;
   for (TRuleAdd& add : AEntry.Adds) {
+    if (add.Deferred) {
+      const bool deleting =
+          std::any_of(FDeletes.begin(), FDeletes.end(), [&](const TDelete& AD) { return AD.Rule == add.Rule; });
+      if (deleting) {
+        running = true;
+        continue;
+      }
+      Launch(add, AEntry.TCPPort);
+    }
     if (!add.Running) continue;
     if (!add.Command->WaitFor(0)) {
       running = true;
@@ -109,24 +182,27 @@ void TFirewallKeeper::Poll(TEntry& AEntry, int64_t ANowMs) {
     String error;
     for (const TRuleAdd& add : AEntry.Adds)
       if (!add.Ok) error += (error.empty() ? u"" : u"; ") + add.Error;
+    AEntry.Error = error;
     if (error.empty()) {
       AEntry.NextTryMs = -1;
       AEntry.FailingSinceMs = -1;
       AEntry.Backoff.Reset();
-      FOnRules(AEntry.ComNumber, TRulesPhase::InPlace, String());
-      if (AEntry.Outage.Up()) FOnOutage(AEntry.ComNumber, false, String());
+      AEntry.Phase = TRulesPhase::InPlace;
+      if (AEntry.Listener.OnRules) AEntry.Listener.OnRules(TRulesPhase::InPlace, String());
+      if (AEntry.Outage.Up() && AEntry.Listener.OnOutage) AEntry.Listener.OnOutage(false, String());
     } else {
       if (AEntry.FailingSinceMs < 0) AEntry.FailingSinceMs = ANowMs;
       const int32_t wait = AEntry.Backoff.Next();
       AEntry.NextTryMs = ANowMs + wait;
       GlobalLog().Debug(u"Firewall add failed, " + error + u"; next try in " + IntToString((wait + 999) / 1000) +
                         u" s");
-      FOnRules(AEntry.ComNumber, TRulesPhase::Failed, error);
+      AEntry.Phase = TRulesPhase::Failed;
+      if (AEntry.Listener.OnRules) AEntry.Listener.OnRules(TRulesPhase::Failed, error);
       AEntry.Outage.Down(u"правило брандмауэра не добавлено (" + error + u")", AEntry.FailingSinceMs);
     }
   }
   String cause;
-  if (AEntry.Outage.DownDue(ANowMs, cause)) FOnOutage(AEntry.ComNumber, true, cause);
+  if (AEntry.Outage.DownDue(ANowMs, cause) && AEntry.Listener.OnOutage) AEntry.Listener.OnOutage(true, cause);
   if (AEntry.Settled && AEntry.NextTryMs >= 0 && ANowMs >= AEntry.NextTryMs) {
     AEntry.Settled = false;
     AEntry.NextTryMs = -1;
@@ -135,69 +211,166 @@ void TFirewallKeeper::Poll(TEntry& AEntry, int64_t ANowMs) {
   }
 }
 
+bool TFirewallKeeper::PollDeletes(int64_t ANowMs) {
+  // All that can go are launched first, so that they run side by side.
+  for (auto it = FDeletes.begin(); it != FDeletes.end();) {
+    TDelete& d = *it;
+    if (d.Add) {
+      if (!d.Add->WaitFor(0)) {
+        ++it;
+        continue;
+      }
+      d.Add.reset();
+    }
+    if (d.Command || ANowMs < d.NextLaunchMs) {
+      ++it;
+      continue;
+    }
+    try {
+      d.Command = FCommands.LaunchAwaitable(DeleteCommand(d.Rule));
+    } catch (...) {
+      // Counts as not started: tried again, and the rule stays remembered.
+    }
+    if (d.Command) {
+      ++it;
+    } else if (++d.Attempts < kDeleteLaunchAttempts) {
+      d.NextLaunchMs = ANowMs + kDeleteRelaunchPauseMs;
+      ++it;
+    } else {
+      GlobalLog().Debug(u"Firewall delete of " + d.Rule + u" could not be started");
+      it = FDeletes.erase(it);
+    }
+  }
+  for (auto it = FDeletes.begin(); it != FDeletes.end();) {
+    TDelete& d = *it;
+    if (!d.Command || !d.Command->WaitFor(0)) {
+      ++it;
+      continue;
+    }
+    // An ended delete is done with, whatever netsh said: one that found no
+    // rule of its name fails too, and must not keep the name for ever. A
+    // register that claimed the name again keeps it.
+    const bool claimed = std::any_of(FEntries.begin(), FEntries.end(), [&](const auto& AE) {
+      return AE->Adds[0].Rule == d.Rule || AE->Adds[1].Rule == d.Rule;
+    });
+    if (!claimed) FRules.Forget(d.Rule);
+    it = FDeletes.erase(it);
+  }
+  return !FDeletes.empty();
+}
+
+void TFirewallKeeper::DeleteRules(std::vector<String> ARules, std::vector<std::unique_ptr<TLaunchedCommand>> AAdds,
+                                  int32_t ALimitMs, const std::function<void()>& AProgress) {
+  const int64_t start = platform::SteadyMilliseconds();
+  const int64_t deadline = start + ALimitMs;
+  int64_t nextProgress = start + kProgressMs;
+  std::unique_lock<std::mutex> lock(FLock);
+  for (size_t i = 0; i < ARules.size(); ++i) {
+    const bool queued =
+        std::any_of(FDeletes.begin(), FDeletes.end(), [&](const TDelete& AD) { return AD.Rule == ARules[i]; });
+    if (queued) continue;
+    TDelete d;
+    d.Rule = ARules[i];
+    if (i < AAdds.size()) d.Add = std::move(AAdds[i]);
+    FDeletes.push_back(std::move(d));
+  }
+  FWake.notify_all();
+  for (;;) {
+    const int64_t now = platform::SteadyMilliseconds();
+    PollDeletes(now);
+    size_t left = 0;
+    for (const TDelete& d : FDeletes)
+      if (std::find(ARules.begin(), ARules.end(), d.Rule) != ARules.end()) ++left;
+    if (left == 0) return;
+    if (now >= deadline) {
+      // The keeper's thread carries them on; their names stay remembered until then.
+      GlobalLog().Debug(u"Firewall commands still running: " + IntToString(static_cast<long long>(left)));
+      return;
+    }
+    lock.unlock();
+    if (now >= nextProgress) {
+      if (AProgress) AProgress();
+      nextProgress = now + kProgressMs;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min(kWaitPollMs, deadline - now)));
+    lock.lock();
+  }
+}
+
+void TFirewallKeeper::Remove(int32_t AComNumber, const std::set<String>& AClaimed, int32_t ALimitMs,
+                             const std::function<void()>& AProgress) {
+  std::vector<String> rules;
+  std::vector<std::unique_ptr<TLaunchedCommand>> adds;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
+      if ((*it)->ComNumber != AComNumber) continue;
+      for (TRuleAdd& add : (*it)->Adds) {
+        if (AClaimed.count(add.Rule) != 0) continue;
+        rules.push_back(add.Rule);
+        adds.push_back(add.Running ? std::move(add.Command) : nullptr);
+      }
+      FEntries.erase(it);
+      break;
+    }
+  }
+  if (!rules.empty()) DeleteRules(std::move(rules), std::move(adds), ALimitMs, AProgress);
+}
+
+void TFirewallKeeper::DeleteUnclaimed(const std::set<String>& AClaimed, int32_t ALimitMs,
+                                      const std::function<void()>& AProgress) {
+  std::vector<String> unclaimed;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    std::set<String> claimed = AClaimed;
+    for (const auto& entry : FEntries)
+      for (const TRuleAdd& add : entry->Adds) claimed.insert(add.Rule);
+    for (const String& rule : FRules.Rules())
+      if (claimed.count(rule) == 0) unclaimed.push_back(rule);
+  }
+  if (!unclaimed.empty()) DeleteRules(std::move(unclaimed), {}, ALimitMs, AProgress);
+}
+
+bool TFirewallKeeper::DeleteAll(int32_t ALimitMs, const std::function<void()>& AProgress) {
+  std::vector<String> rules;
+  std::vector<std::unique_ptr<TLaunchedCommand>> adds;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    // The registers' rules in their order, then whatever else is remembered
+    // or still being deleted, such as a rule whose delete did not end in time.
+    for (auto& entry : FEntries)
+      for (TRuleAdd& add : entry->Adds) {
+        rules.push_back(add.Rule);
+        adds.push_back(add.Running ? std::move(add.Command) : nullptr);
+      }
+    FEntries.clear();
+    const auto add = [&rules](const String& ARule) {
+      if (std::find(rules.begin(), rules.end(), ARule) == rules.end()) rules.push_back(ARule);
+    };
+    for (const String& rule : FRules.Rules()) add(rule);
+    for (const TDelete& d : FDeletes) add(d.Rule);
+  }
+  try {
+    DeleteRules(std::move(rules), std::move(adds), ALimitMs, AProgress);
+  } catch (...) {
+    // Whatever goes wrong here, the rules stay remembered for a later try.
+  }
+  std::lock_guard<std::mutex> lock(FLock);
+  return FRules.Rules().empty();
+}
+
 void TFirewallKeeper::Loop() {
   std::unique_lock<std::mutex> lock(FLock);
-  while (!FStopping) {
+  while (!FEnding) {
     const int64_t now = platform::SteadyMilliseconds();
-    bool pending = false;
+    bool pending = PollDeletes(now);
     for (auto& entry : FEntries) {
       Poll(*entry, now);
       pending = pending || !entry->Settled || entry->NextTryMs >= 0;
     }
     if (pending)
-      FWake.wait_for(lock, std::chrono::milliseconds(kPollMs), [this] { return FStopping; });
+      FWake.wait_for(lock, std::chrono::milliseconds(kPollMs), [this] { return FEnding; });
     else
       FWake.wait(lock);
   }
-}
-
-void TFirewallKeeper::Remove(int32_t AComNumber, int32_t ALimitMs, const std::function<void()>& AProgress) {
-  std::vector<std::unique_ptr<TEntry>> removed;
-  {
-    std::lock_guard<std::mutex> lock(FLock);
-    for (auto it = FEntries.begin(); it != FEntries.end();)
-      if ((*it)->ComNumber == AComNumber) {
-        removed.push_back(std::move(*it));
-        it = FEntries.erase(it);
-      } else {
-        ++it;
-      }
-  }
-  WaitForAdds(removed, ALimitMs, AProgress);
-}
-
-void TFirewallKeeper::Stop(int32_t ALimitMs, const std::function<void()>& AProgress) {
-  {
-    std::lock_guard<std::mutex> lock(FLock);
-    FStopping = true;
-  }
-  FWake.notify_all();
-  if (FThread.joinable()) FThread.join();
-  // The keeper's thread has ended: the entries are this thread's now.
-  WaitForAdds(FEntries, ALimitMs, AProgress);
-  FEntries.clear();
-}
-
-void TFirewallKeeper::WaitForAdds(std::vector<std::unique_ptr<TEntry>>& AEntries, int32_t ALimitMs,
-                                  const std::function<void()>& AProgress) {
-  const int64_t deadline = platform::SteadyMilliseconds() + ALimitMs;
-  size_t left = 0;
-  for (auto& entry : AEntries)
-    for (TRuleAdd& add : entry->Adds) {
-      while (add.Running) {
-        const int64_t remaining = deadline - platform::SteadyMilliseconds();
-        if (remaining <= 0) break;
-        if (add.Command->WaitFor(static_cast<int32_t>(std::min(remaining, kProgressMs)))) {
-          add.Running = false;
-          uint32_t code = 0;
-          if (add.Command->GetExitCode(code) && code != 0)
-            GlobalLog().Debug(u"Firewall add of " + add.Rule + u" ended with exit code " +
-                              IntToString(static_cast<long long>(code)));
-        } else if (AProgress) {
-          AProgress();
-        }
-      }
-      if (add.Running) ++left;
-    }
-  if (left > 0) GlobalLog().Debug(u"Firewall commands still running: " + IntToString(static_cast<long long>(left)));
 }

@@ -101,6 +101,19 @@ void TStatePublisher::RulesChanged(int32_t AComNumber, TRulesPhase APhase, const
   MarkChanged();
 }
 
+void TStatePublisher::LinkFailedToStart(int32_t AComNumber, const String& AError) {
+  const String now = GetTimeStamp();
+  std::lock_guard<std::mutex> lock(FLock);
+  TRegisterStateRecord* r = Find(AComNumber);
+  if (r == nullptr) return;
+  r->Phase = TLinkPhase::Stopped;
+  r->Since = now;
+  r->RetryInSeconds = 0;
+  r->LastError = AError;
+  r->LastErrorTime = now;
+  MarkChanged();
+}
+
 void TStatePublisher::LinkEnded(int32_t AComNumber, bool AGivenUp) {
   const String now = GetTimeStamp();
   std::lock_guard<std::mutex> lock(FLock);
@@ -123,10 +136,13 @@ void TStatePublisher::RemoveRegister(int32_t AComNumber) {
     }
 }
 
-void TStatePublisher::SettingsApplied() {
+void TStatePublisher::SettingsApplied(TApplyOutcome AOutcome) {
   const String now = GetTimeStamp();
   std::lock_guard<std::mutex> lock(FLock);
-  FRecord.Applied = now;
+  // A refused file was not applied: Applied keeps the last time one was.
+  if (AOutcome.Refused.empty()) FRecord.Applied = now;
+  AOutcome.Serial = FRecord.LastApply.Serial + 1;
+  FRecord.LastApply = std::move(AOutcome);
   MarkChanged();
 }
 

@@ -42,12 +42,15 @@ class TStatePublisher {
   void AddRegister(const TPPPDevice& ADevice, bool ARulesWanted);
   void LinkChanged(int32_t AComNumber, const TLinkState& AState);
   void RulesChanged(int32_t AComNumber, TRulesPhase APhase, const String& AError);
+  // The register's worker could not be started: stopped, with the error.
+  void LinkFailedToStart(int32_t AComNumber, const String& AError);
   // The register's link was stopped, or given up when it did not stop.
   void LinkEnded(int32_t AComNumber, bool AGivenUp);
   // A register the service no longer runs: its section is gone.
   void RemoveRegister(int32_t AComNumber);
-  // The settings file was read and applied now (a start or a reload).
-  void SettingsApplied();
+  // The settings file was read and applied now (a start or a reload), or a
+  // reload refused it (AOutcome.Refused); the outcome's serial is counted here.
+  void SettingsApplied(TApplyOutcome AOutcome);
   // The record as it would be written now (Written left empty).
   TServiceStateRecord Snapshot();
 

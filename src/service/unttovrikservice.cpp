@@ -17,8 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <set>
-#include <thread>
+#include <vector>
 
 namespace {
 using service_identity::kDescription;
@@ -39,12 +38,6 @@ void SetData(bool AWritten, const String& AName) {
 // The built-in pauses are the keys' defaults.
 static_assert(TLinkPauses().RetryMaxMs == settings_key::kRetryMaxSeconds.Default * 1000);
 static_assert(TLinkPauses().ErrorWindowMs == settings_key::kErrorWindowSeconds.Default * 1000);
-
-// How often a stop that waits for its firewall deletes raises its checkpoint.
-constexpr int64_t kFirewallProgressMs = 1000;
-// How often a firewall delete that the system would not start is tried, and the pause between.
-constexpr int kDeleteLaunchAttempts = 3;
-constexpr int32_t kDeleteRelaunchPauseMs = 500;
 
 // Workers whose link did not stop: their threads may still be inside the
 // library and use them, so they are never destroyed, not even at process end.
@@ -68,7 +61,8 @@ Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACo
 }
 
 Ttovrikservice::~Ttovrikservice() {
-  ClearServices(false);
+  // As at a shutdown: the links end with the module, the rules stay remembered.
+  ApplyRegisters(nullptr, TRegisterRun::TEnd::Stopped, nullptr);
   FKeeper.reset();
   FState.reset();
 }
@@ -113,33 +107,24 @@ void Ttovrikservice::ApplyLinkPauses() {
 
 void Ttovrikservice::ServiceCreate() {
   FParams = std::make_unique<TPPPServiceSettings>();
-  FServices.clear();
   LoadSettings();
   GlobalLog().Debug(u"Service Create");
 }
 
 void Ttovrikservice::ServiceDestroy() {
   GlobalLog().Debug(u"Service Destroy");
-  ClearServices(false);
+  ApplyRegisters(nullptr, TRegisterRun::TEnd::Stopped, nullptr);
+  FKeeper.reset();
   FParams.reset();
 }
 
-void Ttovrikservice::ClearServices(bool AReportProgress) {
-  for (auto& worker : FServices) {
-    StopWorker(std::move(worker));
-    if (AReportProgress) ReportProgress();
-  }
-  FServices.clear();
+TFirewallKeeper& Ttovrikservice::Keeper() {
+  if (!FKeeper) FKeeper = std::make_unique<TFirewallKeeper>(FCommands, FRules);
+  return *FKeeper;
 }
 
-void Ttovrikservice::StopWorker(std::unique_ptr<TLinkWorker> AWorker) {
-  const int32_t com = AWorker->ComNumber();
-  const bool stopped = AWorker->Stop([this] { ReportProgress(); });
-  if (FState) FState->LinkEnded(com, !stopped);
-  if (stopped)
-    AWorker.reset();
-  else
-    AbandonWorker(std::move(AWorker));
+TEventTeller Ttovrikservice::EventTeller() {
+  return [this](const String& AText, uint16_t AType, uint32_t AEventID) { LogMessage(AText, AType, 0, AEventID); };
 }
 
 void Ttovrikservice::AbandonWorker(std::unique_ptr<TLinkWorker> AWorker) {
@@ -153,28 +138,8 @@ void Ttovrikservice::AbandonWorker(std::unique_ptr<TLinkWorker> AWorker) {
   }
 }
 
-void Ttovrikservice::TellOutage(int32_t AComNumber, bool ARules, bool ADown, const String& ACause) {
-  const String com = u"COM" + IntToString(AComNumber);
-  std::lock_guard<std::mutex> lock(FOutageLock);
-  TRegisterOutage& outage = FOutages[AComNumber];
-  (ARules ? outage.RulesDown : outage.LinkDown) = ADown;
-  if (ADown == outage.Told) return;
-  if (!ADown && (outage.LinkDown || outage.RulesDown)) return;
-  outage.Told = ADown;
-  try {
-    const int32_t seconds = (GetLinkPauses().OutageReportMs + 999) / 1000;
-    if (ADown)
-      LogMessage(u"Связь с кассой на " + com + u" не работает " + IntToString(seconds) + u" с: " + ACause,
-                 event_type::kWarning, 0, service_identity::kLinkDownEventId);
-    else
-      LogMessage(u"Связь с кассой на " + com + u" снова работает", event_type::kInformation, 0,
-                 service_identity::kLinkUpEventId);
-  } catch (...) {
-    // The link goes on whatever the event log does.
-  }
-}
-
 void Ttovrikservice::ServiceStart(bool& AStarted) {
+  FStopAsked = false;
   try {
     // A settings file that exists but cannot be read must not pass for an
     // empty one: the start fails instead of running with no registers.
@@ -188,155 +153,50 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     // the service runs on without a link.
     if (FParams->Devices().empty())
       GlobalLog().Debug(u"No register in " + GetConfigFileName() + u": no link runs until one is added");
-    ClearServices(false);
-    StopFirewallAdds();
-    ApplyLinkPauses();
+    // Whatever an earlier start of this module left goes first.
+    ApplyRegisters(nullptr, TRegisterRun::TEnd::Stopped, nullptr);
+    // A start holds no register yet: the keeper starts afresh too, and the
+    // rules it remembers are judged against the file below.
+    FKeeper.reset();
+    FRulesWanted = false;
     FState.reset();
-    {
-      std::lock_guard<std::mutex> lock(FOutageLock);
-      FOutages.clear();
-    }
-    DeleteUnclaimedRules();
+    ApplyLinkPauses();
     FState = std::make_unique<TStatePublisher>(FStateSink, GetStateFileName(), platform::CurrentProcessId(),
                                                FStateMinGapMs, FStateHeartbeatMs);
-    FState->SettingsApplied();
-    StartFirewallKeeper();
-    for (const TPPPDevice& device : FParams->Devices()) {
-      ReportProgress();
-      if (FParams->AddFirewallRule()) FKeeper->Add(device.ComNumber, device.TCPPort);
-      StartWorker(device);
-    }
+    TApplyOutcome outcome = ApplyRegisters(FParams.get(), TRegisterRun::TEnd::Stopped, nullptr);
+    if (!outcome.Failed.empty()) throw Exception(outcome.Failed);
+    FState->SettingsApplied(std::move(outcome));
     AStarted = true;
     LogMessage(u"Служба запущена", event_type::kInformation, 0, service_identity::kTextEventId);
   } catch (const std::exception& e) {
     LogMessage(u"Ошибка при запуске службы: " + ExceptionMessage(e), event_type::kError, 0,
                service_identity::kTextEventId);
     AStarted = false;
+    // The links started stay until the process ends; what they tell from now
+    // on goes nowhere, as the state goes.
+    for (auto& run : FRegisters) run->End(TRegisterRun::TEnd::Stopped, false);
     // A failed start leaves no port open: not its own rules, nor older ones.
-    DeleteRememberedRules();
+    Keeper().DeleteAll(FFirewallWaitMs, [this] { ReportProgress(); });
     FState.reset();
   }
-}
-
-void Ttovrikservice::StartFirewallKeeper() {
-  TStatePublisher* state = FState.get();
-  FKeeper = std::make_unique<TFirewallKeeper>(
-      FCommands, FRules,
-      [state](int32_t ACom, TRulesPhase APhase, const String& AError) { state->RulesChanged(ACom, APhase, AError); },
-      [this](int32_t ACom, bool ADown, const String& ACause) { TellOutage(ACom, true, ADown, ACause); });
-}
-
-void Ttovrikservice::StartWorker(const TPPPDevice& ADevice) {
-  FState->AddRegister(ADevice, FParams->AddFirewallRule());
-  FServices.push_back(FWorkers.CreateWorker());
-  TStatePublisher* state = FState.get();
-  const int32_t com = ADevice.ComNumber;
-  FServices.back()->SetOutageHandler(
-      [this, com](bool ADown, const String& ACause) { TellOutage(com, false, ADown, ACause); });
-  FServices.back()->SetStateHandler([state, com](const TLinkState& AState) { state->LinkChanged(com, AState); });
-  FServices.back()->Start(ADevice);
 }
 
 void Ttovrikservice::ServiceStop(bool& AStopped) {
   GlobalLog().Debug(log_text::BannerRule());
   GlobalLog().Debug(log_text::kStopTitle);
   GlobalLog().Debug(log_text::BannerRule());
-  ClearServices(true);
-  StopFirewallAdds();
-  // The registers of the last start, not a fresh read: those are the rules
-  // opened; then whatever else is remembered, such as a rule whose delete at
-  // the start did not end in time.
-  std::vector<String> rules;
-  if (FParams->AddFirewallRule())
-    for (const TPPPDevice& device : FParams->Devices())
-      for (bool inbound : {true, false}) rules.push_back(FirewallRuleName(device.TCPPort, inbound));
-  for (const String& rule : FRules.Rules())
-    if (std::find(rules.begin(), rules.end(), rule) == rules.end()) rules.push_back(rule);
-  DeleteFirewallRules(rules);
-  WaitForFirewallDeletes();
+  ApplyRegisters(nullptr, TRegisterRun::TEnd::Stopped, nullptr);
+  // Every rule remembered goes: the registers' and any older one, such as a
+  // rule whose delete at the start did not end in time.
+  Keeper().DeleteAll(FFirewallWaitMs, [this] { ReportProgress(); });
   // A stopped service publishes nothing: its file goes.
   FState.reset();
   AStopped = true;
 }
 
-std::vector<bool> Ttovrikservice::WaitForCommands(const std::vector<TFirewallCommand>& ACommands) {
-  using TClock = std::chrono::steady_clock;
-  const TClock::time_point deadline = TClock::now() + std::chrono::milliseconds(FFirewallWaitMs);
-  std::vector<bool> ended(ACommands.size(), false);
-  size_t next = 0;
-  while (next < ACommands.size()) {
-    const int64_t left = std::chrono::ceil<std::chrono::milliseconds>(deadline - TClock::now()).count();
-    if (left <= 0) break;
-    if (ACommands[next].Command->WaitFor(static_cast<int32_t>(std::min(left, kFirewallProgressMs))))
-      ended[next++] = true;
-    else
-      ReportProgress();
-  }
-  if (next < ACommands.size())
-    GlobalLog().Debug(u"Firewall commands still running: " + IntToString(ACommands.size() - next));
-  return ended;
-}
-
-void Ttovrikservice::StopFirewallAdds() {
-  if (!FKeeper) return;
-  FKeeper->Stop(FFirewallWaitMs, [this] { ReportProgress(); });
-  FKeeper.reset();
-}
-
-void Ttovrikservice::WaitForFirewallDeletes() {
-  const std::vector<bool> ended = WaitForCommands(FPendingDeletes);
-  // An ended delete is done with, whatever netsh said: one that found no rule
-  // of its name fails too, and must not keep the name for ever.
-  for (size_t i = 0; i < FPendingDeletes.size(); ++i)
-    if (ended[i]) FRules.Forget(FPendingDeletes[i].Rule);
-  FPendingDeletes.clear();
-}
-
-void Ttovrikservice::DeleteFirewallRules(const std::vector<String>& ARuleNames) {
-  // A loaded system may refuse a new process for a moment; a delete never
-  // started leaves its rule open until the next start, so it goes again.
-  std::vector<String> unstarted = ARuleNames;
-  for (int attempt = 1;; ++attempt) {
-    std::vector<String> refused;
-    for (const String& rule : unstarted) {
-      std::unique_ptr<TLaunchedCommand> command;
-      try {
-        command = FCommands.LaunchAwaitable(u"/C netsh advfirewall firewall delete rule name=" + rule);
-      } catch (...) {
-        // Counts as not started: the rule stays remembered.
-      }
-      if (command)
-        FPendingDeletes.push_back({rule, std::move(command)});
-      else
-        refused.push_back(rule);
-    }
-    unstarted.swap(refused);
-    if (unstarted.empty() || attempt == kDeleteLaunchAttempts) break;
-    ReportProgress();
-    std::this_thread::sleep_for(std::chrono::milliseconds(kDeleteRelaunchPauseMs));
-  }
-  for (const String& rule : unstarted) GlobalLog().Debug(u"Firewall delete of " + rule + u" could not be started");
-}
-
-void Ttovrikservice::DeleteUnclaimedRules() {
-  std::set<String> claimed;
-  if (FParams->AddFirewallRule())
-    for (const TPPPDevice& device : FParams->Devices())
-      for (bool inbound : {true, false}) claimed.insert(FirewallRuleName(device.TCPPort, inbound));
-  std::vector<String> unclaimed;
-  for (const String& rule : FRules.Rules())
-    if (claimed.count(rule) == 0) unclaimed.push_back(rule);
-  if (unclaimed.empty()) return;
-  DeleteFirewallRules(unclaimed);
-  WaitForFirewallDeletes();
-}
-
-bool Ttovrikservice::DeleteRememberedRules() {
+bool Ttovrikservice::DeleteRememberedRulesForUninstall() {
   try {
-    StopFirewallAdds();
-    DeleteFirewallRules(FRules.Rules());
-    WaitForFirewallDeletes();
-    return FRules.Rules().empty();
+    return Keeper().DeleteAll(FFirewallWaitMs, [this] { ReportProgress(); });
   } catch (...) {
     // Whatever goes wrong here, the rules stay remembered for a later try.
     return false;
@@ -350,9 +210,9 @@ String Ttovrikservice::UninstallRefusal() {
          u"\": remove it with msiexec /x and the package's .msi file, or from Programs and Features";
 }
 
-void Ttovrikservice::ServiceBeforeUninstall() { DeleteRememberedRules(); }
+void Ttovrikservice::ServiceBeforeUninstall() { DeleteRememberedRulesForUninstall(); }
 
-bool Ttovrikservice::ServiceRemoveRules() { return DeleteRememberedRules(); }
+bool Ttovrikservice::ServiceRemoveRules() { return DeleteRememberedRulesForUninstall(); }
 
 void Ttovrikservice::ServiceAfterInstall() {
   GlobalLog().Debug(u"Установка службы");

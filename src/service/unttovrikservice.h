@@ -1,15 +1,17 @@
 #pragma once
-// The service module: loads the settings, configures the log, and per
-// register opens the firewall rules and runs one link worker.
+// The service module: loads the settings, configures the log, and applies
+// the settings' registers to what runs: a start applies them to nothing, a
+// reload applies them again, a stop applies none (ServiceApply.cpp). Each
+// register is a TRegisterRun; the firewall rules are the keeper's.
 #include <cstdint>
 #include <exception>
-#include <map>
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "service/FirewallKeeper.h"
 #include "service/FirewallRuleRecord.h"
+#include "service/RegisterRun.h"
 #include "service/ServiceHost.h"
 #include "service/StatePublisher.h"
 #include "service/framework/ServiceModule.h"
@@ -28,8 +30,10 @@ class Ttovrikservice : public TServiceModule {
   void ServiceDestroy() override;
   void ServiceStart(bool& AStarted) override;
   void ServiceStop(bool& AStopped) override;
-  // Reads the settings file again and applies it register by register: the
-  // registers whose record is the same keep their link (ServiceReload.cpp).
+  // Any thread: a stop is on its way; a reload under way is cut short for it.
+  void ServiceStopRequested() override { FStopAsked = true; }
+  // Reads the settings file again and applies it to what runs: the registers
+  // running as the file wants them keep their link.
   void ServiceParamChange() override;
   void ServiceAfterInstall() override;
   void ServiceAfterUninstall() override;
@@ -45,9 +49,9 @@ class Ttovrikservice : public TServiceModule {
   String GetStateFileName();
   // The settings of the last load (null before ServiceCreate and after ServiceDestroy).
   const TPPPServiceSettings* Params() const { return FParams.get(); }
-  size_t WorkerCount() const { return FServices.size(); }
-  // How long a stop waits for the start's firewall adds in all, and again for
-  // its deletes (tests shorten it).
+  // The registers held: running, or whose start failed.
+  size_t WorkerCount() const { return FRegisters.size(); }
+  // How long a stop waits for the firewall commands in all (tests shorten it).
   void SetFirewallWaitLimit(int32_t AMs) { FFirewallWaitMs = AMs; }
   // How often the state file may be written, and must be (tests shorten them).
   void SetStateWriteGaps(int32_t AMinGapMs, int32_t AHeartbeatMs) {
@@ -61,64 +65,38 @@ class Ttovrikservice : public TServiceModule {
   std::exception_ptr LoadSettings();
   // Points the log where the settings say, with their limits.
   void ConfigureLog();
-  // The firewall keeper, telling the state file and the event log.
-  void StartFirewallKeeper();
-  // A worker for the register, told to the state file, started.
-  void StartWorker(const TPPPDevice& ADevice);
-  // Stops the worker (bounded), told to the state file; a worker that does
-  // not stop is reported and left alive.
-  void StopWorker(std::unique_ptr<TLinkWorker> AWorker);
-  void DeleteFirewallRules(const std::vector<String>& ARuleNames);
-  struct TFirewallCommand;
-  // Which of ACommands ended within the limit, raising the checkpoint meanwhile.
-  std::vector<bool> WaitForCommands(const std::vector<TFirewallCommand>& ACommands);
   // The retries' cap and the error window from the settings.
   void ApplyLinkPauses();
-  // Ends the firewall adds' retries and waits, within the limit, for those still running.
-  void StopFirewallAdds();
-  // Waits, within the limit, for the deletes DeleteFirewallRules started, and
-  // forgets the rules whose delete has ended.
-  void WaitForFirewallDeletes();
-  // The remembered rules that no register of the settings claims: a register
-  // removed, or its port changed, since they were added.
-  void DeleteUnclaimedRules();
-  // Deletes every remembered rule, awaited; true when none is left remembered.
-  bool DeleteRememberedRules();
-  // Stops and destroys the workers one by one in list order; a worker whose
-  // link does not stop is reported and left alive.
-  void ClearServices(bool AReportProgress);
+  TFirewallKeeper& Keeper();
+  // The one path of a start, a reload and a stop: the registers of AWanted
+  // (the settings last read, or null for none) applied to what runs. Those
+  // running as wanted are left alone; the others stop together, within one
+  // limit, and the wanted start in the file's order. AWhy says why a register
+  // stops when it is not wanted (a stop, or its section gone). Returns what
+  // was done; a register that could not start is in its Failed.
+  TApplyOutcome ApplyRegisters(const TPPPServiceSettings* AWanted, TRegisterRun::TEnd AWhy,
+                               const std::function<String(int32_t)>& ASkipNote);
+  // Stops the registers' links at once and ends each register as AWhy says.
+  void StopRegisters(std::vector<std::unique_ptr<TRegisterRun>> ARuns, const std::vector<TRegisterRun::TEnd>& AWhy);
   void AbandonWorker(std::unique_ptr<TLinkWorker> AWorker);
-  // A register's outage or its end, to the event log; called on its link's
-  // thread (ARules false) or the firewall keeper's (ARules true). A register
-  // is down while either is, and each outage is told once each way.
-  void TellOutage(int32_t AComNumber, bool ARules, bool ADown, const String& ACause);
+  // Every remembered rule deleted, awaited; true when none is left remembered.
+  bool DeleteRememberedRulesForUninstall();
+  TEventTeller EventTeller();
 
   TCommandLauncher& FCommands;
   TWorkerFactory& FWorkers;
   TServiceFiles& FFiles;
   std::unique_ptr<TPPPServiceSettings> FParams;
-  std::vector<std::unique_ptr<TLinkWorker>> FServices;
-  // The deletes of the stop under way: a start right after must not have its
-  // new rules removed by a delete that finishes late.
-  struct TFirewallCommand {
-    String Rule;
-    std::unique_ptr<TLaunchedCommand> Command;
-  };
-  std::vector<TFirewallCommand> FPendingDeletes;
+  // In the file's order; the service thread's only.
+  std::vector<std::unique_ptr<TRegisterRun>> FRegisters;
+  bool FRulesWanted = false;  // AddFirewallRule as last applied
   TFirewallRuleRecord FRules;
   int32_t FFirewallWaitMs = 15000;
   TStateSink& FStateSink;
   int32_t FStateMinGapMs = 1000;
   int32_t FStateHeartbeatMs = 60000;
-  // While the service runs; the keeper's handlers write to the publisher,
-  // so the keeper goes first.
+  // While the service runs; the registers tell it, and end before it goes.
   std::unique_ptr<TStatePublisher> FState;
   std::unique_ptr<TFirewallKeeper> FKeeper;
-  struct TRegisterOutage {
-    bool LinkDown = false;
-    bool RulesDown = false;
-    bool Told = false;
-  };
-  std::mutex FOutageLock;  // guards FOutages: link threads and the keeper's tell outages
-  std::map<int32_t, TRegisterOutage> FOutages;
+  std::atomic<bool> FStopAsked{false};
 };

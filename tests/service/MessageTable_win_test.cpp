@@ -69,6 +69,8 @@ TEST(MessageTable, EnglishAndRussianTexts) {
       {0x80000005, ru, L"Связь с кассой на COM3 не работает 30 с: x", false,
        L"Связь с кассой на COM3 не работает 30 с: x\r\n"},
       {0x40000006, en, L"Связь с кассой на COM3 снова работает", false, L"Связь с кассой на COM3 снова работает\r\n"},
+      {0x40000007, ru, L"Связь с кассой на COM3 больше не отслеживается: x", false,
+       L"Связь с кассой на COM3 больше не отслеживается: x\r\n"},
       {0, en, nullptr, false, L"<none>"},
       {2, en, nullptr, false, L"<none>"},
   };

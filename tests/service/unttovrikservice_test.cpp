@@ -72,6 +72,12 @@ class TServiceModuleTest : public ::testing::Test {
     std::lock_guard<std::mutex> g(FJournal.Lock);
     return FJournal.Lines;
   }
+  // The journal without the checkpoints, which a stop raises as its waits take.
+  std::vector<String> Commands() {
+    std::vector<String> lines = Lines();
+    lines.erase(std::remove(lines.begin(), lines.end(), String(u"progress")), lines.end());
+    return lines;
+  }
   bool Start() {
     bool started = true;
     FModule->ServiceStart(started);
@@ -115,14 +121,15 @@ TEST_F(TServiceModuleTest, StartAndStopRunRulesAndWorkersInOrder) {
 
   FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(), (std::vector<String>{
-                         u"destroy 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003", u"progress",
-                         // No delete before the start's adds have ended.
-                         u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002", u"delete-OUT 7002",
-                         u"delete-IN 7003", u"delete-OUT 7003",
-                         // The stop ends once its deletes have.
-                         u"ended delete-IN 7001", u"ended delete-OUT 7001", u"ended delete-IN 7002",
-                         u"ended delete-OUT 7002", u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
+  EXPECT_EQ(Commands(),
+            (std::vector<String>{u"destroy 7001", u"destroy 7002",
+                                 u"destroy 7003",  // No delete before the start's adds have ended.
+                                 u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002", u"delete-OUT 7002",
+                                 u"delete-IN 7003", u"delete-OUT 7003",
+                                 // The stop ends once its deletes have.
+                                 u"ended delete-IN 7001", u"ended delete-OUT 7001", u"ended delete-IN 7002",
+                                 u"ended delete-OUT 7002", u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
+
   EXPECT_EQ(FModule->WorkerCount(), 0u);
   EXPECT_EQ(FEventLog.Events.size(), 1u);
 }
@@ -151,8 +158,7 @@ TEST_F(TServiceModuleTest, NoFirewallRuleSettingStartsNoCommand) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(Stop());
   EXPECT_TRUE(FCommands.Parameters().empty());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"progress", u"start 7001", u"progress", u"start 7002", u"destroy 7001",
-                                          u"progress", u"destroy 7002", u"progress"}));
+  EXPECT_EQ(Commands(), (std::vector<String>{u"start 7001", u"start 7002", u"destroy 7001", u"destroy 7002"}));
 }
 
 TEST_F(TServiceModuleTest, StopUsesTheRegistersOfTheLastStart) {
@@ -162,8 +168,8 @@ TEST_F(TServiceModuleTest, StopUsesTheRegistersOfTheLastStart) {
   WriteSettings("[settings]\nAddFirewallRule=0\n" + Register(4, 7009));
   FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"delete-IN 7001", u"delete-OUT 7001",
-                                          u"ended delete-IN 7001", u"ended delete-OUT 7001"}));
+  EXPECT_EQ(Commands(), (std::vector<String>{u"destroy 7001", u"delete-IN 7001", u"delete-OUT 7001",
+                                             u"ended delete-IN 7001", u"ended delete-OUT 7001"}));
 }
 
 TEST_F(TServiceModuleTest, EmptyRegisterListStillStarts) {
@@ -216,12 +222,11 @@ TEST_F(TServiceModuleTest, AWorkerThatDoesNotStopIsAbandonedAndTheStopGoesOn) {
   ASSERT_TRUE(Start());
   FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(),
-            (std::vector<String>{u"abandoned 7001", u"progress", u"destroy 7002", u"progress", u"destroy 7003",
-                                 u"progress", u"delete-IN 7001", u"delete-OUT 7001", u"delete-IN 7002",
-                                 u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003", u"ended delete-IN 7001",
-                                 u"ended delete-OUT 7001", u"ended delete-IN 7002", u"ended delete-OUT 7002",
-                                 u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
+  EXPECT_EQ(Commands(), (std::vector<String>{
+                            u"abandoned 7001", u"destroy 7002", u"destroy 7003", u"delete-IN 7001", u"delete-OUT 7001",
+                            u"delete-IN 7002", u"delete-OUT 7002", u"delete-IN 7003", u"delete-OUT 7003",
+                            u"ended delete-IN 7001", u"ended delete-OUT 7001", u"ended delete-IN 7002",
+                            u"ended delete-OUT 7002", u"ended delete-IN 7003", u"ended delete-OUT 7003"}));
   EXPECT_EQ(FModule->WorkerCount(), 0u);
   ASSERT_EQ(FEventLog.Events.size(), 2u);
   EXPECT_EQ(FEventLog.Events[1].Message, u"Связь с кассой на COM3 не остановилась за 30 с и оставлена");
@@ -243,7 +248,7 @@ TEST_F(TServiceModuleTest, AWorkerThatDoesNotStopAtTheModulesEndIsLeftAlive) {
   ASSERT_TRUE(Start());
   FJournal.Lines.clear();
   FModule->ServiceDestroy();
-  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"abandoned 7002", u"destroy 7003"}));
+  EXPECT_EQ(Commands(), (std::vector<String>{u"abandoned 7002", u"destroy 7001", u"destroy 7003"}));
   ASSERT_EQ(FEventLog.Events.size(), 2u);
   EXPECT_EQ(FEventLog.Events[1].Message, u"Связь с кассой на COM4 не остановилась за 30 с и оставлена");
   EXPECT_EQ(FEventLog.Events[1].EventType, event_type::kError);
@@ -283,8 +288,8 @@ TEST_F(TServiceModuleTest, StopWaitsForItsFirewallDeletesWithinALimit) {
     EXPECT_EQ(
         std::count_if(lines.begin(), lines.end(), [](const String& AL) { return AL.rfind(u"ended delete-", 0) == 0; }),
         c.Ended);
-    // Two between the workers, and at least one more while the deletes ran.
-    EXPECT_GE(std::count(lines.begin(), lines.end(), String(u"progress")), 3);
+    // Raised while the deletes ran.
+    EXPECT_GE(std::count(lines.begin(), lines.end(), String(u"progress")), 1);
     FModule->ServiceDestroy();
   }
 }
@@ -734,8 +739,8 @@ TEST_F(TServiceModuleTest, StopWaitsForAStillRunningAddBeforeItsDeletes) {
   ASSERT_TRUE(Start());
   FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7001", u"progress", u"delete-IN 7001", u"delete-OUT 7001",
-                                          u"ended delete-IN 7001", u"ended delete-OUT 7001"}));
+  EXPECT_EQ(Commands(), (std::vector<String>{u"destroy 7001", u"delete-IN 7001", u"delete-OUT 7001",
+                                             u"ended delete-IN 7001", u"ended delete-OUT 7001"}));
   EXPECT_TRUE(Remembered().empty());
 }
 
@@ -819,9 +824,9 @@ TEST_F(TServiceModuleTest, AReloadTouchesOnlyTheRegistersThatChanged) {
   FJournal.Lines.clear();
   WriteSettings("[settings]\n" + Register(3, 7001) + Register(6, 7006));
   FModule->ServiceParamChange();
-  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7002", u"progress", u"delete-IN 7002", u"delete-OUT 7002",
-                                          u"ended delete-IN 7002", u"ended delete-OUT 7002", u"add-IN 7006",
-                                          u"add-OUT 7006", u"progress", u"start 7006"}));
+  EXPECT_EQ(Commands(),
+            (std::vector<String>{u"destroy 7002", u"delete-IN 7002", u"delete-OUT 7002", u"ended delete-IN 7002",
+                                 u"ended delete-OUT 7002", u"add-IN 7006", u"add-OUT 7006", u"start 7006"}));
   EXPECT_EQ(FModule->WorkerCount(), 2u);
   EXPECT_EQ(FModule->Params()->Devices().size(), 2u);
   // The state file has COM3 and COM6, and when the file was applied.
@@ -832,9 +837,9 @@ TEST_F(TServiceModuleTest, AReloadTouchesOnlyTheRegistersThatChanged) {
   EXPECT_FALSE(record.Applied.empty());
   FJournal.Lines.clear();
   ASSERT_TRUE(Stop());
-  EXPECT_EQ(Lines(),
-            (std::vector<String>{u"destroy 7001", u"progress", u"destroy 7006", u"progress", u"delete-IN 7001",
-                                 u"delete-OUT 7001", u"delete-IN 7006", u"delete-OUT 7006", u"ended delete-IN 7001",
+  EXPECT_EQ(Commands(),
+            (std::vector<String>{u"destroy 7001", u"destroy 7006", u"delete-IN 7001", u"delete-OUT 7001",
+                                 u"delete-IN 7006", u"delete-OUT 7006", u"ended delete-IN 7001",
                                  u"ended delete-OUT 7001", u"ended delete-IN 7006", u"ended delete-OUT 7006"}));
   EXPECT_TRUE(Remembered().empty());
   FModule->ServiceDestroy();
@@ -851,10 +856,9 @@ TEST_F(TServiceModuleTest, AChangedRegisterIsRestartedAndItsRulesMoveWithItsPort
   com5.replace(com5.find("DNS=8.8.8.8"), 11, "DNS=1.1.1.1");
   WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7010) + com5);
   FModule->ServiceParamChange();
-  EXPECT_EQ(Lines(),
-            (std::vector<String>{u"destroy 7002", u"progress", u"destroy 7003", u"progress", u"delete-IN 7002",
-                                 u"delete-OUT 7002", u"ended delete-IN 7002", u"ended delete-OUT 7002", u"add-IN 7010",
-                                 u"add-OUT 7010", u"progress", u"start 7010", u"progress", u"start 7003"}));
+  EXPECT_EQ(Commands(), (std::vector<String>{u"destroy 7002", u"destroy 7003", u"delete-IN 7002", u"delete-OUT 7002",
+                                             u"ended delete-IN 7002", u"ended delete-OUT 7002", u"add-IN 7010",
+                                             u"add-OUT 7010", u"start 7010", u"start 7003"}));
   EXPECT_EQ(FModule->Params()->Devices()[2].DNS, u"1.1.1.1");
   ASSERT_TRUE(Stop());
   FModule->ServiceDestroy();
@@ -927,9 +931,9 @@ TEST_F(TServiceModuleTest, AnEditThatRepeatsAComNumberMergesTheSections) {
   WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7002) + renamed);
   FJournal.Lines.clear();
   FModule->ServiceParamChange();
-  EXPECT_EQ(Lines(), (std::vector<String>{u"destroy 7002", u"progress", u"destroy 7003", u"progress", u"delete-IN 7002",
-                                          u"delete-OUT 7002", u"ended delete-IN 7002", u"ended delete-OUT 7002",
-                                          u"add-IN 7003", u"add-OUT 7003", u"progress", u"start 7003"}));
+  EXPECT_EQ(Commands(), (std::vector<String>{u"destroy 7002", u"destroy 7003", u"delete-IN 7002", u"delete-OUT 7002",
+                                             u"ended delete-IN 7002", u"ended delete-OUT 7002", u"add-IN 7003",
+                                             u"add-OUT 7003", u"start 7003"}));
   ASSERT_EQ(FModule->Params()->Devices().size(), 2u);
   EXPECT_EQ(FModule->Params()->Devices()[1].ComNumber, 4);
   EXPECT_EQ(FModule->Params()->Devices()[1].TCPPort, 7003);

@@ -30,6 +30,10 @@ class TServiceModule {
   virtual void ServiceStop(bool& AStopped) {}
   // The parameters-changed control, while the service runs or is paused.
   virtual void ServiceParamChange() {}
+  // Called on the control dispatcher's thread as soon as a stop arrives,
+  // before the service thread gets to it: a long handler under way may cut
+  // itself short. Must return at once.
+  virtual void ServiceStopRequested() {}
   virtual void ServiceAfterInstall() {}
   virtual void ServiceAfterUninstall() {}
   // Why /uninstall must not remove this service; empty when it may.

@@ -49,6 +49,19 @@ void TServiceThread::ReportStatus(uint32_t AState) {
 }
 
 void TServiceThread::PostControl(uint32_t ACode) {
+  if (ACode == service_control::kStop) {
+    // A stop behind a long reload is told now and shown pending: the reload
+    // raises its checkpoint as it goes, and cuts itself short.
+    const uint32_t state = Status().CurrentState;
+    if (state == service_state::kRunning || state == service_state::kPaused) {
+      {
+        std::lock_guard<std::mutex> lock(FStatusLock);
+        FStateBeforeStop = state;
+      }
+      ReportStatus(service_state::kStopPending);
+    }
+    FModule.ServiceStopRequested();
+  }
   {
     std::lock_guard<std::mutex> lock(FQueueLock);
     FQueue.push_back(ACode);
@@ -136,7 +149,12 @@ void TServiceThread::Execute() noexcept {
 }
 
 bool TServiceThread::HandleControl(uint32_t ACode) {
-  const uint32_t before = Status().CurrentState;
+  uint32_t before = Status().CurrentState;
+  if (before == service_state::kStopPending) {
+    // Shown pending when the stop arrived: a failure goes back to what was before.
+    std::lock_guard<std::mutex> lock(FStatusLock);
+    before = FStateBeforeStop;
+  }
   const char16_t* operation = u"control";
   bool done = false;
   try {

@@ -52,6 +52,7 @@ class TServiceThread {
   // service thread both report.
   mutable std::mutex FStatusLock;
   TServiceStatus FStatus;
+  uint32_t FStateBeforeStop = service_state::kRunning;  // what a stop shown pending early replaced
   // FQueue is guarded by FQueueLock; the dispatcher thread fills it.
   std::mutex FQueueLock;
   std::condition_variable FQueueChanged;

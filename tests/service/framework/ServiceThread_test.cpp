@@ -160,8 +160,9 @@ TEST_F(TServiceThreadTest, StopWhilePausedIsHandled) {
                                             {kRunning, 15, 0},
                                             {kPausePending, 15, 1},
                                             {kPaused, 15, 0},
-                                            {kStopPending, 15, 1},
-                                            {kStopPending, 15, 2}}));
+                                            {kStopPending, 15, 1},  // as the stop arrived
+                                            {kStopPending, 15, 2},
+                                            {kStopPending, 15, 3}}));
   EXPECT_EQ(FModule.Stops, 1);
 }
 
