@@ -177,4 +177,59 @@ TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
   fs::remove(config, ignored);
 }
 
+// Links hung in the one library share the stop's limit rather than take it
+// in turn: four hung registers with a 1 s limit stop in about 1 s, not 4.
+TEST(TServiceWithLinkWorkers, HungLinksShareOneStopLimit) {
+  ASSERT_TRUE(main_thread_queue::IsMainThread());
+  const TLinkPauses saved = GetLinkPauses();
+  SetLinkPauses({100, 10, 50, 50, 1000, 100});
+  TSimLibrary sim;
+  ASSERT_TRUE(sim.Loaded());
+  sim.Control("[COM3]\nrun = hang\n[COM4]\nrun = hang\n[COM5]\nrun = hang\n[COM6]\nrun = hang");
+  const TScratchFolder scratch;
+  const fs::path dir = scratch.Path();
+  const fs::path config(dir.u16string() + u"\\tovriksvc.ini");
+  {
+    std::ofstream f(config, std::ios::binary | std::ios::trunc);
+    f << "[settings]\nLog=0\nAddFirewallRule=0\n"
+      << RegisterSection(3, 7001) << RegisterSection(4, 7002) << RegisterSection(5, 7003) << RegisterSection(6, 7004);
+  }
+  TFakeEventLog eventLog;
+  TJournal journal;
+  TFakeCommands commands{journal};
+  TLinkWorkerFactory workers;
+  TFakeFiles files;
+  TMemoryRuleStore rules;
+  TMemoryStateSink stateSink;
+  files.Executable = dir.u16string() + u"\\tovriksvc.exe";
+  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files, rules, stateSink);
+  int progress = 0;
+  module->SetProgressHandler([&] { ++progress; });
+  module->ServiceCreate();
+  bool started = false, stopped = false;
+  std::chrono::steady_clock::duration took{};
+  RunOffMainThread([&] {
+    started = true;
+    module->ServiceStart(started);
+    progress = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    stopped = true;
+    module->ServiceStop(stopped);
+    took = std::chrono::steady_clock::now() - t0;
+  });
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(stopped);
+  // One limit and its polls, far from four limits in turn.
+  EXPECT_LT(took, std::chrono::milliseconds(2500));
+  EXPECT_GE(progress, 5);
+  size_t givenUp = 0;
+  for (const auto& e : eventLog.Events) givenUp += e.Message.find(u"не остановилась за 1 с") != String::npos;
+  EXPECT_EQ(givenUp, 4u);
+  module->ServiceDestroy();
+  module.reset();
+  SetLinkPauses(saved);
+  std::error_code ignored;
+  fs::remove(config, ignored);
+}
+
 }  // namespace

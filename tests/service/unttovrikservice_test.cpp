@@ -942,3 +942,153 @@ TEST_F(TServiceModuleTest, AnEditThatRepeatsAComNumberMergesTheSections) {
   ASSERT_TRUE(Stop());
   FModule->ServiceDestroy();
 }
+
+// One reload, checked once settled on what an administrator and monitoring
+// read: the record (each register's rules and whether it runs, the apply's
+// outcome), the rules remembered and the event log.
+struct TReloadCase {
+  const char* Name;
+  std::string Before;                              // the file at the start
+  std::function<void()> Between;                   // after the start
+  std::string After;                               // the file at the reload; empty: the file is gone
+  std::vector<std::pair<int, TRulesPhase>> Rules;  // COM number and its rules once settled
+  std::vector<String> Remembered;
+  TApplyOutcome Outcome;            // Serial left out
+  std::vector<uint32_t> NewEvents;  // event IDs the reload wrote
+  size_t Workers;
+};
+
+TEST_F(TServiceModuleTest, AReloadLeavesARecordThatTellsTheTruth) {
+  const std::string two = "[settings]\n" + Register(3, 7001) + Register(4, 7002);
+  std::string com4Dns = Register(4, 7002);
+  com4Dns.replace(com4Dns.find("DNS=8.8.8.8"), 11, "DNS=1.1.1.1");
+  const auto outageOf = [this](int ACom) {
+    return [this, ACom] {
+      for (TFakeWorker* w : FWorkers.Created)
+        if (w->ComNumber() == ACom) w->Outage(true, u"библиотека возвращает ошибку -5");
+    };
+  };
+  const auto none = [] {};
+  const std::vector<TReloadCase> cases = {
+      {"a value changed with the port kept: restarted, its rules still in place",
+       two,
+       none,
+       "[settings]\n" + Register(3, 7001) + com4Dns,
+       {{3, TRulesPhase::InPlace}, {4, TRulesPhase::InPlace}},
+       RulesOf({7001, 7002}),
+       {0, String(), {}, {4}, {}, String()},
+       {},
+       2},
+      {"the port moved: the old rules go, the new are in place",
+       two,
+       none,
+       "[settings]\n" + Register(3, 7001) + Register(4, 7009),
+       {{3, TRulesPhase::InPlace}, {4, TRulesPhase::InPlace}},
+       RulesOf({7001, 7009}),
+       {0, String(), {}, {4}, {}, String()},
+       {},
+       2},
+      {"two registers added: both in place",
+       two,
+       none,
+       two + Register(5, 7003) + Register(6, 7004),
+       {{3, TRulesPhase::InPlace}, {4, TRulesPhase::InPlace}, {5, TRulesPhase::InPlace}, {6, TRulesPhase::InPlace}},
+       RulesOf({7001, 7002, 7003, 7004}),
+       {0, String(), {5, 6}, {}, {}, String()},
+       {},
+       4},
+      {"a register removed while its outage is told: the outage is closed",
+       two,
+       outageOf(4),
+       "[settings]\n" + Register(3, 7001),
+       {{3, TRulesPhase::InPlace}},
+       RulesOf({7001}),
+       {0, String(), {}, {}, {4}, String()},
+       {service_identity::kLinkEndedEventId},
+       1},
+      {"rules switched off: every rule goes and the registers say off",
+       two,
+       none,
+       "[settings]\nAddFirewallRule=0\n" + Register(3, 7001) + Register(4, 7002),
+       {{3, TRulesPhase::Off}, {4, TRulesPhase::Off}},
+       {},
+       {0, String(), {}, {}, {}, String()},
+       {},
+       2},
+      {"rules switched on: added and in place",
+       "[settings]\nAddFirewallRule=0\n" + Register(3, 7001) + Register(4, 7002),
+       none,
+       two,
+       {{3, TRulesPhase::InPlace}, {4, TRulesPhase::InPlace}},
+       RulesOf({7001, 7002}),
+       {0, String(), {}, {}, {}, String()},
+       {},
+       2},
+      {"a register whose start failed at a reload starts at the next",
+       "[settings]\n" + Register(3, 7001),
+       [this] {
+         FWorkers.Failing = {7002};
+         WriteSettings("[settings]\n" + Register(3, 7001) + Register(4, 7002));
+         FModule->ServiceParamChange();
+         FWorkers.Failing.clear();
+       },
+       "[settings]\n" + Register(3, 7001) + Register(4, 7002),
+       {{3, TRulesPhase::InPlace}, {4, TRulesPhase::InPlace}},
+       RulesOf({7001, 7002}),
+       {0, String(), {}, {4}, {}, String()},
+       {},
+       2},
+      {"the file gone: nothing changes",
+       two,
+       none,
+       "",
+       {{3, TRulesPhase::InPlace}, {4, TRulesPhase::InPlace}},
+       RulesOf({7001, 7002}),
+       {0, u"?", {}, {}, {}, String()},
+       {service_identity::kTextEventId},
+       2},
+  };
+  for (const TReloadCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FRuleStore.Names.clear();
+    FWorkers.Created.clear();
+    WriteSettings(c.Before);
+    FModule->SetStateWriteGaps(10, 60000);
+    FModule->ServiceCreate();
+    ASSERT_TRUE(Start());
+    c.Between();
+    const size_t eventsBefore = FEventLog.Copy().size();
+    if (c.After.empty())
+      fs::remove(fs::path(ConfigFile()));
+    else
+      WriteSettings(c.After);
+    TServiceStateRecord before;
+    ASSERT_TRUE(Eventually([&] { return FStateSink.Last(before); }));
+    FModule->ServiceParamChange();
+    TServiceStateRecord record;
+    const auto settled = [&] {
+      if (!FStateSink.Last(record) || record.LastApply.Serial <= before.LastApply.Serial) return false;
+      if (record.Registers.size() != c.Rules.size()) return false;
+      for (size_t i = 0; i < c.Rules.size(); ++i)
+        if (record.Registers[i].ComNumber != c.Rules[i].first || record.Registers[i].Rules != c.Rules[i].second)
+          return false;
+      return true;
+    };
+    EXPECT_TRUE(Eventually(settled)) << WriteStateRecord(record);
+    EXPECT_EQ(Remembered(), c.Remembered);
+    EXPECT_EQ(record.LastApply.Added, c.Outcome.Added);
+    EXPECT_EQ(record.LastApply.Changed, c.Outcome.Changed);
+    EXPECT_EQ(record.LastApply.Removed, c.Outcome.Removed);
+    EXPECT_EQ(record.LastApply.Refused.empty(), c.Outcome.Refused.empty());
+    EXPECT_EQ(record.LastApply.Failed, c.Outcome.Failed);
+    for (const TRegisterStateRecord& r : record.Registers) EXPECT_NE(r.Phase, TLinkPhase::Stopped) << r.ComNumber;
+    std::vector<uint32_t> ids;
+    const auto events = FEventLog.Copy();
+    for (size_t i = eventsBefore; i < events.size(); ++i) ids.push_back(events[i].EventID);
+    EXPECT_EQ(ids, c.NewEvents);
+    EXPECT_EQ(FModule->WorkerCount(), c.Workers);
+    ASSERT_TRUE(Stop());
+    EXPECT_TRUE(Remembered().empty());
+    FModule->ServiceDestroy();
+  }
+}
