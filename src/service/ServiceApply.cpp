@@ -182,9 +182,6 @@ TApplyOutcome Ttovrikservice::ApplyRegisters(const TPPPServiceSettings* AWanted,
       }
     }
   }
-  if (AWanted != nullptr)
-    GlobalLog().Debug(u"Settings applied: " + ComCounts(outcome, FRegisters.size() - outcome.Added.size() -
-                                                                     outcome.Changed.size()));
   return outcome;
 }
 
@@ -219,6 +216,8 @@ void Ttovrikservice::ServiceParamChange() {
   ApplyLinkPauses();
   TApplyOutcome outcome = ApplyRegisters(FParams.get(), TRegisterRun::TEnd::Removed,
                                          [&skips](int32_t ACom) { return skips.For(ACom); });
+  GlobalLog().Debug(u"Settings applied: " +
+                    ComCounts(outcome, FRegisters.size() - outcome.Added.size() - outcome.Changed.size()));
   const String failed = outcome.Failed;
   FState->SettingsApplied(std::move(outcome));
   if (!failed.empty())
