@@ -956,6 +956,7 @@ struct TReloadCase {
   TApplyOutcome Outcome;            // Serial left out
   std::vector<uint32_t> NewEvents;  // event IDs the reload wrote
   size_t Workers;
+  int AppliesBefore = 1;  // the start's, and those of Between
 };
 
 TEST_F(TServiceModuleTest, AReloadLeavesARecordThatTellsTheTruth) {
@@ -1037,6 +1038,7 @@ TEST_F(TServiceModuleTest, AReloadLeavesARecordThatTellsTheTruth) {
        RulesOf({7001, 7002}),
        {0, String(), {}, {4}, {}, String()},
        {},
+       2,
        2},
       {"the file gone: nothing changes",
        two,
@@ -1063,7 +1065,7 @@ TEST_F(TServiceModuleTest, AReloadLeavesARecordThatTellsTheTruth) {
     else
       WriteSettings(c.After);
     TServiceStateRecord before;
-    ASSERT_TRUE(Eventually([&] { return FStateSink.Last(before); }));
+    ASSERT_TRUE(Eventually([&] { return FStateSink.Last(before) && before.LastApply.Serial == c.AppliesBefore; }));
     FModule->ServiceParamChange();
     TServiceStateRecord record;
     const auto settled = [&] {
