@@ -158,9 +158,9 @@ TApplyOutcome Ttovrikservice::ApplyRegisters(const TPPPServiceSettings* AWanted,
       FRegisters.push_back(std::move(*keptRun));
       continue;
     }
+    ReportProgress();
     // A stop on its way: what is not started yet is left for it.
     if (FStopAsked) break;
-    ReportProgress();
     if (restarted.count(d.ComNumber) == 0) outcome.Added.push_back(d.ComNumber);
     FRegisters.push_back(std::make_unique<TRegisterRun>(d, rulesAfter, *FState, EventTeller()));
     TRegisterRun& run = *FRegisters.back();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -114,7 +115,7 @@ class TFakeCommands : public TCommandLauncher {
     if (!add && DeletesRefused.fetch_sub(1) > 0) return nullptr;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(add ? AddRunsMs : RunsMs);
     std::lock_guard<std::mutex> lock(FLock);
-    if (add) FAddEnds.push_back(end);
+    if (add) FAddEnds[line.substr(4)] = end;
     return std::make_unique<TFakeCommand>(FJournal, line, end, !add && NeverEnd, add && FirewallDown.load() ? 1 : 0,
                                           !add);
   }
@@ -139,9 +140,10 @@ class TFakeCommands : public TCommandLauncher {
     std::lock_guard<std::mutex> lock(FLock);
     FParameters.push_back(AParameters);
     FLines.push_back(line);
-    // A delete launched while an add still runs could end first and leave the rule open.
+    // A delete launched while an add of its rule still runs could end first and leave the rule open.
     const auto now = std::chrono::steady_clock::now();
-    const bool addRunning = std::any_of(FAddEnds.begin(), FAddEnds.end(), [&](auto AEnd) { return AEnd > now; });
+    const auto addOfRule = FAddEnds.find(dir + u" " + port);
+    const bool addRunning = addOfRule != FAddEnds.end() && addOfRule->second > now;
     FJournal.Add(!add && addRunning ? line + u" while an add runs" : line);
     return line;
   }
@@ -150,7 +152,7 @@ class TFakeCommands : public TCommandLauncher {
   std::mutex FLock;  // guards the fields below
   std::vector<String> FParameters;
   std::vector<String> FLines;
-  std::vector<std::chrono::steady_clock::time_point> FAddEnds;
+  std::map<String, std::chrono::steady_clock::time_point> FAddEnds;  // by rule ("IN 7001")
 };
 
 // A worker whose TCP port is in AHung stands for a library that never returns:

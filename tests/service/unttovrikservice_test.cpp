@@ -1094,3 +1094,57 @@ TEST_F(TServiceModuleTest, AReloadLeavesARecordThatTellsTheTruth) {
     FModule->ServiceDestroy();
   }
 }
+
+// A reload moves a port while the old port's add still runs past the wait:
+// its delete goes only once the add has ended, and the name is remembered
+// until then, so no port is left open and forgotten.
+TEST_F(TServiceModuleTest, AMovedPortsSlowAddIsDeletedAfterItEnds) {
+  WriteSettings("[settings]\n" + Register(3, 7001));
+  FCommands.AddRunsMs = 1500;
+  FModule->SetFirewallWaitLimit(200);
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  WriteSettings("[settings]\n" + Register(3, 7005));
+  FModule->ServiceParamChange();
+  EXPECT_EQ(Remembered(), RulesOf({7001, 7005}));
+  ASSERT_TRUE(Eventually([&] { return Remembered() == RulesOf({7005}); }));
+  for (const String& line : Lines()) EXPECT_EQ(line.find(u"while an add runs"), String::npos);
+  EXPECT_EQ(FCommands.Launches(u"delete-IN 7001"), 1u);
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+}
+
+// A stop that arrives while a reload starts registers cuts the reload short:
+// the registers not yet started are left for the stop, which finds less to do.
+TEST_F(TServiceModuleTest, AStopDuringAReloadCutsItShort) {
+  WriteSettings("[settings]\nAddFirewallRule=0\n" + Register(3, 7001));
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  std::string many = "[settings]\nAddFirewallRule=0\n" + Register(3, 7001);
+  for (int com = 4; com < 12; ++com) many += Register(com, 7000 + com);
+  WriteSettings(many);
+  // The stop arrives as the second new register starts.
+  FModule->SetProgressHandler([this] {
+    if (FWorkers.Created.size() == 3) FModule->ServiceStopRequested();
+  });
+  FModule->ServiceParamChange();
+  EXPECT_EQ(FModule->WorkerCount(), 3u);
+  FModule->SetProgressHandler(nullptr);
+  ASSERT_TRUE(Stop());
+  EXPECT_EQ(FModule->WorkerCount(), 0u);
+  FModule->ServiceDestroy();
+}
+
+// A start that fails after a link began: what that link tells afterwards
+// reaches neither the state (gone with the failed start) nor the event log.
+TEST_F(TServiceModuleTest, ALinkOfAFailedStartTellsNothingAfterIt) {
+  WriteSettings(kThreeRegisters);
+  FWorkers.Failing = {7002};
+  FModule->ServiceCreate();
+  EXPECT_FALSE(Start());
+  const size_t events = FEventLog.Copy().size();
+  FWorkers.Created[0]->State(TLinkState{TLinkPhase::Running, 1, String(), 0, 0});
+  FWorkers.Created[0]->Outage(true, u"библиотека возвращает ошибку -5");
+  EXPECT_EQ(FEventLog.Copy().size(), events);
+  FModule->ServiceDestroy();
+}
