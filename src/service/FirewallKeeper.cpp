@@ -124,9 +124,8 @@ void TFirewallKeeper::Attach(int32_t AComNumber, TRulesListener AListener) {
 
 bool TFirewallKeeper::Holds(int32_t AComNumber, int32_t ATCPPort) {
   std::lock_guard<std::mutex> lock(FLock);
-  return std::any_of(FEntries.begin(), FEntries.end(), [&](const auto& AE) {
-    return AE->ComNumber == AComNumber && AE->TCPPort == ATCPPort;
-  });
+  return std::any_of(FEntries.begin(), FEntries.end(),
+                     [&](const auto& AE) { return AE->ComNumber == AComNumber && AE->TCPPort == ATCPPort; });
 }
 
 void TFirewallKeeper::Launch(TRuleAdd& AAdd, int32_t ATCPPort) {
@@ -138,9 +137,9 @@ void TFirewallKeeper::Launch(TRuleAdd& AAdd, int32_t ATCPPort) {
   AAdd.Deferred = false;
   AAdd.Error.clear();
   try {
-    AAdd.Command = FCommands.LaunchAwaitable(DeleteCommand(AAdd.Rule) + u" & netsh advfirewall firewall add rule name=" +
-                                             AAdd.Rule + u" protocol=TCP localport=" + IntToString(ATCPPort) +
-                                             u" action=allow dir=" + dir);
+    AAdd.Command = FCommands.LaunchAwaitable(
+        DeleteCommand(AAdd.Rule) + u" & netsh advfirewall firewall add rule name=" + AAdd.Rule +
+        u" protocol=TCP localport=" + IntToString(ATCPPort) + u" action=allow dir=" + dir);
   } catch (...) {
     AAdd.Command.reset();
   }

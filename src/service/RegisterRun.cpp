@@ -8,8 +8,8 @@
 #include "platform/exception.h"
 
 struct TRegisterRun::TCore {
-  std::mutex Lock;          // guards the fields below
-  TStatePublisher* State;   // null once the register has ended
+  std::mutex Lock;         // guards the fields below
+  TStatePublisher* State;  // null once the register has ended
   TEventTeller Tell;
   int32_t ComNumber;
   bool LinkDown = false;
@@ -117,7 +117,7 @@ void TRegisterRun::End(TEnd AWhy, bool AGivenUp) {
     FCore->State->LinkEnded(FDevice.ComNumber, AGivenUp);
   // Monitoring that saw the outage begin must see it end, whatever ended it.
   if (FCore->Told) {
-    const char16_t* why = AWhy == TEnd::Removed     ? u"касса удалена из настроек"
+    const char16_t* why = AWhy == TEnd::Removed ? u"касса удалена из настроек"
                           : AWhy == TEnd::Restarted ? u"настройки кассы изменены, связь запускается заново"
                                                     : u"служба остановлена";
     FCore->Say(u"Связь с кассой на " + FCore->Com() + u" больше не отслеживается: " + why, event_type::kInformation,

@@ -214,8 +214,8 @@ void Ttovrikservice::ServiceParamChange() {
   FParams = std::move(fresh);
   ConfigureLog();
   ApplyLinkPauses();
-  TApplyOutcome outcome = ApplyRegisters(FParams.get(), TRegisterRun::TEnd::Removed,
-                                         [&skips](int32_t ACom) { return skips.For(ACom); });
+  TApplyOutcome outcome =
+      ApplyRegisters(FParams.get(), TRegisterRun::TEnd::Removed, [&skips](int32_t ACom) { return skips.For(ACom); });
   GlobalLog().Debug(u"Settings applied: " +
                     ComCounts(outcome, FRegisters.size() - outcome.Added.size() - outcome.Changed.size()));
   const String failed = outcome.Failed;

@@ -21,10 +21,10 @@ enum class TLinkPhase {
 };
 
 enum class TRulesPhase {
-  Off,      // AddFirewallRule=0: no rule is wanted
-  Adding,   // the first add is under way
-  InPlace,  // both rules were added
-  Failed,   // an add failed; it is tried again
+  Off,               // AddFirewallRule=0: no rule is wanted
+  Adding,            // the first add is under way
+  InPlace,           // both rules were added
+  Failed,            // an add failed; it is tried again
   FirewallDisabled,  // the firewall service is disabled: no rule is needed, none can be added
 };
 

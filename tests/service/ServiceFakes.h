@@ -99,10 +99,10 @@ class TFakeCommand : public TLaunchedCommand {
 class TFakeCommands : public TCommandLauncher {
  public:
   explicit TFakeCommands(TJournal& AJ) : FJournal(AJ) {}
-  int32_t RunsMs = 0;       // how long each awaitable delete runs
-  bool NeverEnd = false;    // awaitable deletes that never end
-  int32_t AddRunsMs = 0;    // how long each awaitable add runs
-  bool NotStarted = false;  // the system starts no command: nothing to wait for
+  int32_t RunsMs = 0;                  // how long each awaitable delete runs
+  bool NeverEnd = false;               // awaitable deletes that never end
+  int32_t AddRunsMs = 0;               // how long each awaitable add runs
+  bool NotStarted = false;             // the system starts no command: nothing to wait for
   std::atomic<int> DeletesRefused{0};  // how many awaitable deletes, from now, the system will not start
   // While set, every add launched ends with exit code 1, as netsh does while
   // the firewall service is not running.
