@@ -13,6 +13,12 @@ class TRetryBackoff {
   // After a link ran long enough without an error: the next wait is the first.
   void Reset() { FNextMs = FFirstMs; }
   int32_t Attempts() const { return FAttempts; }
+  // A new cap (the settings read again): a wait above it comes down to it.
+  void SetMax(int32_t AMaxMs) {
+    FMaxMs = AMaxMs;
+    if (FNextMs > FMaxMs) FNextMs = FMaxMs;
+  }
+  int32_t Max() const { return FMaxMs; }
 
  private:
   int32_t FFirstMs;

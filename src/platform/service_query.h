@@ -14,6 +14,7 @@ enum class TServiceQueryStatus {
 struct TServiceQueryResult {
   TServiceQueryStatus Status = TServiceQueryStatus::Unavailable;
   String BinaryPath;
+  bool Disabled = false;  // Found: the service's start type is disabled
 };
 
 // Never raises. Every handle and buffer taken is released before it returns.

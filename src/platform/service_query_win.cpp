@@ -32,6 +32,7 @@ TServiceQueryResult QueryServiceBinaryPath(const String& AServiceName) {
   }
   result.Status = TServiceQueryStatus::Found;
   result.BinaryPath = FromWide(config->lpBinaryPathName);
+  result.Disabled = config->dwStartType == SERVICE_DISABLED;
   return result;
 }
 

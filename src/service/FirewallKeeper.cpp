@@ -61,8 +61,9 @@ struct TFirewallKeeper::TDelete {
   int64_t NextLaunchMs = 0;
 };
 
-TFirewallKeeper::TFirewallKeeper(TCommandLauncher& ACommands, TFirewallRuleRecord& ARules)
-    : FCommands(ACommands), FRules(ARules) {
+TFirewallKeeper::TFirewallKeeper(TCommandLauncher& ACommands, TFirewallRuleRecord& ARules,
+                                 std::function<bool()> AFirewallDisabled)
+    : FCommands(ACommands), FRules(ARules), FFirewallDisabled(std::move(AFirewallDisabled)) {
   FThread = LaunchThread([this] { Loop(); });
 }
 
@@ -188,6 +189,17 @@ void TFirewallKeeper::Poll(TEntry& AEntry, int64_t ANowMs) {
       AEntry.Backoff.Reset();
       AEntry.Phase = TRulesPhase::InPlace;
       if (AEntry.Listener.OnRules) AEntry.Listener.OnRules(TRulesPhase::InPlace, String());
+      if (AEntry.Outage.Up() && AEntry.Listener.OnOutage) AEntry.Listener.OnOutage(false, String());
+    } else if (FFirewallDisabled && FFirewallDisabled()) {
+      // Nothing filters the port, so the register is not down for it; a
+      // firewall enabled later gets its rules within the cap.
+      AEntry.FailingSinceMs = -1;
+      AEntry.NextTryMs = ANowMs + AEntry.Backoff.Max();
+      if (AEntry.Phase != TRulesPhase::FirewallDisabled)
+        GlobalLog().Debug(u"Firewall add failed, " + error + u": the firewall service is disabled; next try in " +
+                          IntToString((AEntry.Backoff.Max() + 999) / 1000) + u" s");
+      AEntry.Phase = TRulesPhase::FirewallDisabled;
+      if (AEntry.Listener.OnRules) AEntry.Listener.OnRules(TRulesPhase::FirewallDisabled, error);
       if (AEntry.Outage.Up() && AEntry.Listener.OnOutage) AEntry.Listener.OnOutage(false, String());
     } else {
       if (AEntry.FailingSinceMs < 0) AEntry.FailingSinceMs = ANowMs;
@@ -356,6 +368,17 @@ bool TFirewallKeeper::DeleteAll(int32_t ALimitMs, const std::function<void()>& A
   }
   std::lock_guard<std::mutex> lock(FLock);
   return FRules.Rules().empty();
+}
+
+void TFirewallKeeper::PausesChanged() {
+  const int32_t cap = GetLinkPauses().RetryMaxMs;
+  const int64_t now = platform::SteadyMilliseconds();
+  std::lock_guard<std::mutex> lock(FLock);
+  for (auto& entry : FEntries) {
+    entry->Backoff.SetMax(cap);
+    if (entry->NextTryMs > now + cap) entry->NextTryMs = now + cap;
+  }
+  FWake.notify_all();
 }
 
 void TFirewallKeeper::Loop() {

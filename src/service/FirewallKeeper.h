@@ -34,7 +34,11 @@ struct TRulesListener {
 
 class TFirewallKeeper {
  public:
-  TFirewallKeeper(TCommandLauncher& ACommands, TFirewallRuleRecord& ARules);
+  // AFirewallDisabled tells, after a failed add, whether the firewall service
+  // is disabled (not merely late): no rule is needed then, and the adds are
+  // tried again only at the back-off's cap.
+  TFirewallKeeper(TCommandLauncher& ACommands, TFirewallRuleRecord& ARules,
+                  std::function<bool()> AFirewallDisabled = nullptr);
   // Ends the thread without waiting for the commands still running; their
   // rules stay remembered for the next start.
   ~TFirewallKeeper();
@@ -63,6 +67,8 @@ class TFirewallKeeper {
   // remembered rule deleted, all within ALimitMs, calling AProgress about
   // once a second. True when no rule is left remembered.
   bool DeleteAll(int32_t ALimitMs, const std::function<void()>& AProgress);
+  // The retries' cap was read again: the waits of the failed adds follow it.
+  void PausesChanged();
 
  private:
   struct TRuleAdd;
@@ -81,6 +87,7 @@ class TFirewallKeeper {
 
   TCommandLauncher& FCommands;
   TFirewallRuleRecord& FRules;
+  std::function<bool()> FFirewallDisabled;
   std::mutex FLock;  // guards the fields below; the listeners are called under it
   std::condition_variable FWake;
   std::vector<std::unique_ptr<TEntry>> FEntries;

@@ -214,6 +214,7 @@ void Ttovrikservice::ServiceParamChange() {
   FParams = std::move(fresh);
   ConfigureLog();
   ApplyLinkPauses();
+  if (FKeeper) FKeeper->PausesChanged();
   TApplyOutcome outcome =
       ApplyRegisters(FParams.get(), TRegisterRun::TEnd::Removed, [&skips](int32_t ACom) { return skips.For(ACom); });
   GlobalLog().Debug(u"Settings applied: " +

@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/service_paths.h"
+#include "platform/service_query.h"
 #include "identity/ServiceIdentity.h"
 #include "service/PackageInstall.h"
 #include "service/framework/ServiceStatus.h"
@@ -23,6 +24,8 @@ namespace {
 using service_identity::kDescription;
 using service_identity::kEventLogKey;
 const String kServicesKey = u"\\SYSTEM\\CurrentControlSet\\Services\\";
+// The Windows firewall's own service: netsh fails for good while it is disabled.
+const char16_t kFirewallService[] = u"MpsSvc";
 
 // A leading "\" counts the path from HKEY_LOCAL_MACHINE itself.
 String BelowRoot(const String& AKey) { return !AKey.empty() && AKey[0] == u'\\' ? AKey.substr(1) : AKey; }
@@ -56,7 +59,11 @@ Ttovrikservice::Ttovrikservice(TEventLogWriter& AEventLog, TCommandLauncher& ACo
       FWorkers(AWorkers),
       FFiles(AFiles),
       FRules(ARuleStore),
-      FStateSink(AStateSink) {
+      FStateSink(AStateSink),
+      FFirewallDisabled([] {
+        const platform::TServiceQueryResult firewall = platform::QueryServiceBinaryPath(kFirewallService);
+        return firewall.Status == platform::TServiceQueryStatus::Found && firewall.Disabled;
+      }) {
   SetRecovery(service_identity::Recovery());
 }
 
@@ -119,7 +126,7 @@ void Ttovrikservice::ServiceDestroy() {
 }
 
 TFirewallKeeper& Ttovrikservice::Keeper() {
-  if (!FKeeper) FKeeper = std::make_unique<TFirewallKeeper>(FCommands, FRules);
+  if (!FKeeper) FKeeper = std::make_unique<TFirewallKeeper>(FCommands, FRules, FFirewallDisabled);
   return *FKeeper;
 }
 

@@ -53,6 +53,8 @@ class Ttovrikservice : public TServiceModule {
   size_t WorkerCount() const { return FRegisters.size(); }
   // How long a stop waits for the firewall commands in all (tests shorten it).
   void SetFirewallWaitLimit(int32_t AMs) { FFirewallWaitMs = AMs; }
+  // Whether the firewall service is disabled (tests answer for the system).
+  void SetFirewallDisabledProbe(std::function<bool()> AProbe) { FFirewallDisabled = std::move(AProbe); }
   // How often the state file may be written, and must be (tests shorten them).
   void SetStateWriteGaps(int32_t AMinGapMs, int32_t AHeartbeatMs) {
     FStateMinGapMs = AMinGapMs;
@@ -98,5 +100,6 @@ class Ttovrikservice : public TServiceModule {
   // While the service runs; the registers tell it, and end before it goes.
   std::unique_ptr<TStatePublisher> FState;
   std::unique_ptr<TFirewallKeeper> FKeeper;
+  std::function<bool()> FFirewallDisabled;
   std::atomic<bool> FStopAsked{false};
 };

@@ -1148,3 +1148,30 @@ TEST_F(TServiceModuleTest, ALinkOfAFailedStartTellsNothingAfterIt) {
   EXPECT_EQ(FEventLog.Copy().size(), events);
   FModule->ServiceDestroy();
 }
+
+// A firewall service that is disabled, not merely late: the record says so,
+// the register counts as up (nothing filters its port), no outage is told,
+// and the adds go again only at the retries' cap.
+TEST_F(TServiceModuleTest, ADisabledFirewallIsToldAndNotCountedDown) {
+  TShortPauses pauses;
+  WriteSettings("[settings]\nRetryMaxSeconds=5\n" + Register(3, 7001));
+  FCommands.FirewallDown = true;
+  FModule->SetFirewallDisabledProbe([] { return true; });
+  FModule->SetStateWriteGaps(10, 60000);
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  FWorkers.Created[0]->State(TLinkState{TLinkPhase::Running, 1, String(), 0, 0});
+  TServiceStateRecord record;
+  ASSERT_TRUE(Eventually([&] {
+    return FStateSink.Last(record) && record.Registers.size() == 1 &&
+           record.Registers[0].Rules == TRulesPhase::FirewallDisabled &&
+           record.Registers[0].Phase == TLinkPhase::Running;
+  }));
+  EXPECT_TRUE(RegisterUp(record.Registers[0]));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the outage time
+  EXPECT_EQ(FEventLog.Copy().size(), 1u);                        // the start only
+  // The next try waits for the cap of 5 s, not the first wait of 50 ms.
+  EXPECT_EQ(FCommands.Launches(u"add-IN 7001"), 1u);
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+}
