@@ -13,6 +13,7 @@
 namespace {
 // How often the keeper looks whether a command has ended.
 constexpr int32_t kPollMs = 200;
+constexpr int32_t kIdleRoundMs = 10000;
 // How often a caller waiting for deletes looks, and raises its checkpoint.
 constexpr int64_t kWaitPollMs = 50;
 constexpr int64_t kProgressMs = 1000;
@@ -62,8 +63,8 @@ struct TFirewallKeeper::TDelete {
 };
 
 TFirewallKeeper::TFirewallKeeper(TCommandLauncher& ACommands, TFirewallRuleRecord& ARules,
-                                 std::function<bool()> AFirewallDisabled)
-    : FCommands(ACommands), FRules(ARules), FFirewallDisabled(std::move(AFirewallDisabled)) {
+                                 std::function<bool()> AFirewallDisabled, TServiceLiveness* ALiveness)
+    : FCommands(ACommands), FRules(ARules), FFirewallDisabled(std::move(AFirewallDisabled)), FLiveness(ALiveness) {
   FThread = LaunchThread([this] { Loop(); });
 }
 
@@ -385,14 +386,14 @@ void TFirewallKeeper::Loop() {
   std::unique_lock<std::mutex> lock(FLock);
   while (!FEnding) {
     const int64_t now = platform::SteadyMilliseconds();
+    if (FLiveness) FLiveness->KeeperBeat(now);
     bool pending = PollDeletes(now);
     for (auto& entry : FEntries) {
       Poll(*entry, now);
       pending = pending || !entry->Settled || entry->NextTryMs >= 0;
     }
-    if (pending)
-      FWake.wait_for(lock, std::chrono::milliseconds(kPollMs), [this] { return FEnding; });
-    else
-      FWake.wait(lock);
+    // Idle, it still goes round now and then: the state's freshness counts on it.
+    // A new add or delete wakes it at once.
+    FWake.wait_for(lock, std::chrono::milliseconds(pending ? kPollMs : kIdleRoundMs));
   }
 }

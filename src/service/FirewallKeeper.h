@@ -21,6 +21,7 @@
 
 #include "service/FirewallRuleRecord.h"
 #include "service/ServiceHost.h"
+#include "service/ServiceLiveness.h"
 #include "settings/LinkStateRecord.h"
 
 // What the keeper tells of one register's rules, on its thread (or the
@@ -38,7 +39,7 @@ class TFirewallKeeper {
   // is disabled (not merely late): no rule is needed then, and the adds are
   // tried again only at the back-off's cap.
   TFirewallKeeper(TCommandLauncher& ACommands, TFirewallRuleRecord& ARules,
-                  std::function<bool()> AFirewallDisabled = nullptr);
+                  std::function<bool()> AFirewallDisabled = nullptr, TServiceLiveness* ALiveness = nullptr);
   // Ends the thread without waiting for the commands still running; their
   // rules stay remembered for the next start.
   ~TFirewallKeeper();
@@ -88,7 +89,8 @@ class TFirewallKeeper {
   TCommandLauncher& FCommands;
   TFirewallRuleRecord& FRules;
   std::function<bool()> FFirewallDisabled;
-  std::mutex FLock;  // guards the fields below; the listeners are called under it
+  TServiceLiveness* FLiveness;  // told at each round of the thread; may be null
+  std::mutex FLock;             // guards the fields below; the listeners are called under it
   std::condition_variable FWake;
   std::vector<std::unique_ptr<TEntry>> FEntries;
   std::vector<TDelete> FDeletes;

@@ -188,6 +188,7 @@ TApplyOutcome Ttovrikservice::ApplyRegisters(const TPPPServiceSettings* AWanted,
 void Ttovrikservice::ServiceParamChange() {
   // Only a running service has anything to apply to.
   if (!FParams || !FState) return;
+  const TBusyScope busy(FLiveness);
   GlobalLog().Debug(u"Parameters changed: reading " + GetConfigFileName() + u" again");
   auto fresh = std::make_unique<TPPPServiceSettings>();
   TSkipNotes skips;

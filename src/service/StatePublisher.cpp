@@ -170,7 +170,27 @@ void TStatePublisher::WriterLoop() {
   }
 }
 
+void TStatePublisher::SetLiveness(std::function<String()> AStuck) {
+  std::lock_guard<std::mutex> lock(FLock);
+  FStuck = std::move(AStuck);
+}
+
 void TStatePublisher::WriteNow() {
+  std::function<String()> stuck;
+  {
+    std::lock_guard<std::mutex> lock(FLock);
+    stuck = FStuck;
+  }
+  const String why = stuck ? stuck() : String();
+  if (!why.empty()) {
+    // A fresh record would vouch for a service that is not answering; said
+    // once, and "written again" once it answers.
+    if (!FStuckTold) GlobalLog().Debug(u"State file " + FPath + u" not refreshed: " + why);
+    FStuckTold = true;
+    FLastWriteError = why;
+    return;
+  }
+  FStuckTold = false;
   TServiceStateRecord record = Snapshot();
   record.Written = GetTimeStamp();
   String error;

@@ -7,6 +7,7 @@
 // and no log line on their path.
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,6 +52,9 @@ class TStatePublisher {
   // The settings file was read and applied now (a start or a reload), or a
   // reload refused it (AOutcome.Refused); the outcome's serial is counted here.
   void SettingsApplied(TApplyOutcome AOutcome);
+  // Asked before each write: while it names something stuck, nothing is
+  // written and the record goes stale. Set before the first change.
+  void SetLiveness(std::function<String()> AStuck);
   // The record as it would be written now (Written left empty).
   TServiceStateRecord Snapshot();
 
@@ -71,5 +75,7 @@ class TStatePublisher {
   bool FChanged = false;
   bool FEnding = false;
   String FLastWriteError;  // the writer's only
+  std::function<String()> FStuck;
+  bool FStuckTold = false;  // the writer's only
   std::thread FWriter;
 };

@@ -7,6 +7,7 @@
 #include "settings/ServiceValues.h"
 #include "platform/exception.h"
 #include "platform/path_split.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/service_paths.h"
@@ -126,7 +127,7 @@ void Ttovrikservice::ServiceDestroy() {
 }
 
 TFirewallKeeper& Ttovrikservice::Keeper() {
-  if (!FKeeper) FKeeper = std::make_unique<TFirewallKeeper>(FCommands, FRules, FFirewallDisabled);
+  if (!FKeeper) FKeeper = std::make_unique<TFirewallKeeper>(FCommands, FRules, FFirewallDisabled, &FLiveness);
   return *FKeeper;
 }
 
@@ -146,6 +147,7 @@ void Ttovrikservice::AbandonWorker(std::unique_ptr<TLinkWorker> AWorker) {
 }
 
 void Ttovrikservice::ServiceStart(bool& AStarted) {
+  const TBusyScope busy(FLiveness);
   FStopAsked = false;
   try {
     // A settings file that exists but cannot be read must not pass for an
@@ -170,6 +172,7 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     ApplyLinkPauses();
     FState = std::make_unique<TStatePublisher>(FStateSink, GetStateFileName(), platform::CurrentProcessId(),
                                                FStateMinGapMs, FStateHeartbeatMs);
+    FState->SetLiveness([this] { return FLiveness.Stuck(platform::SteadyMilliseconds()); });
     TApplyOutcome outcome = ApplyRegisters(FParams.get(), TRegisterRun::TEnd::Stopped, nullptr);
     if (!outcome.Failed.empty()) throw Exception(outcome.Failed);
     FState->SettingsApplied(std::move(outcome));
@@ -189,6 +192,7 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
 }
 
 void Ttovrikservice::ServiceStop(bool& AStopped) {
+  const TBusyScope busy(FLiveness);
   GlobalLog().Debug(log_text::BannerRule());
   GlobalLog().Debug(log_text::kStopTitle);
   GlobalLog().Debug(log_text::BannerRule());

@@ -12,6 +12,7 @@
 #include "service/FirewallKeeper.h"
 #include "service/FirewallRuleRecord.h"
 #include "service/RegisterRun.h"
+#include "service/ServiceLiveness.h"
 #include "service/ServiceHost.h"
 #include "service/StatePublisher.h"
 #include "service/framework/ServiceModule.h"
@@ -53,6 +54,8 @@ class Ttovrikservice : public TServiceModule {
   size_t WorkerCount() const { return FRegisters.size(); }
   // How long a stop waits for the firewall commands in all (tests shorten it).
   void SetFirewallWaitLimit(int32_t AMs) { FFirewallWaitMs = AMs; }
+  // What the state's freshness vouches for (tests make it stuck).
+  TServiceLiveness& Liveness() { return FLiveness; }
   // Whether the firewall service is disabled (tests answer for the system).
   void SetFirewallDisabledProbe(std::function<bool()> AProbe) { FFirewallDisabled = std::move(AProbe); }
   // How often the state file may be written, and must be (tests shorten them).
@@ -101,5 +104,6 @@ class Ttovrikservice : public TServiceModule {
   std::unique_ptr<TStatePublisher> FState;
   std::unique_ptr<TFirewallKeeper> FKeeper;
   std::function<bool()> FFirewallDisabled;
+  TServiceLiveness FLiveness;
   std::atomic<bool> FStopAsked{false};
 };

@@ -237,6 +237,10 @@ class TMemoryStateSink : public TStateSink {
     std::lock_guard<std::mutex> lock(FLock);
     return FRemoved;
   }
+  int Writes() {
+    std::lock_guard<std::mutex> lock(FLock);
+    return FWrites;
+  }
   String Path() {
     std::lock_guard<std::mutex> lock(FLock);
     return FPath;

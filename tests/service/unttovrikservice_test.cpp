@@ -1175,3 +1175,27 @@ TEST_F(TServiceModuleTest, ADisabledFirewallIsToldAndNotCountedDown) {
   ASSERT_TRUE(Stop());
   FModule->ServiceDestroy();
 }
+
+// The record's freshness vouches for the service thread too: while it is
+// stuck in one control, nothing is written and the record goes stale; once
+// it answers again the record is written again.
+TEST_F(TServiceModuleTest, AStuckServiceThreadLeavesTheRecordStale) {
+  WriteSettings("[settings]\nAddFirewallRule=0\n" + Register(3, 7001));
+  FModule->SetStateWriteGaps(10, 50);
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Eventually([&] { return FStateSink.Writes() >= 3; }));  // heartbeats
+  FModule->Liveness().Busy(platform::SteadyMilliseconds() - TServiceLiveness::kBusyLimitMs - 1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int writes = FStateSink.Writes();
+  FWorkers.Created[0]->State(TLinkState{TLinkPhase::Running, 1, String(), 0, 0});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(FStateSink.Writes(), writes);
+  FModule->Liveness().Idle();
+  ASSERT_TRUE(Eventually([&] { return FStateSink.Writes() > writes; }));
+  TServiceStateRecord record;
+  ASSERT_TRUE(FStateSink.Last(record));
+  EXPECT_EQ(record.Registers[0].Phase, TLinkPhase::Running);
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+}
