@@ -19,6 +19,11 @@ bool ReadWholeFile(const String& APath, std::string& ABytes);
 // replacement the old file is untouched and the new one removed.
 void ReplaceWholeFile(const String& APath, const std::string& ABytes);
 
+// Removes the new files of replacements of APath that another process began
+// and never finished (it was killed between the write and the replacement);
+// returns how many went. A replacement of this process is left alone.
+int RemoveStaleReplacements(const String& APath);
+
 // Test seam: after this many more bytes have been written by ReplaceWholeFile,
 // the next write fails once as on a full disk. A negative count switches it off.
 void SimulateWriteFailureAfter(long long ABytes);
