@@ -146,12 +146,31 @@ TApplyOutcome Ttovrikservice::ApplyRegisters(const TPPPServiceSettings* AWanted,
   }
   FRulesWanted = rulesAfter;
 
-  // The wanted start in the file's order; those kept keep their place.
-  for (const TPPPDevice& d : wanted) {
-    auto keptRun = std::find_if(kept.begin(), kept.end(),
+  // The wanted start in the file's order; those kept keep their place. Kept
+  // registers the loop does not reach (a stop cut it short, a start failed,
+  // an error) stay held all the same, so that a stop finds every link.
+  const auto keepTheRest = [&] {
+    for (auto& run : kept)
+      if (run) FRegisters.push_back(std::move(run));
+  };
+  try {
+    StartWanted(wanted, rulesBefore, rulesAfter, AWhy, kept, restarted, outcome);
+  } catch (...) {
+    keepTheRest();
+    throw;
+  }
+  keepTheRest();
+  return outcome;
+}
+
+void Ttovrikservice::StartWanted(const std::vector<TPPPDevice>& AWanted, bool ARulesBefore, bool ARulesAfter,
+                                 TRegisterRun::TEnd AWhy, std::vector<std::unique_ptr<TRegisterRun>>& AKept,
+                                 const std::set<int32_t>& ARestarted, TApplyOutcome& AOutcome) {
+  for (const TPPPDevice& d : AWanted) {
+    auto keptRun = std::find_if(AKept.begin(), AKept.end(),
                                 [&](const auto& ARun) { return ARun && ARun->Device().ComNumber == d.ComNumber; });
-    if (keptRun != kept.end()) {
-      if (rulesAfter && !rulesBefore) {
+    if (keptRun != AKept.end()) {
+      if (ARulesAfter && !ARulesBefore) {
         (*keptRun)->RulesWanted(true);
         Keeper().Add(d.ComNumber, d.TCPPort, (*keptRun)->RulesListener());
       }
@@ -161,10 +180,10 @@ TApplyOutcome Ttovrikservice::ApplyRegisters(const TPPPServiceSettings* AWanted,
     ReportProgress();
     // A stop on its way: what is not started yet is left for it.
     if (FStopAsked) break;
-    if (restarted.count(d.ComNumber) == 0) outcome.Added.push_back(d.ComNumber);
-    FRegisters.push_back(std::make_unique<TRegisterRun>(d, rulesAfter, *FState, EventTeller()));
+    if (ARestarted.count(d.ComNumber) == 0) AOutcome.Added.push_back(d.ComNumber);
+    FRegisters.push_back(std::make_unique<TRegisterRun>(d, ARulesAfter, *FState, EventTeller()));
     TRegisterRun& run = *FRegisters.back();
-    if (rulesAfter) {
+    if (ARulesAfter) {
       if (Keeper().Holds(d.ComNumber, d.TCPPort))
         Keeper().Attach(d.ComNumber, run.RulesListener());
       else
@@ -173,16 +192,15 @@ TApplyOutcome Ttovrikservice::ApplyRegisters(const TPPPServiceSettings* AWanted,
     try {
       run.Start(FWorkers);
     } catch (const std::exception& e) {
-      outcome.Failed += (outcome.Failed.empty() ? u"" : u"; ") + String(u"COM") + IntToString(d.ComNumber) + u": " +
-                        ExceptionMessage(e);
+      AOutcome.Failed += (AOutcome.Failed.empty() ? u"" : u"; ") + String(u"COM") + IntToString(d.ComNumber) + u": " +
+                         ExceptionMessage(e);
       // A start stops at its first failure, as it always has; a reload goes on.
       if (AWhy == TRegisterRun::TEnd::Stopped) {
-        outcome.Failed = ExceptionMessage(e);
+        AOutcome.Failed = ExceptionMessage(e);
         break;
       }
     }
   }
-  return outcome;
 }
 
 void Ttovrikservice::ServiceParamChange() {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <atomic>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "service/FirewallKeeper.h"
@@ -81,6 +82,11 @@ class Ttovrikservice : public TServiceModule {
   // was done; a register that could not start is in its Failed.
   TApplyOutcome ApplyRegisters(const TPPPServiceSettings* AWanted, TRegisterRun::TEnd AWhy,
                                const std::function<String(int32_t)>& ASkipNote);
+  // ApplyRegisters' second half: the wanted registers in the file's order,
+  // those of AKept moved back into the list, the others made and started.
+  void StartWanted(const std::vector<TPPPDevice>& AWanted, bool ARulesBefore, bool ARulesAfter, TRegisterRun::TEnd AWhy,
+                   std::vector<std::unique_ptr<TRegisterRun>>& AKept, const std::set<int32_t>& ARestarted,
+                   TApplyOutcome& AOutcome);
   // Stops the registers' links at once and ends each register as AWhy says.
   void StopRegisters(std::vector<std::unique_ptr<TRegisterRun>> ARuns, const std::vector<TRegisterRun::TEnd>& AWhy);
   void AbandonWorker(std::unique_ptr<TLinkWorker> AWorker);
