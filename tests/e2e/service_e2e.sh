@@ -736,6 +736,10 @@ reload_and_wait() {  # N: sends the control, then wait_applied N
   client control tovrikservice 6 >/dev/null || fail "the control was not accepted"
   wait_applied "$1"
 }
+# state_section COM: that register's section of the state file, CRs dropped.
+state_section() {
+  tr -d '\r' <"$app_dir/tovriksvc.state" 2>/dev/null | awk -v h="[$1]" '/^\[/ { s = ($0 == h) } s'
+}
 rules_now() { tr -d '\r' 2>/dev/null <"$netsh_rules_file" | sort | tr '\n' ' '; }
 scenario_reload() {
   cp "$varnok_dll" "$app_dir/varnok.dll"
@@ -806,11 +810,41 @@ scenario_reload() {
   client query tovrikservice | grep -q 'state=4' || fail "the service is not running"
   note "an unreadable file: nothing changed, a warning in the event log, the service runs on"
 
+  # A file gone (an editor's delete and rename) changes nothing either.
+  before="$(wc -l <"$trace_file")"
+  calls="$(wc -l <"$netsh_calls")"
+  mv "$app_dir/tovriksvc.ini" "$work/tovriksvc.ini"
+  client control tovrikservice 6 >/dev/null || fail "the control was not accepted"
+  for i in $(seq 1 40); do
+    [ "$(grep -a 'warn:eventlog' "$events" | grep -cF "$(traced 'Настройки не применены')")" -ge 2 ] && break
+    sleep 0.5
+  done
+  [ "$(grep -a 'warn:eventlog' "$events" | grep -cF "$(traced 'Настройки не применены')")" -ge 2 ] ||
+    fail "no warning for the missing file"
+  mv "$work/tovriksvc.ini" "$app_dir/tovriksvc.ini"
+  [ "$(wc -l <"$trace_file")" = "$before" ] || fail "a link was touched: $(tail -5 "$trace_file")"
+  [ "$(wc -l <"$netsh_calls")" = "$calls" ] || fail "a rule was touched: $(tail -5 "$netsh_calls")"
+  note "a missing file: nothing changed, a warning in the event log"
+
+  # COM6's DNS changed, its port kept: restarted, and its rules still in place.
+  awk '/^\[/ { s = ($0 ~ /^\[COM6\]/) } s && /^DNS=/ { print "DNS=1.1.1.1\r"; next } { print }' \
+    "$app_dir/tovriksvc.ini" >"$work/tovriksvc.ini"
+  cp "$work/tovriksvc.ini" "$app_dir/tovriksvc.ini"
+  reload_and_wait 3
+  wait_init_ok COM6 2 30
+  for i in $(seq 1 40); do
+    state_section COM6 | grep -qa 'Rules=in place' && state_section COM6 | grep -qa 'DNS=1.1.1.1' && break
+    sleep 0.5
+  done
+  state_section COM6 | grep -qa 'DNS=1.1.1.1' || fail "COM6's record after a DNS change: $(state_section COM6)"
+  state_section COM6 | grep -qa 'Rules=in place' || fail "COM6's rules after a DNS change: $(state_section COM6)"
+  note "COM6's DNS changed, its port kept: restarted, its rules told in place"
+
   # tovrikcfg applies its own changes to the running service.
   cp "$cfg_exe" "$work/tovrikcfg.exe"
   w "$work/tovrikcfg.exe" add-auto --com 20 | tr -d '\r' >"$work/cfg.txt" || fail "add-auto failed: $(cat "$work/cfg.txt")"
   grep -qF 'Изменения применены к работающей службе' "$work/cfg.txt" || fail "add-auto printed: $(cat "$work/cfg.txt")"
-  wait_applied 3
+  wait_applied 4
   wait_init_ok COM20 1 30
   grep -aF "Settings applied: 1 added, 0 changed, 0 removed, 16 kept running" "$log_file" >/dev/null ||
     fail "the reload: $(grep -a 'Settings applied' "$log_file")"
@@ -818,7 +852,7 @@ scenario_reload() {
   com20="$(context_of COM20)"
   w "$work/tovrikcfg.exe" remove --com 20 | tr -d '\r' >"$work/cfg.txt" || fail "remove failed: $(cat "$work/cfg.txt")"
   grep -qF 'Изменения применены к работающей службе' "$work/cfg.txt" || fail "remove printed: $(cat "$work/cfg.txt")"
-  wait_applied 4
+  wait_applied 5
   [ "$(grep -ac "^varnok_api_deinit .* ctx=$com20 " "$trace_file")" = 1 ] || fail "COM20's context not released once"
   note "tovrikcfg add-auto --com 20 and remove --com 20 applied to the running service without a restart"
 
