@@ -256,17 +256,23 @@ class TMemoryStateSink : public TStateSink {
 
 // The remembered firewall rules in memory: the module tests do not share the
 // machine's registry (under Wine, the prefix's) with other test programs.
+// Read by the test while the keeper's thread writes it, as the registry may be.
 class TMemoryRuleStore : public TRuleListStore {
  public:
-  std::vector<String> Names;
-  bool Readable = true;  // false: every read fails, as a registry refusing access would
+  std::vector<String> Names;  // set by a test only while no keeper runs
+  bool Readable = true;       // false: every read fails, as a registry refusing access would
   bool Read(std::vector<String>& ANames) override {
+    std::lock_guard<std::mutex> lock(FLock);
     if (!Readable) return false;
     ANames = Names;
     return true;
   }
   bool Write(const std::vector<String>& ANames) override {
+    std::lock_guard<std::mutex> lock(FLock);
     Names = ANames;
     return true;
   }
+
+ private:
+  std::mutex FLock;
 };
