@@ -663,6 +663,9 @@ TEST_F(TCfgStatus, EachPhaseInWords) {
       {TLinkPhase::Running, TRulesPhase::Off, u"правила брандмауэра: не нужны (AddFirewallRule=0)",
        u"\"Rules\":\"off\"", true},
       {TLinkPhase::Running, TRulesPhase::Adding, u"правила брандмауэра: добавляются", u"\"Rules\":\"adding\"", false},
+      // A disabled firewall filters nothing: no rule is needed, the register is up.
+      {TLinkPhase::Running, TRulesPhase::FirewallDisabled,
+       u"правила брандмауэра: не нужны, брандмауэр Windows отключён\n", u"\"Rules\":\"firewall disabled\"", true},
       {TLinkPhase::Running, TRulesPhase::Failed, u"правила брандмауэра: не добавлены, служба пробует снова\n",
        u"\"Rules\":\"failed\",\"RulesError\":null", false},
       {TLinkPhase::Failing, TRulesPhase::InPlace, u"связь возвращает ошибки с ", u"\"State\":\"failing\"", false},
