@@ -69,14 +69,17 @@ TEST(PlatformClock, CalendarTimeAndBack) {
   }
 }
 
-// The UTC clock shown in local time is the local clock: the same zone both ways.
+// The UTC clock shown in local time is the local clock: the same zone both
+// ways, the reading between two of the local clock's.
 TEST(PlatformClock, UtcNowInLocalTimeIsTheLocalClock) {
+  const int64_t before = platform::CalendarMilliseconds(platform::ReadLocalClock());
   const int64_t utc = platform::UtcMilliseconds();
+  const int64_t after = platform::CalendarMilliseconds(platform::ReadLocalClock());
   const int64_t shown = platform::CalendarMilliseconds(platform::LocalTimeAt(utc));
-  const int64_t local = platform::CalendarMilliseconds(platform::ReadLocalClock());
   EXPECT_GE(utc, int64_t{1577836800000});  // after 2020
-  EXPECT_LT(local - shown, 2000);
-  EXPECT_GT(local - shown, -2000);
+  // The clocks' grain: a few milliseconds either way.
+  EXPECT_GE(shown, before - 20);
+  EXPECT_LE(shown, after + 20);
 }
 
 #ifndef _WIN32
