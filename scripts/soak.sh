@@ -2,8 +2,11 @@
 # Soak run: the service under Wine with many registers on the simulated network
 # library, faults drawn from a seed (refused inits, slow inits, run errors, one
 # hung library, a port away for a while, a register switched on late, the
-# firewall down at the start), and rounds of start, pause, continue, stop and
-# kill -9. After every round it checks that a register whose port came back
+# firewall down at the start, a register's TCPPort and then its DNS changed
+# and applied with tovrikcfg apply), and rounds of start, pause, continue, stop
+# and kill -9. After every reload it checks that the register runs again on its
+# new values and tovrikcfg status says so. After every round it checks that a
+# register whose port came back
 # runs again and that the rules are in place once the firewall runs, each
 # within its time; that every context was released once (a hung one never);
 # that the stop ended within its limit and took the state file with it; that
@@ -90,11 +93,13 @@ sim_bin="$build/tests/sim/full/varnok.dll"
 client_bin="$build/tests/e2e/svcclient.exe"
 stat_bin="$build/tests/e2e/svcstat.exe"
 netsh_bin="$build/tests/e2e/netsh_standin.exe"
+cfg_bin="$build/tools/tovrikcfg.exe"
 missing=()
-for f in "$svc_bin" "$sim_bin" "$client_bin" "$stat_bin" "$netsh_bin"; do [ -f "$f" ] || missing+=("$f"); done
+for f in "$svc_bin" "$sim_bin" "$client_bin" "$stat_bin" "$netsh_bin" "$cfg_bin"; do [ -f "$f" ] || missing+=("$f"); done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "== building what the soak needs in $build"
-  cmake --build "$build" -j 2 --target tovriksvc varnok_sim_full svcclient svcstat netsh_standin >/dev/null || exit 1
+  cmake --build "$build" -j 2 --target tovriksvc varnok_sim_full svcclient svcstat netsh_standin tovrikcfg >/dev/null ||
+    exit 1
 fi
 
 # ---- Wine.
@@ -121,6 +126,8 @@ wine_err="$work/wine-stderr.txt"
 
 w() { "$loader" "$@" </dev/null 2>>"$wine_err"; }
 svc() { w "$app_win\\tovriksvc.exe" "$@"; }
+# tovrikcfg finds the service's files through the service manager, as an administrator runs it.
+cfg() { "$loader" "$work/tovrikcfg.exe" "$@" </dev/null 2>&1; }
 installed=0
 
 # service_ended_within SECONDS: 0 once the service process has ended.
@@ -178,6 +185,7 @@ trap 'exit 130' INT TERM HUP
 e2e_server_start
 cp "$client_bin" "$work/svcclient.exe"
 cp "$stat_bin" "$work/svcstat.exe"
+cp "$cfg_bin" "$work/tovrikcfg.exe"
 if sc_exists; then
   client control tovrikservice 1 60000 >/dev/null 2>&1
   svc /uninstall /silent >/dev/null 2>&1
@@ -297,43 +305,106 @@ contexts_of() {
   REPLY="$(soak_trace_contexts "$trace_file" "$trace_skip" | grep -c "^COM$1 ")"
 }
 
-# reload_register I: moves register I's TCPPort by 500 with the
-# parameters-changed control, then back: each time its old context is stopped
-# and released, a new one made on the new port within 30 s, its rules follow
-# within 15 s, and no other link is stopped.
+# reload_register I: register I's TCPPort moved by 500 and back, then its DNS
+# changed and back, each change applied with tovrikcfg apply (which waits for a
+# start still under way, as an administrator's would): each time apply exits 0
+# and names the register changed, its old context is stopped and a new one
+# made on the new values within 30 s, no other link is stopped, its rules
+# follow its port within 15 s (a DNS change leaves them alone), and tovrikcfg
+# status shows it up again within 60 s, as every register whose runs can work.
 reload_register() {
-  local com=$(($1 + 3)) port=$((7001 + $1)) step old new ctx lines t0 until took
-  for step in 1 2; do
-    if [ "$step" = 1 ]; then old=$port new=$((port + 500)); else old=$((port + 500)) new=$port; fi
-    ctx="$(soak_trace_contexts "$trace_file" "$trace_skip" | awk -v c="COM$com" '$1 == c { x = $2 } END { print x }')"
-    lines=$(tr -d '\r' 2>/dev/null <"$trace_file" | wc -l)
-    sed -i "s/^TCPPort=$old\r\$/TCPPort=$new\r/" "$app_dir/tovriksvc.ini"
-    t0=$(now_ms)
-    client control tovrikservice 6 30000 >/dev/null 2>&1 || fail_check "reload" "the control was not accepted"
-    until=$((t0 + 30000))
-    until tr -d '\r' <"$trace_file" | tail -n +$((lines + 1)) | grep -a '^varnok_api_init ' | grep -aF "\"path\":\"COM$com\"" |
-      grep -aF "\"port\":$new," | grep -avq 'result=null'; do
-      [ "$(now_ms)" -gt "$until" ] && fail_check "reload" "COM$com made no context on port $new within 30 s; $(state_evidence)"
-      sleep 0.2
-    done
-    took=$(($(now_ms) - t0))
-    [ "$took" -gt "$longest_reload_ms" ] && longest_reload_ms=$took
-    local others
-    others="$(tr -d '\r' <"$trace_file" | tail -n +$((lines + 1)) | grep -a '^varnok_api_stop ' | grep -avF " ctx=$ctx ")"
-    [ -z "$others" ] || fail_check "reload" "a kept link was stopped: $others"
+  local port=$((7001 + $1))
+  reload_step "$1" TCPPort "$port" $((port + 500))
+  reload_step "$1" TCPPort $((port + 500)) "$port"
+  reload_step "$1" DNS 8.8.8.8 8.8.4.4
+  reload_step "$1" DNS 8.8.4.4 8.8.8.8
+}
+
+# reload_step I KEY OLD NEW: one change of register I's KEY from OLD to NEW, applied.
+reload_step() {
+  local com=$(($1 + 3)) key="$2" old="$3" new="$4" port=$((7001 + $1)) ctx lines t0 until took out rc want n
+  ctx="$(soak_trace_contexts "$trace_file" "$trace_skip" | awk -v c="COM$com" '$1 == c { x = $2 } END { print x }')"
+  lines=$(tr -d '\r' 2>/dev/null <"$trace_file" | wc -l)
+  # The rules' calls so far, which a change of the DNS must leave as they are.
+  declare -A calls_before=()
+  for n in "tovrikservice_${port}_IN" "tovrikservice_${port}_OUT"; do
+    soak_netsh_count "$netsh_calls" add "$n"
+    calls_before[$n]=$REPLY
+  done
+  soak_set_register_value "$app_dir/tovriksvc.ini" "$com" "$key" "$new" ||
+    fail_check "reload" "the settings file has no $key for COM$com"
+  t0=$(now_ms)
+  out="$(cfg apply | tr -d '\r')"
+  rc=$?
+  [ "$rc" = 0 ] || fail_check "reload" "tovrikcfg apply exited $rc ($key of COM$com $old -> $new): $out"
+  grep -qE "изменены и перезапущены: (.*, )?COM$com(,|\$)" <<<"$out" ||
+    fail_check "reload" "tovrikcfg apply did not name COM$com changed: $out"
+  if [ "$key" = TCPPort ]; then want="\"port\":$new,"; else want="\"peer_dns\":\"$new\""; fi
+  until=$((t0 + 30000))
+  until tr -d '\r' <"$trace_file" | tail -n +$((lines + 1)) | grep -a '^varnok_api_init ' | grep -aF "\"path\":\"COM$com\"" |
+    grep -aF "$want" | grep -avq 'result=null'; do
+    [ "$(now_ms)" -gt "$until" ] && fail_check "reload" "COM$com made no context with $key $new within 30 s; $(state_evidence)"
+    sleep 0.2
+  done
+  took=$(($(now_ms) - t0))
+  [ "$took" -gt "$longest_reload_ms" ] && longest_reload_ms=$took
+  local others
+  others="$(tr -d '\r' <"$trace_file" | tail -n +$((lines + 1)) | grep -a '^varnok_api_stop ' | grep -avF " ctx=$ctx ")"
+  [ -z "$others" ] || fail_check "reload" "a kept link was stopped: $others"
+  if [ "$key" = TCPPort ]; then
     until=$(($(now_ms) + 15000))
     until [ "$(soak_firewall_rules "$netsh_calls" "$netsh_rules" | grep -cE "^tovrikservice_${new}_(IN|OUT) 1\$")" = 2 ] &&
       [ "$(soak_firewall_rules "$netsh_calls" "$netsh_rules" | grep -cE "^tovrikservice_${old}_(IN|OUT) 0\$")" = 2 ]; do
       [ "$(now_ms)" -gt "$until" ] && fail_check "reload" "COM$com's rules did not move to $new; $(rules_evidence 1)"
       sleep 0.2
     done
+  else
+    for n in "${!calls_before[@]}"; do
+      soak_netsh_count "$netsh_calls" add "$n"
+      [ "$REPLY" = "${calls_before[$n]}" ] || fail_check "reload" "a change of COM$com's DNS added its rule $n again"
+    done
+    [ "$(soak_firewall_rules "$netsh_calls" "$netsh_rules" | grep -cE "^tovrikservice_${port}_(IN|OUT) 1\$")" = 2 ] ||
+      fail_check "reload" "COM$com's rules not in place after a change of its DNS; $(rules_evidence 1)"
+  fi
+  status_after_reload "$com" "$t0"
+}
+
+# status_after_reload COM T0: tovrikcfg status --json, within 60 s of the
+# apply started at T0 (ms), shows register COM up again when its runs can work
+# (not when they fail by the plan), and exits 0 exactly when every register of
+# the plan can be up: 1 when one is refused or its runs fail; either with a
+# hung one, whose state the plan does not tell.
+status_after_reload() {
+  local com=$1 t0=$2 i want_up=true want_rc=0 json rc until took
+  for ((i = 0; i < registers; i++)); do
+    case "${plan_kind[i]}" in
+      refuse | runerr) want_rc=1 ;;
+      hang) [ "$want_rc" = 0 ] && want_rc=any ;;
+    esac
+  done
+  [ "${plan_kind[com - 3]}" = runerr ] && want_up=false
+  until=$((t0 + 60000))
+  while :; do
+    json="$(cfg status --json)"
+    rc=$?
+    soak_status_up "$json" "$com"
+    if [ "$REPLY" = "$want_up" ] && { [ "$want_rc" = any ] || [ "$rc" = "$want_rc" ]; }; then
+      took=$(($(now_ms) - t0))
+      [ "$took" -gt "$longest_status_ms" ] && longest_status_ms=$took
+      return 0
+    fi
+    if [ "$(now_ms)" -gt "$until" ]; then
+      soak_status_row "$json" "$com"
+      fail_check "status after reload" "60 s after the apply tovrikcfg status exits $rc (due: $want_rc) and says of COM$com: ${REPLY:-nothing} (Up due: $want_up); its verdict: $(grep -o '"StateError":[^,]*' <<<"$json"), $(grep -o '"Up":[a-z]*}' <<<"$json")"
+    fi
+    sleep 1
   done
 }
 
 # Figures.
 declare -A faults=()
 for k in refuse slow runerr early hang away late fwdown kill reload; do faults[$k]=0; done
-longest_reload_ms=0
+longest_reload_ms=0 longest_status_ms=0
 starts=0 longest_stop_ms=0 longest_stop_round=0 log_largest=0 start_retries=0
 longest_back_ms=0 longest_back_what="" longest_rules_ms=0 longest_rules_round=0 dead_released=0
 start_killed=()    # by start number: 1 when that run ended by kill -9
@@ -663,7 +734,8 @@ echo "== soak passed: seed $seed, $round rounds in $(elapsed_s) s, $starts start
 echo "   faults injected: refused inits ${faults[refuse]}, slow inits ${faults[slow]}, run errors ${faults[runerr]}," \
   "early run errors ${faults[early]}, hung libraries ${faults[hang]}, ports away ${faults[away]}," \
   "switched on late ${faults[late]}, firewall down ${faults[fwdown]}, kill -9 ${faults[kill]}," \
-  "reloads ${faults[reload]} (a register's new context at most $((longest_reload_ms / 1000)).$((longest_reload_ms % 1000 / 100)) s after the control)"
+  "reloads ${faults[reload]} (a register's new context at most $((longest_reload_ms / 1000)).$((longest_reload_ms % 1000 / 100)) s after its apply began," \
+  "tovrikcfg status showing it at most $((longest_status_ms / 1000)).$((longest_status_ms % 1000 / 100)) s after)"
 echo "   longest stop: $((longest_stop_ms / 1000)).$((longest_stop_ms % 1000 / 100)) s (round $longest_stop_round)"
 echo "   back after a port came back: at most $((longest_back_ms / 1000)).$((longest_back_ms % 1000 / 100)) s${longest_back_what:+ ($longest_back_what)};" \
   "dead contexts released once: $dead_released; rules after the firewall came back: at most" \

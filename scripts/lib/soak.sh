@@ -1,7 +1,8 @@
 # Pieces of the soak run (scripts/soak.sh) that need no Wine: the round plan
 # drawn from a seed, the simulator's control file, the firewall rules the
-# recorded netsh calls leave, and reading the log across its rotated files.
-# Source it.
+# recorded netsh calls leave, a register's value changed in the settings file,
+# what tovrikcfg status --json says of a register, and reading the log across
+# its rotated files. Source it.
 
 # ---- Round plan. Every round's plan is drawn from (seed, round) alone, so the
 # same seed gives the same rounds however long each one took.
@@ -275,6 +276,38 @@ soak_state_value() {
   REPLY="$(tr -d '\r' 2>/dev/null <"$1" | sed '1s/^\xef\xbb\xbf//' | awk -v s="[$2]" -v k="$3" '
     /^\[/ { in_s = ($0 == s); next }
     in_s && index($0, k "=") == 1 { print substr($0, length(k) + 2); exit }')"
+}
+
+# ---- The settings file (CR LF lines, as the soak writes it).
+
+# soak_set_register_value FILE COM KEY VALUE: KEY=VALUE in section [COMn]
+# (COM a number) and in no other; 1 when the section has no such key.
+soak_set_register_value() {
+  local file="$1" tmp="$1.soak-edit"
+  awk -v s="[COM$2]" -v k="$3" -v v="$4" '
+    { line = $0; sub(/\r$/, "", line) }
+    line ~ /^\[/ { in_s = (line == s) }
+    in_s && index(line, k "=") == 1 { print k "=" v "\r"; done = 1; next }
+    { print }
+    END { exit !done }' "$file" >"$tmp" || { rm -f "$tmp"; return 1; }
+  mv "$tmp" "$file"
+}
+
+# ---- tovrikcfg status --json (one line of JSON).
+
+# soak_status_up JSON COM: REPLY = the register's "Up" as the service's state
+# record has it ("true" or "false"), "" when status lists no such register.
+# Its row in "Registers" (ComNumber, then InSettings and Up), not the log's
+# last start, whose rows have an Outcome after the ComNumber.
+soak_status_up() {
+  REPLY="$(tr -d '\r' <<<"$1" | grep -oE "\{\"ComNumber\":$2,\"InSettings\":(true|false),\"Up\":(true|false)" |
+    head -n1 | sed 's/.*"Up"://')"
+}
+
+# soak_status_row JSON COM: REPLY = the register's row in "Registers", as it
+# stands in the JSON ("" when there is none), for the evidence of a failure.
+soak_status_row() {
+  REPLY="$(tr -d '\r' <<<"$1" | grep -oE "\{\"ComNumber\":$2,\"InSettings\":[^}]*\}" | head -n1)"
 }
 
 # ---- The log across its rotated files.

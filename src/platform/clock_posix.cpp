@@ -26,6 +26,33 @@ TLocalTime ReadLocalClock() {
   return t;
 }
 
+int64_t UtcMilliseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+TLocalTime LocalTimeAt(int64_t AUtcMilliseconds) {
+  // Whole seconds rounded down, so that an instant before 1970 keeps its milliseconds' sign right.
+  int64_t seconds = AUtcMilliseconds / 1000, millisecond = AUtcMilliseconds % 1000;
+  if (millisecond < 0) {
+    millisecond += 1000;
+    --seconds;
+  }
+  const time_t at = static_cast<time_t>(seconds);
+  struct tm local {};
+  if (localtime_r(&at, &local) == nullptr) return CalendarTime(AUtcMilliseconds);
+  TLocalTime t;
+  t.Year = local.tm_year + 1900;
+  t.Month = local.tm_mon + 1;
+  t.Day = local.tm_mday;
+  t.Hour = local.tm_hour;
+  t.Minute = local.tm_min;
+  t.Second = local.tm_sec;
+  t.Millisecond = static_cast<int>(millisecond);
+  return t;
+}
+
 int64_t SteadyMilliseconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);

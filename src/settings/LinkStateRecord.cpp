@@ -1,5 +1,8 @@
 #include "settings/LinkStateRecord.h"
 
+#include <cstdio>
+
+#include "platform/clock.h"
 #include "settings/IniFile.h"
 #include "settings/IniSyntax.h"
 
@@ -112,6 +115,46 @@ void TRegisterStateRecord::SetDevice(const TPPPDevice& ADevice) {
   IP = ADevice.IP;
   IPKKT = ADevice.IPKKT;
   DNS = ADevice.DNS;
+}
+
+String StateStampNow() { return StateStamp(platform::UtcMilliseconds()); }
+
+String StateStamp(int64_t AUtcMilliseconds) {
+  const platform::TLocalTime t = platform::CalendarTime(AUtcMilliseconds);
+  char text[40];
+  std::snprintf(text, sizeof text, "%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3dZ", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+                t.Second, t.Millisecond);
+  return AsciiToString(text);
+}
+
+bool StateStampMilliseconds(const String& AStamp, int64_t& AUtcMilliseconds) {
+  // "2026-12-18T11:22:33.456Z": the separators where the form has them, digits elsewhere.
+  static const char16_t kForm[] = u"yyyy-mm-ddThh:mm:ss.zzzZ";
+  if (AStamp.size() != sizeof kForm / sizeof kForm[0] - 1) return false;
+  int fields[7] = {};
+  int field = 0;
+  for (size_t i = 0; i < AStamp.size(); ++i) {
+    const char16_t form = kForm[i];
+    if (form == u'-' || form == u'T' || form == u':' || form == u'.' || form == u'Z') {
+      if (AStamp[i] != form) return false;
+      ++field;
+      continue;
+    }
+    if (AStamp[i] < u'0' || AStamp[i] > u'9') return false;
+    fields[field] = fields[field] * 10 + (AStamp[i] - u'0');
+  }
+  platform::TLocalTime t;
+  t.Year = fields[0];
+  t.Month = fields[1];
+  t.Day = fields[2];
+  t.Hour = fields[3];
+  t.Minute = fields[4];
+  t.Second = fields[5];
+  t.Millisecond = fields[6];
+  if (t.Month < 1 || t.Month > 12 || t.Day < 1 || t.Day > 31 || t.Hour > 23 || t.Minute > 59 || t.Second > 60)
+    return false;
+  AUtcMilliseconds = platform::CalendarMilliseconds(t);
+  return true;
 }
 
 bool RegisterUp(const TRegisterStateRecord& ARegister) {

@@ -45,7 +45,7 @@ struct TRegisterStateRecord {
   String IPKKT;
   String DNS;
   TLinkPhase Phase = TLinkPhase::Starting;
-  String Since;                // when the phase began (a state stamp, UTC)
+  String Since;                // when the phase began (a state stamp)
   int32_t Attempts = 0;        // initialisations tried since the start
   String LastError;            // empty while there has been none
   String LastErrorTime;        // when it was last seen (a state stamp; to the minute for a repeated error)
@@ -76,6 +76,15 @@ struct TServiceStateRecord {
   TApplyOutcome LastApply;
   std::vector<TRegisterStateRecord> Registers;
 };
+
+// A state stamp: an instant in UTC, ISO 8601 with milliseconds
+// ("2026-12-18T11:22:33.456Z"). Every time in the record is one, so that a
+// reader judges its age whatever the time zone or daylight saving, and shows
+// it in its own local time.
+String StateStampNow();
+String StateStamp(int64_t AUtcMilliseconds);
+// False when the text is no such stamp (an older service wrote its local time).
+bool StateStampMilliseconds(const String& AStamp, int64_t& AUtcMilliseconds);
 
 // The register is up: its link runs and its rules are in place where wanted
 // (a disabled firewall filters nothing, so it needs none).

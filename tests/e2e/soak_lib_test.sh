@@ -2,7 +2,8 @@
 # The soak run's own pieces, without Wine: the plan drawn from a seed, the
 # simulator's control file and the round's timed faults, the firewall rules
 # replayed from netsh calls, the simulator's trace, the service's state file,
-# and the log read across its rotated files.
+# a register's value changed in the settings file, what tovrikcfg status
+# --json says of a register, and the log read across its rotated files.
 set -u
 src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 . "$src/scripts/lib/soak.sh"
@@ -190,6 +191,32 @@ soak_state_value "$tmp/state" service ProcessId
 check "state without the mark" 312 "$REPLY"
 soak_state_value "$tmp/none" service ProcessId
 check "no state file" "" "$REPLY"
+
+# ---- A register's value changed in its own section only, CR LF kept.
+printf '[settings]\r\nLog=1\r\n[COM3]\r\nTCPPort=7001\r\nDNS=8.8.8.8\r\n[COM13]\r\nTCPPort=7011\r\nDNS=8.8.8.8\r\n' >"$tmp/ini"
+soak_set_register_value "$tmp/ini" 13 DNS 8.8.4.4
+check "DNS of COM13 changed, COM3's kept" "$(printf '[settings]\r\nLog=1\r\n[COM3]\r\nTCPPort=7001\r\nDNS=8.8.8.8\r\n[COM13]\r\nTCPPort=7011\r\nDNS=8.8.4.4\r\n')" "$(cat "$tmp/ini")"
+cp "$tmp/ini" "$tmp/ini.before"
+soak_set_register_value "$tmp/ini" 1 DNS 1.1.1.1
+check "no section [COM1]: refused" "1 same" "$? $(cmp -s "$tmp/ini" "$tmp/ini.before" && echo same)"
+soak_set_register_value "$tmp/ini" 3 IPKKT 1.1.1.1
+check "no such key: refused" "1 same" "$? $(cmp -s "$tmp/ini" "$tmp/ini.before" && echo same)"
+
+# ---- tovrikcfg status --json: a register's Up in the state record's rows,
+# not in the log's last start, COM13 not taken for COM1, CR LF as Windows writes.
+json='{"Service":"tovrikservice","State":"running","Registers":[{"ComNumber":13,"InSettings":true,"Up":false,"State":"failing","Since":"18.12.2026 14:22:33.456"},{"ComNumber":1,"InSettings":false,"Up":true,"State":"running"}],"LastStart":{"Registers":[{"ComNumber":3,"Outcome":"started","InSettings":true,"Up":false}]},"Up":false}'
+while IFS='|' read -r com want; do
+  soak_status_up "$json"$'\r' "$com"
+  check "status Up of COM$com" "$want" "$REPLY"
+done <<EOF
+13|false
+1|true
+3|
+EOF
+soak_status_row "$json" 13
+check "status row of COM13" '{"ComNumber":13,"InSettings":true,"Up":false,"State":"failing","Since":"18.12.2026 14:22:33.456"}' "$REPLY"
+soak_status_row "" 13
+check "status row without JSON" "" "$REPLY"
 
 # ---- The log across rotated files: oldest first, numbers compared as numbers.
 log="$tmp/tovrikservice.log"

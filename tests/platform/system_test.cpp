@@ -2,8 +2,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
+#include <ctime>
 #include <regex>
+#include <string>
 #include <thread>
+#include <vector>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "diagnostics/LogResources.h"
 #include "platform/SymbolicLink.h"
@@ -36,6 +44,81 @@ TEST(PlatformClock, OneReadingGivesAValidLocalTime) {
   EXPECT_TRUE(t.Minute >= 0 && t.Minute <= 59);
   EXPECT_TRUE(t.Second >= 0 && t.Second <= 60);
   EXPECT_TRUE(t.Millisecond >= 0 && t.Millisecond <= 999);
+}
+
+// Calendar arithmetic both ways, across a leap day, a year's end and 1970.
+TEST(PlatformClock, CalendarTimeAndBack) {
+  const struct {
+    int64_t Milliseconds;
+    platform::TLocalTime Time;
+  } cases[] = {
+      {0, {1970, 1, 1, 0, 0, 0, 0}},
+      {-1, {1969, 12, 31, 23, 59, 59, 999}},
+      {951782400000, {2000, 2, 29, 0, 0, 0, 0}},
+      {1797592953456, {2026, 12, 18, 11, 22, 33, 456}},
+      {1830297599999, {2027, 12, 31, 23, 59, 59, 999}},
+  };
+  for (const auto& c : cases) {
+    const platform::TLocalTime t = platform::CalendarTime(c.Milliseconds);
+    EXPECT_EQ(platform::CalendarMilliseconds(t), c.Milliseconds);
+    EXPECT_EQ(platform::CalendarMilliseconds(c.Time), c.Milliseconds);
+    EXPECT_EQ((std::vector<int>{t.Year, t.Month, t.Day, t.Hour, t.Minute, t.Second, t.Millisecond}),
+              (std::vector<int>{c.Time.Year, c.Time.Month, c.Time.Day, c.Time.Hour, c.Time.Minute, c.Time.Second,
+                                c.Time.Millisecond}))
+        << c.Milliseconds;
+  }
+}
+
+// The UTC clock shown in local time is the local clock: the same zone both
+// ways, the reading between two of the local clock's.
+TEST(PlatformClock, UtcNowInLocalTimeIsTheLocalClock) {
+  const int64_t before = platform::CalendarMilliseconds(platform::ReadLocalClock());
+  const int64_t utc = platform::UtcMilliseconds();
+  const int64_t after = platform::CalendarMilliseconds(platform::ReadLocalClock());
+  const int64_t shown = platform::CalendarMilliseconds(platform::LocalTimeAt(utc));
+  EXPECT_GE(utc, int64_t{1577836800000});  // after 2020
+  // The clocks' grain: a few milliseconds either way.
+  EXPECT_GE(shown, before - 20);
+  EXPECT_LE(shown, after + 20);
+}
+
+#ifndef _WIN32
+// Each instant by its own date's rules: summer and winter time of a zone
+// with daylight saving, given as a rule so that no zone database is needed.
+TEST(PlatformClock, LocalTimeFollowsTheDatesDaylightSaving) {
+  const char* old = std::getenv("TZ");
+  const std::string kept = old != nullptr ? old : "";
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  const platform::TLocalTime winter = platform::LocalTimeAt(1797592953456);  // 2026-12-18 11:22:33.456 UTC
+  const platform::TLocalTime summer = platform::LocalTimeAt(1782991353456);  // 2026-07-02 11:22:33.456 UTC
+  if (old != nullptr)
+    setenv("TZ", kept.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
+  EXPECT_EQ(winter.Hour, 12);
+  EXPECT_EQ(winter.Millisecond, 456);
+  EXPECT_EQ(summer.Hour, 13);
+  EXPECT_EQ(summer.Day, 2);
+}
+
+// A child that has ended and been reaped no longer runs.
+TEST(PlatformProcess, AnEndedChildIsEnded) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(platform::ProcessLiveness(static_cast<uint32_t>(child)), platform::TProcessLiveness::Ended);
+}
+#endif
+
+// This process runs; an id no process can have does not.
+TEST(PlatformProcess, LivenessOfAProcess) {
+  EXPECT_EQ(platform::ProcessLiveness(platform::CurrentProcessId()), platform::TProcessLiveness::Running);
+  EXPECT_EQ(platform::ProcessLiveness(0xFFFFFFF0u), platform::TProcessLiveness::Ended);
+  EXPECT_EQ(platform::ProcessLiveness(0), platform::TProcessLiveness::Unknown);
 }
 
 TEST(PlatformProcess, ThreadIdsDifferBetweenThreads) {

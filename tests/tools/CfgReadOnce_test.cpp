@@ -119,6 +119,7 @@ class TNoControl : public TServiceControl {
   platform::TServiceControlResult SendParamChange(const String&) const override {
     return {platform::TServiceControlStatus::NotInstalled, String()};
   }
+  platform::TProcessLiveness ProcessLiveness(uint32_t) const override { return platform::TProcessLiveness::Unknown; }
 };
 
 // Gives the bytes of the test's choosing for any file, and counts the reads.

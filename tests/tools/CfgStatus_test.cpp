@@ -177,6 +177,13 @@ TEST(StartLog, LogLineParts) {
   EXPECT_FALSE(ParseLogLine(u"[05.03.2025 07:08:09.045]", line));
 }
 
+// A state stamp's count of UTC milliseconds.
+int64_t Utc(const char16_t* AStamp) {
+  int64_t ms = 0;
+  if (!StateStampMilliseconds(AStamp, ms)) throw std::invalid_argument("not a state stamp");
+  return ms;
+}
+
 // Restart twice after a minute, then nothing for a day; failed starts count.
 const platform::TServiceRecovery kDayRecovery{86400,
                                               {{platform::TRecoveryActionType::Restart, 60000},
@@ -184,11 +191,11 @@ const platform::TServiceRecovery kDayRecovery{86400,
                                                {platform::TRecoveryActionType::None, 0}},
                                               true};
 
-// A register waiting to retry since 08:00:30, its rules failed too.
+// A register waiting to retry since 08:00:30 local time, its rules failed too.
 void MakeWaiting(TRegisterStateRecord& ARegister, int32_t AAttempts, const String& AError, const String& AErrorTime,
                  int32_t ARetryIn, const String& ARulesError) {
   ARegister.Phase = TLinkPhase::Retrying;
-  ARegister.Since = u"16.12.2026 08:00:30.000";
+  ARegister.Since = u"2026-12-16T05:00:30.000Z";
   ARegister.Attempts = AAttempts;
   ARegister.LastError = AError;
   ARegister.LastErrorTime = AErrorTime;
@@ -209,7 +216,7 @@ TRegisterStateRecord RecordedRegister(int32_t ACom, int32_t APort) {
   r.IPKKT = u"10.0." + IntToString(ACom) + u".2";
   r.DNS = u"8.8.8.8";
   r.Phase = TLinkPhase::Running;
-  r.Since = u"16.12.2026 08:00:01.000";
+  r.Since = u"2026-12-16T05:00:01.000Z";
   r.Attempts = 1;
   r.Rules = TRulesPhase::InPlace;
   return r;
@@ -219,8 +226,8 @@ TRegisterStateRecord RecordedRegister(int32_t ACom, int32_t APort) {
 TServiceStateRecord RunningRecord() {
   TServiceStateRecord record;
   record.ProcessId = 4711;
-  record.Written = u"16.12.2026 08:00:59.500";
-  record.Applied = u"16.12.2026 08:00:00.500";
+  record.Written = u"2026-12-16T05:00:59.500Z";
+  record.Applied = u"2026-12-16T05:00:00.500Z";
   record.Registers = {RecordedRegister(3, 7777), RecordedRegister(4, 7779)};
   return record;
 }
@@ -243,9 +250,15 @@ class TFakeSources : public TStatusSources {
   bool RotatedExists = false;
   platform::TEventLogReadResult Event;
   platform::TServiceRecoveryResult RecoveryActions{platform::TServiceQueryStatus::Found, kDayRecovery};
-  TScratchFolder* Folder = nullptr;                       // where the settings file lies
-  platform::TLocalTime Clock{2026, 12, 16, 8, 1, 30, 0};  // half a minute after the record was written
+  TScratchFolder* Folder = nullptr;                  // where the settings file lies
+  int64_t Clock = Utc(u"2026-12-16T05:01:30.000Z");  // half a minute after the record was written
+  // The local time of Moscow (three hours ahead of UTC, all year), unless a test gives another zone.
+  std::function<platform::TLocalTime(int64_t)> Zone = [](int64_t AUtc) {
+    return platform::CalendarTime(AUtc + 3 * 3600 * 1000);
+  };
+  platform::TProcessLiveness Process = platform::TProcessLiveness::Running;
   mutable std::vector<String> Asked;
+  mutable std::vector<uint32_t> ProcessesAsked;
 
   TRegisterStateRecord& Recorded(int32_t ACom) {
     for (TRegisterStateRecord& r : Record.Registers)
@@ -261,7 +274,12 @@ class TFakeSources : public TStatusSources {
     Asked.push_back(APath);
     ASettings.ReadFromFile(SettingsFile, AObserver);
   }
-  platform::TLocalTime Now() const override { return Clock; }
+  int64_t UtcNow() const override { return Clock; }
+  platform::TLocalTime LocalTimeAt(int64_t AUtcMilliseconds) const override { return Zone(AUtcMilliseconds); }
+  platform::TProcessLiveness ProcessLiveness(uint32_t AProcessId) const override {
+    ProcessesAsked.push_back(AProcessId);
+    return Process;
+  }
   bool ReadStateFile(const String& APath, std::string& ABytes) const override {
     Asked.push_back(APath);
     if (!StateFailure.empty()) throw EFileError(StateFailure);
@@ -339,6 +357,10 @@ class TUnaskedControl : public TServiceControl {
   }
   platform::TServiceControlResult SendParamChange(const String&) const override {
     ADD_FAILURE() << "where sent a control";
+    return {};
+  }
+  platform::TProcessLiveness ProcessLiveness(uint32_t) const override {
+    ADD_FAILURE() << "where asked of a process";
     return {};
   }
 };
@@ -454,11 +476,19 @@ TEST_F(TCfgStatus, UpOnlyWhenTheFreshRecordHasEveryRegisterUp) {
       {"a record of another process", [](TFakeSources& ASources, TScratchFolder&) { ASources.Record.ProcessId = 4700; },
        false},
       {"a record 3 minutes old",
-       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = {2026, 12, 16, 8, 3, 59, 500}; }, true},
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = Utc(u"2026-12-16T05:03:59.500Z"); }, true},
       {"a record older than 3 minutes",
-       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = {2026, 12, 16, 8, 3, 59, 501}; }, false},
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = Utc(u"2026-12-16T05:03:59.501Z"); }, false},
       {"a record ahead of the clock",
-       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = {2026, 12, 16, 7, 0, 0, 0}; }, true},
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = Utc(u"2026-12-16T04:57:59.500Z"); }, true},
+      {"a record more than 3 minutes ahead of the clock (set back)",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = Utc(u"2026-12-16T04:57:59.499Z"); }, false},
+      {"a record of an older service, its times local",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Record.Written = u"16.12.2026 08:00:59.500"; }, false},
+      {"the service's process gone",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Process = platform::TProcessLiveness::Ended; }, false},
+      {"the service's process not to be asked",
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Process = platform::TProcessLiveness::Unknown; }, true},
       {"the service manager tells no process",
        [](TFakeSources& ASources, TScratchFolder&) { ASources.ServiceState.ProcessId = 0; }, false},
       {"the service manager not asked",
@@ -572,7 +602,7 @@ TEST_F(TCfgStatus, VerdictSaysWhy) {
 // Each register as the record has it, then what the log adds: its start and
 // the document the library refused.
 TEST_F(TCfgStatus, TextShowsEachRegisterAsTheRecordHasIt) {
-  MakeWaiting(FSources.Recorded(4), 3, u"varnok initialization error", u"16.12.2026 08:00:29.990", 60,
+  MakeWaiting(FSources.Recorded(4), 3, u"varnok initialization error", u"2026-12-16T05:00:29.990Z", 60,
               u"netsh: отказано в доступе");
   TRegisterStateRecord removed = RecordedRegister(6, 7790);
   removed.Rules = TRulesPhase::Off;
@@ -633,6 +663,9 @@ TEST_F(TCfgStatus, EachPhaseInWords) {
       {TLinkPhase::Running, TRulesPhase::Off, u"правила брандмауэра: не нужны (AddFirewallRule=0)",
        u"\"Rules\":\"off\"", true},
       {TLinkPhase::Running, TRulesPhase::Adding, u"правила брандмауэра: добавляются", u"\"Rules\":\"adding\"", false},
+      // A disabled firewall filters nothing: no rule is needed, the register is up.
+      {TLinkPhase::Running, TRulesPhase::FirewallDisabled,
+       u"правила брандмауэра: не нужны, брандмауэр Windows отключён\n", u"\"Rules\":\"firewall disabled\"", true},
       {TLinkPhase::Running, TRulesPhase::Failed, u"правила брандмауэра: не добавлены, служба пробует снова\n",
        u"\"Rules\":\"failed\",\"RulesError\":null", false},
       {TLinkPhase::Failing, TRulesPhase::InPlace, u"связь возвращает ошибки с ", u"\"State\":\"failing\"", false},
@@ -661,33 +694,149 @@ TEST_F(TCfgStatus, EachPhaseInWords) {
   }
 }
 
+// The record's age is counted in UTC: whatever the zone says of the same
+// instants (summer or winter time, another zone), a record half a minute old
+// is fresh and one four minutes old is not. Only the times shown follow it.
+TEST_F(TCfgStatus, AgeCountedInUtcWhateverTheLocalClockSays) {
+  const struct {
+    const char* Name;
+    int64_t OffsetHours;
+    const char16_t* Written;  // as shown
+  } zones[] = {
+      {"Moscow", 3, u"16.12.2026 08:00:59.500"},
+      {"summer time moved on an hour", 4, u"16.12.2026 09:00:59.500"},
+      {"a zone behind UTC", -5, u"16.12.2026 00:00:59.500"},
+  };
+  for (const auto& z : zones) {
+    for (const bool old : {false, true}) {
+      SetUp();
+      const int64_t offset = z.OffsetHours * 3600 * 1000;
+      FSources.Zone = [offset](int64_t AUtc) { return platform::CalendarTime(AUtc + offset); };
+      if (old) FSources.Clock = Utc(u"2026-12-16T05:04:59.500Z");
+      TRecordingOutput out;
+      EXPECT_EQ(RunStatus(false, out, FSources), old ? 1 : 0) << z.Name;
+      const String written = u"tovriksvc.state, записан " + String(z.Written);
+      EXPECT_NE(out.OutText.find(written + (old ? u"; состояние устройств неизвестно: файл записан в " +
+                                                      String(z.Written) + u", больше 3 минут назад"
+                                                : u"\n")),
+                String::npos)
+          << z.Name << (old ? ", old\n" : ", fresh\n") << Utf16ToUtf8(out.OutText);
+    }
+  }
+}
+
+// A record of an older service holds local times: it reads, its times are
+// shown as they are, and since its age cannot be told no register counts.
+TEST_F(TCfgStatus, RecordOfAnOlderServiceHasNoKnownAge) {
+  FSources.Record.Written = u"16.12.2026 08:00:59.500";
+  FSources.Record.Applied = u"16.12.2026 08:00:00.500";
+  FSources.Recorded(3).Since = u"16.12.2026 08:00:01.000";
+  TRecordingOutput text, json;
+  EXPECT_EQ(RunStatus(false, text, FSources), 1);
+  EXPECT_NE(text.OutText.find(u"Файл состояния: C:\\Program Files\\Tovrik\\tovriksvc.state, записан 16.12.2026 "
+                              u"08:00:59.500; состояние устройств неизвестно: время записи файла (16.12.2026 "
+                              u"08:00:59.500) не в UTC, так пишет его прежняя версия службы: свежесть файла не "
+                              u"узнать\n"),
+            String::npos)
+      << Utf16ToUtf8(text.OutText);
+  EXPECT_EQ(text.OutText.find(u"  COM3: "), String::npos);
+  EXPECT_NE(text.OutText.find(u"Итог: состояние устройств неизвестно: время записи файла"), String::npos);
+  EXPECT_EQ(RunStatus(true, json, FSources), 1);
+  EXPECT_NE(json.OutText.find(u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":\"время записи"),
+            String::npos)
+      << Utf16ToUtf8(json.OutText);
+  // No time at all: the same.
+  SetUp();
+  FSources.Record.Written.clear();
+  TRecordingOutput none;
+  EXPECT_EQ(RunStatus(false, none, FSources), 1);
+  EXPECT_NE(none.OutText.find(u"состояние устройств неизвестно: в файле нет времени его записи"), String::npos)
+      << Utf16ToUtf8(none.OutText);
+}
+
+// The service manager names a process that has ended (under Wine after a
+// kill): its fresh-looking record counts for nothing, the text and the JSON
+// say so, and the exit status is 1, while it runs or still starts.
+TEST_F(TCfgStatus, ProcessTheServiceManagerNamesHasEnded) {
+  for (const auto state : {platform::TServiceRunState::Running, platform::TServiceRunState::StartPending}) {
+    SetUp();
+    FSources.ServiceState.State = state;
+    FSources.Process = platform::TProcessLiveness::Ended;
+    TRecordingOutput text, json;
+    EXPECT_EQ(RunStatus(false, text, FSources), 1);
+    EXPECT_EQ(FSources.ProcessesAsked, std::vector<uint32_t>{4711});
+    const String& out = text.OutText;
+    EXPECT_NE(out.find(u", процесс 4711\nПроцесса 4711 нет: служба завершилась сбоем, хотя диспетчер служб считает её "
+                       u"работающей\n"),
+              String::npos)
+        << Utf16ToUtf8(out);
+    EXPECT_NE(out.find(u"состояние устройств неизвестно: файл записан процессом 4711, а процесса службы 4711 больше "
+                       u"нет: служба завершилась сбоем, хотя диспетчер служб считает её работающей\n"),
+              String::npos)
+        << Utf16ToUtf8(out);
+    EXPECT_EQ(out.find(u"  COM3: "), String::npos) << Utf16ToUtf8(out);
+    EXPECT_EQ(out.substr(out.rfind(u"Итог: ")), u"Итог: служба не работает: её процесс 4711 завершился\n");
+    EXPECT_EQ(RunStatus(true, json, FSources), 1);
+    EXPECT_NE(json.OutText.find(u"\"ProcessId\":4711,\"ProcessRunning\":false,"), String::npos);
+    EXPECT_NE(json.OutText.find(u"\"Registers\":[{\"ComNumber\":3,\"InSettings\":true,\"Up\":false,\"State\":null,"),
+              String::npos)
+        << Utf16ToUtf8(json.OutText);
+    EXPECT_NE(json.OutText.find(u"\"Starting\":false,"), String::npos);
+    EXPECT_NE(json.OutText.find(u",\"Up\":false}\n"), String::npos);
+  }
+  // A stopped service has no process to ask about.
+  SetUp();
+  FSources.ServiceState = {platform::TServiceQueryStatus::Found, platform::TServiceRunState::Stopped, 0};
+  TRecordingOutput stopped;
+  RunStatus(true, stopped, FSources);
+  EXPECT_TRUE(FSources.ProcessesAsked.empty());
+  EXPECT_NE(stopped.OutText.find(u"\"ProcessId\":null,\"ProcessRunning\":null,"), String::npos);
+}
+
 // The next try of a register waiting to retry: its Since and the wait, across
-// a day, a year and a leap day; none when Since is no stamp.
+// a day, a year and a leap day, shown in local time; an older service's local
+// Since counted on as it is; none when Since is no time.
 TEST(CfgStatusNextTry, SinceAndTheWait) {
   const struct {
     const char16_t* Since;
     int32_t Wait;
     const char16_t* Next;
   } cases[] = {
-      {u"16.12.2026 08:00:30.000", 60, u"16.12.2026 08:01:30.000"},
+      {u"2026-12-16T05:00:30.000Z", 60, u"16.12.2026 08:01:30.000"},
+      {u"2026-12-16T20:59:30.250Z", 45, u"17.12.2026 00:00:15.250"},
+      {u"2026-12-31T20:59:50.000Z", 15, u"01.01.2027 00:00:05.000"},
+      {u"2028-02-28T20:59:00.999Z", 60, u"29.02.2028 00:00:00.999"},
+      {u"2027-02-28T20:59:00.000Z", 60, u"01.03.2027 00:00:00.000"},
+      {u"2000-02-29T09:00:00.000Z", 86400, u"01.03.2000 12:00:00.000"},
+      {u"1970-01-01T00:00:00.000Z", 0, u"01.01.1970 03:00:00.000"},
       {u"16.12.2026 23:59:30.250", 45, u"17.12.2026 00:00:15.250"},
-      {u"31.12.2026 23:59:50.000", 15, u"01.01.2027 00:00:05.000"},
-      {u"28.02.2028 23:59:00.999", 60, u"29.02.2028 00:00:00.999"},
-      {u"28.02.2027 23:59:00.000", 60, u"01.03.2027 00:00:00.000"},
-      {u"29.02.2000 12:00:00.000", 86400, u"01.03.2000 12:00:00.000"},
-      {u"01.01.1970 00:00:00.000", 0, u"01.01.1970 00:00:00.000"},
       {u"not a stamp", 60, u""},
       {u"", 60, u""},
   };
+  TFakeSources moscow;
   for (const auto& c : cases) {
     TRegisterStateRecord r;
     r.Phase = TLinkPhase::Retrying;
     r.Since = c.Since;
     r.RetryInSeconds = c.Wait;
-    EXPECT_EQ(NextTry(r), c.Next) << Utf16ToUtf8(c.Since);
+    EXPECT_EQ(NextTry(r, moscow), c.Next) << Utf16ToUtf8(c.Since);
     r.Phase = TLinkPhase::Failing;
-    EXPECT_EQ(NextTry(r), u"") << Utf16ToUtf8(c.Since);
+    EXPECT_EQ(NextTry(r, moscow), u"") << Utf16ToUtf8(c.Since);
   }
+}
+
+// Summer time ends at 01:00 UTC on 25.10.2026 in central Europe: a wait that
+// begins at 02:59:30 summer time ends at 02:00:30 winter time, a minute later.
+TEST(CfgStatusNextTry, CountedInUtcAcrossTheEndOfSummerTime) {
+  TFakeSources berlin;
+  const int64_t end = Utc(u"2026-10-25T01:00:00.000Z");
+  berlin.Zone = [end](int64_t AUtc) { return platform::CalendarTime(AUtc + (AUtc < end ? 2 : 1) * 3600 * 1000); };
+  TRegisterStateRecord r;
+  r.Phase = TLinkPhase::Retrying;
+  r.Since = u"2026-10-25T00:59:30.000Z";
+  r.RetryInSeconds = 60;
+  EXPECT_EQ(ShownTime(r.Since, berlin), u"25.10.2026 02:59:30.000");
+  EXPECT_EQ(NextTry(r, berlin), u"25.10.2026 02:00:30.000");
 }
 
 // A record that is missing, unreadable or left by another process makes no
@@ -715,7 +864,7 @@ TEST_F(TCfgStatus, RecordNotFreshSaysWhy) {
        u"\"StateWritten\":\"16.12.2026 08:00:59.500\",\"StateError\":\"файл записан процессом 4711, а служба не "
        u"работает: он остался от запуска, завершившегося сбоем\""},
       {"not rewritten for more than 3 minutes",
-       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = {2026, 12, 16, 8, 4, 0, 0}; },
+       [](TFakeSources& ASources, TScratchFolder&) { ASources.Clock = Utc(u"2026-12-16T05:04:00.000Z"); },
        u"Файл состояния: C:\\Program Files\\Tovrik\\tovriksvc.state, записан 16.12.2026 08:00:59.500; состояние "
        u"устройств неизвестно: файл записан в 16.12.2026 08:00:59.500, больше 3 минут назад, а служба обновляет его "
        u"раз в минуту: она не отвечает\n",
@@ -803,7 +952,7 @@ TEST_F(TCfgStatus, JsonWithTheLogOff) {
   EXPECT_EQ(RunStatus(true, out, FSources), 0);
   EXPECT_EQ(
       out.OutText,
-      u"{\"Service\":\"tovrikservice\",\"State\":\"running\",\"ProcessId\":4711,"
+      u"{\"Service\":\"tovrikservice\",\"State\":\"running\",\"ProcessId\":4711,\"ProcessRunning\":true,"
       u"\"Executable\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.exe\","
       u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\","
       u"\"Recovery\":{\"ResetPeriodSeconds\":86400,\"Actions\":[{\"Type\":\"restart\",\"DelayMs\":60000},"
@@ -830,13 +979,13 @@ TEST_F(TCfgStatus, JsonWithTheLogOff) {
 // record has it; the record's rows carry a waiting register's every member.
 TEST_F(TCfgStatus, JsonHoldsTheSame) {
   FSources.Log += TLog().Line(21, u"varnok run error -5").Bytes;
-  MakeWaiting(FSources.Recorded(4), 2, u"varnok run error -5", u"16.12.2026 08:00:00.000", 30, u"netsh: \"нет прав\"");
+  MakeWaiting(FSources.Recorded(4), 2, u"varnok run error -5", u"2026-12-16T05:00:00.000Z", 30, u"netsh: \"нет прав\"");
   FSources.Record.Registers.push_back(RecordedRegister(6, 7790));
   TRecordingOutput out;
   EXPECT_EQ(RunStatus(true, out, FSources), 1);
   EXPECT_EQ(
       out.OutText,
-      u"{\"Service\":\"tovrikservice\",\"State\":\"running\",\"ProcessId\":4711,"
+      u"{\"Service\":\"tovrikservice\",\"State\":\"running\",\"ProcessId\":4711,\"ProcessRunning\":true,"
       u"\"Executable\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.exe\","
       u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\","
       u"\"Recovery\":{\"ResetPeriodSeconds\":86400,\"Actions\":[{\"Type\":\"restart\",\"DelayMs\":60000},"
@@ -899,7 +1048,7 @@ TEST_F(TCfgStatus, JsonOfEveryKindOfEntry) {
   EXPECT_EQ(RunStatus(true, out, FSources), 1);
   EXPECT_EQ(
       out.OutText,
-      u"{\"Service\":\"tovrikservice\",\"State\":\"stopped\",\"ProcessId\":null,"
+      u"{\"Service\":\"tovrikservice\",\"State\":\"stopped\",\"ProcessId\":null,\"ProcessRunning\":null,"
       u"\"Executable\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.exe\","
       u"\"SettingsFile\":\"C:\\\\Program Files\\\\Tovrik\\\\tovriksvc.ini\","
       u"\"Recovery\":{\"ResetPeriodSeconds\":60,\"Actions\":[{\"Type\":\"run command\","

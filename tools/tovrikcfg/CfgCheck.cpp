@@ -66,10 +66,8 @@ void UnknownKeys(const TIniSection& ASection, const TReadRecord::TVerdict& AV, c
 TCheckReport CheckFile(const std::string& ABytes, const TReadRecord& ARecord, const TPPPServiceSettings& ASettings) {
   TCheckReport report;
   String& out = report.Text;
-  for (const String& note : EncodingNotes(ABytes).Notes) {
-    out += u"предупреждение: " + note + u"\n";
-    report.Clean = false;
-  }
+  for (const String& note : EncodingNotes(ABytes).Notes) report.Problems.push_back(u"предупреждение: " + note);
+  for (const String& p : report.Problems) out += p + u"\n";
   TIniFile ini;
   ini.LoadFromBytes(ABytes);
   size_t accepted = 0, skipped = 0;
@@ -86,16 +84,19 @@ TCheckReport CheckFile(const std::string& ABytes, const TReadRecord& ARecord, co
     } else {
       ++skipped;
       out += u"пропущена: " + SkipText(v.Section, v.Skip);
+      report.Problems.push_back(name + u"пропущена: " + SkipText(v.Section, v.Skip));
     }
     out += u"\n";
     // Sections that the service reads by their name: the settings and registers.
     const TIniSection* section = ini.FindSection(v.Section);
     if (section != nullptr && (settings || v.Accepted || v.Skip.Reason != TSkipReason::NotRegisterSection))
       UnknownKeys(*section, v, ASettings, warnings);
-    for (const String& w : warnings) out += name + u"предупреждение: " + w + u"\n";
-    if (!warnings.empty()) report.Clean = false;
+    for (const String& w : warnings) {
+      out += name + u"предупреждение: " + w + u"\n";
+      report.Problems.push_back(name + u"предупреждение: " + w);
+    }
   }
-  if (skipped != 0) report.Clean = false;
+  report.Clean = report.Problems.empty();
   out += u"Принято устройств: " + IntToString(static_cast<long long>(accepted)) + u", пропущено секций: " +
          IntToString(static_cast<long long>(skipped)) + u"\n";
   return report;

@@ -2,6 +2,7 @@
 // The check: what the service will make of each section of the file, and what
 // it will read other than the administrator most likely meant.
 #include <string>
+#include <vector>
 
 #include "CfgReport.h"
 #include "platform/text.h"
@@ -9,7 +10,8 @@
 
 struct TCheckReport {
   String Text;
-  bool Clean = true;  // no section skipped, nothing to warn about
+  bool Clean = true;             // no section skipped, nothing to warn about
+  std::vector<String> Problems;  // the lines of Text that make it not clean, without their line break
 };
 
 // Bytes: the file as it is; Record and Settings: what the service's read made of it.

@@ -98,9 +98,12 @@ TCfgCommandLine ParseCommandLine(const std::vector<String>& AArgs) {
   if (cl.Command == u"where")
     for (const char16_t* option : {u"--create", u"--file", u"--force"})
       if (seen.count(option) != 0) throw EUsageError(u"команда where не принимает параметр " + String(option));
-  // status and apply concern the installed service, whose file is the one beside it.
-  if ((cl.Command == u"status" || cl.Command == u"apply") && (cl.File || cl.Create || cl.Force))
-    throw EUsageError(u"команда " + cl.Command + u" не принимает параметры --file, --create и --force");
+  // status and apply concern the installed service, whose file is the one
+  // beside it; apply --force sends a file that check finds faults in.
+  if (cl.Command == u"status" && (cl.File || cl.Create || cl.Force))
+    throw EUsageError(u"команда status не принимает параметры --file, --create и --force");
+  if (cl.Command == u"apply" && (cl.File || cl.Create))
+    throw EUsageError(u"команда apply не принимает параметры --file и --create");
   return cl;
 }
 
@@ -139,7 +142,10 @@ String UsageText() {
          u"                            пример: tovrikcfg add-auto --com 5\n"
          u"  remove --com N            удалить устройство или секцию COMN, которую служба пропускает\n"
          u"                            пример: tovrikcfg remove --com 5\n"
-         u"  apply                     применить файл настроек к работающей службе, не останавливая её\n"
+         u"  apply [--force]           применить файл настроек к работающей службе, не останавливая её:\n"
+         u"                            сначала проверить его, как check (с ошибками не отправлять без --force),\n"
+         u"                            дождаться запуска службы, если она запускается (до 120 с),\n"
+         u"                            и её записи о применении (до 60 с): что добавлено, изменено, удалено\n"
          u"                            (add, add-auto и remove делают это сами, если не указан --no-apply)\n"
          u"                            пример: tovrikcfg apply\n"
          u"  where                     показать файл настроек установленной службы\n"
@@ -155,11 +161,14 @@ String UsageText() {
          service +
          u"\n"
          u"  --create      создать файл, если его нет\n"
-         u"  --force       записать файл, даже если из него пропадут секции, которые служба пропускает\n"
+         u"  --force       записать файл, даже если из него пропадут секции, которые служба пропускает;\n"
+         u"                применить к работающей службе файл, в котором check находит ошибки\n"
          u"  --no-apply    add, add-auto, remove: не применять изменения к работающей службе;\n"
          u"                они вступят в силу при её следующем запуске или по команде tovrikcfg apply\n"
          u"\n"
          u"Коды завершения: 0 - успех, 1 - отказ или ошибка (check: предупреждения или пропущенные секции;\n"
-         u"add, add-auto, remove: и когда файл записан, но к работающей службе не применён),\n"
-         u"2 - ошибка в командной строке.\n";
+         u"add, add-auto, remove: и когда файл записан, но к работающей службе не применён;\n"
+         u"apply, add, add-auto, remove: и когда служба отвергла файл или не запустила устройство),\n"
+         u"2 - ошибка в командной строке, 3 - команда применения отправлена службе, но та не подтвердила,\n"
+         u"что применила файл.\n";
 }

@@ -76,8 +76,8 @@ bool SameSettings(const TPPPServiceSettings& AA, const TPPPServiceSettings& AB) 
 class TProgram {
  public:
   TProgram(const TCfgCommandLine& ACommandLine, TCfgOutput& AOutput, const TServiceControlManager& AManager,
-           const TServiceControl& AControl, const TCfgFileReader& AFiles)
-      : FCl(ACommandLine), FOut(AOutput), FManager(AManager), FControl(AControl), FFiles(AFiles) {}
+           const TServiceControl& AControl, const TCfgFileReader& AFiles, const TCfgClock& AClock)
+      : FCl(ACommandLine), FOut(AOutput), FManager(AManager), FControl(AControl), FFiles(AFiles), FClock(AClock) {}
 
   int Run() {
     if (FCl.Command == u"where") {
@@ -85,7 +85,7 @@ class TProgram {
       return kDone;
     }
     if (FCl.Command == u"status") return RunStatus(FCl.Json, FOut, FManager);
-    if (FCl.Command == u"apply") return RunApply(FOut, FControl);
+    if (FCl.Command == u"apply") return RunApply(FOut, FManager, Sources(), FCl.Force);
     CheckArguments();
     Load();
     if (FCl.Command == u"list") {
@@ -102,6 +102,8 @@ class TProgram {
   }
 
  private:
+  TApplySources Sources() const { return {FControl, FFiles, FClock, InstalledStateFile(FManager)}; }
+
   int32_t Number(const char16_t* AOption, int32_t ADefault) const {
     const auto it = FCl.Numbers.find(AOption);
     return it == FCl.Numbers.end() ? ADefault : it->second;
@@ -193,6 +195,24 @@ class TProgram {
     }
     if (FCl.Command != u"remove") said = u"Добавлено: " + DeviceRow(FSettings.Devices().back()) + u"\n";
 
+    // A change that reaches the running service at once is made only on a
+    // file the check passes: the service would apply what the rewrite keeps
+    // of a faulty file (a "[COM7" without its "]" gives its keys to the
+    // section before it).
+    if (!FCl.Force && WouldTellService()) {
+      const TCheckReport check = CheckFile(FOldBytes, FRecord, FSettings);
+      if (!check.Clean) {
+        String problems;
+        for (const String& p : check.Problems) problems += u"\n  " + p;
+        throw ERefusal(
+            u"Файл настроек не изменён: проверка нашла в нём ошибки, а изменение сразу применилось бы к "
+            u"работающей службе:" +
+            problems +
+            u"\nИсправьте их (подробно: tovrikcfg check) или укажите --force; с --no-apply изменение "
+            u"будет записано без применения");
+      }
+    }
+
     TellEncoding();
     const TRewriteLoss loss = RewriteLoss(FOldBytes, FRecord, removed);
     if (!loss.DroppedSections.empty()) {
@@ -235,6 +255,16 @@ class TProgram {
     return TellService();
   }
 
+  // The installed service's file, when the change is made to it and not kept
+  // from it by --no-apply, and the service is not stopped: the control goes.
+  bool WouldTellService() const {
+    if (FCl.NoApply) return false;
+    const String installed = FCl.File ? TPPPServiceSettings().GetPPPServiceConfigFileName(FManager) : FFile;
+    if (installed.empty() || !platform::SameFilePath(installed, FFile)) return false;
+    const platform::TServiceStateResult state = FControl.QueryState(service_identity::kServiceName);
+    return state.Status != platform::TServiceQueryStatus::NotInstalled && !ServiceNotRunning(state);
+  }
+
   // A change to the installed service's file reaches the running service at
   // once, unless --no-apply. A file named by --file may be another one.
   int TellService() {
@@ -252,11 +282,7 @@ class TProgram {
       FOut.Out(kNotAppliedOnRequest);
       return kDone;
     }
-    const TApplyReport report = ApplyChange(FControl);
-    FOut.Out(report.Out);
-    if (report.Err.empty()) return kDone;
-    FOut.Err(report.Err);
-    return kRefused;
+    return ApplyChange(FOut, Sources());
   }
 
   const TCfgCommandLine& FCl;
@@ -264,6 +290,7 @@ class TProgram {
   const TServiceControlManager& FManager;
   const TServiceControl& FControl;
   const TCfgFileReader& FFiles;
+  const TCfgClock& FClock;
   String FFile;
   bool FExists = false;
   std::string FOldBytes;
@@ -285,7 +312,7 @@ class TPrintableOutput : public TCfgOutput {
 }  // namespace
 
 int RunTovrikCfg(const std::vector<String>& AArgs, TCfgOutput& AOutput, const TServiceControlManager& AManager,
-                 const TServiceControl& AControl, const TCfgFileReader& AFiles) {
+                 const TServiceControl& AControl, const TCfgFileReader& AFiles, const TCfgClock& AClock) {
   TPrintableOutput console(AOutput);
   TCfgCommandLine cl;
   try {
@@ -299,7 +326,7 @@ int RunTovrikCfg(const std::vector<String>& AArgs, TCfgOutput& AOutput, const TS
     return kDone;
   }
   try {
-    return TProgram(cl, console, AManager, AControl, AFiles).Run();
+    return TProgram(cl, console, AManager, AControl, AFiles, AClock).Run();
   } catch (const ERefusal& e) {
     console.Err(e.Message() + u"\n");
     return kRefused;

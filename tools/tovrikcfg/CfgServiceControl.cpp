@@ -10,6 +10,9 @@ class TSystemServiceControl : public TServiceControl {
   platform::TServiceControlResult SendParamChange(const String& AServiceName) const override {
     return platform::SendParamChange(AServiceName);
   }
+  platform::TProcessLiveness ProcessLiveness(uint32_t AProcessId) const override {
+    return platform::ProcessLiveness(AProcessId);
+  }
 };
 
 }  // namespace

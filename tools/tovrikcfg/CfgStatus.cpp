@@ -34,25 +34,57 @@ class TSystemSources : public TStatusSources {
   platform::TEventLogReadResult LastStartEvent() const override {
     return platform::ReadNewestEvent(kServiceName, service_identity::kTextEventId);
   }
-  platform::TLocalTime Now() const override { return platform::ReadLocalClock(); }
+  int64_t UtcNow() const override { return platform::UtcMilliseconds(); }
+  platform::TLocalTime LocalTimeAt(int64_t AUtcMilliseconds) const override {
+    return platform::LocalTimeAt(AUtcMilliseconds);
+  }
+  platform::TProcessLiveness ProcessLiveness(uint32_t AProcessId) const override {
+    return platform::ProcessLiveness(AProcessId);
+  }
 
  private:
   const TServiceControlManager& FManager;
 };
 
 // The running service writes its record once a minute at least: one older
-// than kStateStaleMs comes from a service that no longer keeps it (hung). A
-// stamp that cannot be read, or one ahead of the clock, is taken as recent.
+// than kStateStaleMs comes from a service that no longer keeps it (hung).
+// Ages are counted in UTC, so that a change of time zone or daylight saving
+// makes no record stale or fresh; a stamp as far ahead of the clock tells
+// that the clock was set back, and the record's age is then unknown.
 constexpr int64_t kStateStaleMs = 3 * 60 * 1000;
 
-bool WrittenLongAgo(const TStatusSources& ASources, TStatusFacts& AFacts) {
+bool AgeUnknownOrOld(const TStatusSources& ASources, TStatusFacts& AFacts) {
+  const String& stamp = AFacts.State.Written;
   int64_t written = 0;
-  if (!LogTimeMilliseconds(AFacts.State.Written, written) ||
-      LocalTimeMilliseconds(ASources.Now()) - written <= kStateStaleMs)
-    return false;
-  AFacts.StateError = u"файл записан в " + AFacts.State.Written +
-                      u", больше 3 минут назад, а служба обновляет его раз в минуту: она не отвечает";
-  return true;
+  if (stamp.empty()) {
+    AFacts.StateError = u"в файле нет времени его записи: свежесть файла не узнать";
+    return true;
+  }
+  if (!StateStampMilliseconds(stamp, written)) {
+    AFacts.StateError =
+        u"время записи файла (" + stamp + u") не в UTC, так пишет его прежняя версия службы: свежесть файла не узнать";
+    return true;
+  }
+  const int64_t age = ASources.UtcNow() - written;
+  if (age > kStateStaleMs) {
+    AFacts.StateError = u"файл записан в " + AFacts.Times.Written +
+                        u", больше 3 минут назад, а служба обновляет его раз в минуту: она не отвечает";
+    return true;
+  }
+  if (age < -kStateStaleMs) {
+    AFacts.StateError = u"файл записан в " + AFacts.Times.Written +
+                        u", позже, чем сейчас по часам компьютера (их перевели назад?): свежесть файла не узнать";
+    return true;
+  }
+  return false;
+}
+
+void ShowTimes(const TStatusSources& ASources, TStatusFacts& AFacts) {
+  AFacts.Times.Written = ShownTime(AFacts.State.Written, ASources);
+  AFacts.Times.Applied = ShownTime(AFacts.State.Applied, ASources);
+  for (const TRegisterStateRecord& r : AFacts.State.Registers)
+    AFacts.Times.Registers.push_back(
+        {ShownTime(r.Since, ASources), ShownTime(r.LastErrorTime, ASources), NextTry(r, ASources)});
 }
 
 // The record beside the executable, and whether the process that runs the
@@ -73,17 +105,21 @@ void ReadState(const TStatusSources& ASources, TStatusFacts& AFacts) {
     return;
   }
   AFacts.StateRead = true;
+  ShowTimes(ASources, AFacts);
   const platform::TServiceStateResult& service = AFacts.Service;
   const String writer = u"файл записан процессом " + IntToString(AFacts.State.ProcessId);
   if (!ServiceKnown(AFacts) || (service.State != platform::TServiceRunState::Stopped && service.ProcessId == 0))
     AFacts.StateError = writer + u", а процесс службы диспетчер служб не сообщает: текущий ли файл, не узнать";
   else if (service.State == platform::TServiceRunState::Stopped)
     AFacts.StateError = writer + u", а служба не работает: он остался от запуска, завершившегося сбоем";
+  else if (ServiceProcessGone(AFacts))
+    AFacts.StateError = writer + u", а процесса службы " + IntToString(service.ProcessId) +
+                        u" больше нет: служба завершилась сбоем, хотя диспетчер служб считает её работающей";
   else if (service.ProcessId != AFacts.State.ProcessId)
     AFacts.StateError = writer + u", а службу выполняет процесс " + IntToString(service.ProcessId) +
                         u": он остался от прежнего запуска, завершившегося сбоем";
   else
-    AFacts.StateFresh = !WrittenLongAgo(ASources, AFacts);
+    AFacts.StateFresh = !AgeUnknownOrOld(ASources, AFacts);
 }
 
 }  // namespace
@@ -95,6 +131,8 @@ TStatusFacts GatherStatus(const TStatusSources& ASources) {
     facts.StateError = u"служба не установлена";
     return facts;
   }
+  if (ServiceKnown(facts) && facts.Service.State != platform::TServiceRunState::Stopped && facts.Service.ProcessId != 0)
+    facts.ServiceProcess = ASources.ProcessLiveness(facts.Service.ProcessId);
   facts.Event = ASources.LastStartEvent();
   facts.Recovery = ASources.Recovery();
   const platform::TServiceQueryResult binary = ASources.BinaryPath();
@@ -144,6 +182,22 @@ TStatusFacts GatherStatus(const TStatusSources& ASources) {
     }
   }
   return facts;
+}
+
+String ShownTime(const String& AStamp, const TStatusSources& ASources) {
+  int64_t utc = 0;
+  if (!StateStampMilliseconds(AStamp, utc)) return AStamp;
+  return LogTimeStamp(ASources.LocalTimeAt(utc));
+}
+
+String NextTry(const TRegisterStateRecord& ARegister, const TStatusSources& ASources) {
+  if (ARegister.Phase != TLinkPhase::Retrying) return String();
+  const int64_t wait = int64_t{ARegister.RetryInSeconds} * 1000;
+  int64_t since = 0;
+  if (StateStampMilliseconds(ARegister.Since, since)) return LogTimeStamp(ASources.LocalTimeAt(since + wait));
+  // An older service's local time: counted on in local time, as it did.
+  if (LogTimeMilliseconds(ARegister.Since, since)) return LogTimeStamp(since + wait);
+  return String();
 }
 
 int RunStatus(bool AJson, TCfgOutput& AOutput, const TServiceControlManager& AManager) {

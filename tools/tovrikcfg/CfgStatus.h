@@ -7,6 +7,7 @@
 
 #include "CfgProgram.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "LogBytes.h"
 #include "StatusFacts.h"
 #include "settings/ServiceManager.h"
@@ -26,14 +27,25 @@ class TStatusSources {
                             TSettingsReadObserver* AObserver) const = 0;
   // The state record's bytes; false when there is no such file; raises as ReadSettings.
   virtual bool ReadStateFile(const String& APath, std::string& ABytes) const = 0;
-  // The local clock, which the state file's time stamps follow.
-  virtual platform::TLocalTime Now() const = 0;
+  // The UTC clock, which the state file's stamps follow (platform::UtcMilliseconds).
+  virtual int64_t UtcNow() const = 0;
+  // The local time at a UTC instant: status shows the record's times in it.
+  virtual platform::TLocalTime LocalTimeAt(int64_t AUtcMilliseconds) const = 0;
+  // Whether the process the service manager names runs.
+  virtual platform::TProcessLiveness ProcessLiveness(uint32_t AProcessId) const = 0;
   // Null when there is no such file; raises as ReadSettings.
   virtual std::unique_ptr<TLogBytes> OpenLog(const String& APath) const = 0;
   virtual platform::TEventLogReadResult LastStartEvent() const = 0;
 };
 
 TStatusFacts GatherStatus(const TStatusSources& ASources);
+
+// A state stamp as status shows it: local time in the log's form; a text
+// that is no state stamp (an older service's local time) as it is.
+String ShownTime(const String& AStamp, const TStatusSources& ASources);
+// When a register waiting to retry tries next (Since and the wait), shown so;
+// empty when it does not wait or Since is no time.
+String NextTry(const TRegisterStateRecord& ARegister, const TStatusSources& ASources);
 
 // The command: 0 when every register is up (AllUp), else 1.
 int RunStatus(bool AJson, TCfgOutput& AOutput, const TServiceControlManager& AManager);

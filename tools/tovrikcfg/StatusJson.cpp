@@ -59,19 +59,21 @@ void WriteRegister(TJsonWriter& AJson, const TStatusRow& ARow) {
 // A row as the fresh state record has it: nulls where it holds none.
 void WriteRegisterState(TJsonWriter& AJson, const TStatusRow& ARow) {
   const TRegisterStateRecord* r = ARow.State;
+  static const TRegisterTimes kNoTimes;
+  const TRegisterTimes& times = ARow.Times != nullptr ? *ARow.Times : kNoTimes;
   const String none;
   AJson.BeginObject();
   AJson.Key(u"ComNumber").Number(ARow.ComNumber).Key(u"InSettings").Bool(ARow.Device != nullptr);
   AJson.Key(u"Up").Bool(RowUp(ARow));
   AJson.Key(u"State").TextOrNull(r != nullptr ? LinkPhaseWords(r->Phase).Json : none);
-  AJson.Key(u"Since").TextOrNull(r != nullptr ? r->Since : none).Key(u"Attempts");
+  AJson.Key(u"Since").TextOrNull(r != nullptr ? times.Since : none).Key(u"Attempts");
   if (r != nullptr)
     AJson.Number(r->Attempts);
   else
     AJson.Null();
   AJson.Key(u"LastError").TextOrNull(r != nullptr ? r->LastError : none);
-  AJson.Key(u"LastErrorTime").TextOrNull(r != nullptr ? r->LastErrorTime : none);
-  AJson.Key(u"NextTry").TextOrNull(r != nullptr ? NextTry(*r) : none);
+  AJson.Key(u"LastErrorTime").TextOrNull(r != nullptr ? times.LastErrorTime : none);
+  AJson.Key(u"NextTry").TextOrNull(r != nullptr ? times.NextTry : none);
   AJson.Key(u"Rules").TextOrNull(r != nullptr ? RulesPhaseWords(r->Rules).Json : none);
   AJson.Key(u"RulesError").TextOrNull(r != nullptr ? r->RulesError : none);
   AJson.EndObject();
@@ -123,6 +125,12 @@ String StatusJson(const TStatusFacts& AFacts) {
     json.Number(AFacts.Service.ProcessId);
   else
     json.Null();
+  // false: the process the service manager names has ended; null: it names none, or the system would not tell.
+  json.Key(u"ProcessRunning");
+  if (ServiceKnown(AFacts) && AFacts.ServiceProcess != platform::TProcessLiveness::Unknown)
+    json.Bool(AFacts.ServiceProcess == platform::TProcessLiveness::Running);
+  else
+    json.Null();
   json.Key(u"Executable").TextOrNull(AFacts.Executable).Key(u"SettingsFile").TextOrNull(AFacts.SettingsFile);
   WriteRecovery(json.Key(u"Recovery"), AFacts.Recovery);
   json.Key(u"SettingsError").TextOrNull(AFacts.SettingsError);
@@ -133,9 +141,9 @@ String StatusJson(const TStatusFacts& AFacts) {
       .Key(u"LogError")
       .TextOrNull(AFacts.LogError);
   json.Key(u"StateFile").TextOrNull(AFacts.StateFile);
-  json.Key(u"StateWritten").TextOrNull(AFacts.StateRead ? AFacts.State.Written : String());
+  json.Key(u"StateWritten").TextOrNull(AFacts.StateRead ? AFacts.Times.Written : String());
   json.Key(u"StateError").TextOrNull(AFacts.StateFresh ? String() : AFacts.StateError);
-  json.Key(u"SettingsApplied").TextOrNull(AFacts.StateFresh ? AFacts.State.Applied : String());
+  json.Key(u"SettingsApplied").TextOrNull(AFacts.StateFresh ? AFacts.Times.Applied : String());
   const std::vector<int32_t> pending = PendingRegisters(AFacts);
   json.Key(u"SettingsPending");
   if (PendingKnown(AFacts))

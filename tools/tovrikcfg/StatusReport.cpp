@@ -13,14 +13,16 @@ String RowText(const TStatusRow& ARow) {
   const TRegisterStateRecord* r = ARow.State;
   if (r == nullptr && ARow.Starting) return u"запускается, служба ещё не дошла до этого устройства";
   if (r == nullptr) return u"служба его не запускала: файл настроек с ним ещё не применён (tovrikcfg apply)";
+  static const TRegisterTimes kNoTimes;
+  const TRegisterTimes& times = ARow.Times != nullptr ? *ARow.Times : kNoTimes;
   String text = LinkPhaseWords(r->Phase).Text;
-  if (!r->Since.empty()) text += u" с " + r->Since;
+  if (!times.Since.empty()) text += u" с " + times.Since;
   text += u", попыток запуска: " + IntToString(r->Attempts);
   if (!r->LastError.empty())
     text += u", последняя ошибка: " + r->LastError +
-            (r->LastErrorTime.empty() ? String() : u" (" + r->LastErrorTime + u")");
+            (times.LastErrorTime.empty() ? String() : u" (" + times.LastErrorTime + u")");
   if (r->Phase == TLinkPhase::Retrying) {
-    const String next = NextTry(*r);
+    const String& next = times.NextTry;
     text += next.empty() ? u", следующая попытка через " + IntToString(r->RetryInSeconds) + u" с ожидания"
                          : u", следующая попытка: " + next;
   }
@@ -49,12 +51,12 @@ String SettingsText(const TStatusFacts& AFacts) {
 // The state record and each register as it has it.
 String StateText(const TStatusFacts& AFacts) {
   String out = u"Файл состояния: " + AFacts.StateFile;
-  if (AFacts.StateRead && !AFacts.State.Written.empty()) out += u", записан " + AFacts.State.Written;
+  if (AFacts.StateRead && !AFacts.Times.Written.empty()) out += u", записан " + AFacts.Times.Written;
   if (!AFacts.StateFresh)
     out += (AFacts.StateRead ? u"; " : u", ") + String(u"состояние устройств неизвестно: ") + AFacts.StateError;
   out += u"\n";
-  if (AFacts.StateFresh && !AFacts.State.Applied.empty())
-    out += u"Настройки применены: " + AFacts.State.Applied + u"\n";
+  if (AFacts.StateFresh && !AFacts.Times.Applied.empty())
+    out += u"Настройки применены: " + AFacts.Times.Applied + u"\n";
   String pending;
   for (int32_t com : PendingRegisters(AFacts)) pending += (pending.empty() ? u"COM" : u", COM") + IntToString(com);
   if (!pending.empty())
@@ -107,6 +109,8 @@ String EventText(const platform::TEventLogReadResult& AEvent) {
 
 String Verdict(const TStatusFacts& AFacts) {
   if (AllUp(AFacts)) return u"Итог: служба работает, все устройства запущены\n";
+  if (ServiceProcessGone(AFacts))
+    return u"Итог: служба не работает: её процесс " + IntToString(AFacts.Service.ProcessId) + u" завершился\n";
   if (ServiceStarting(AFacts)) return u"Итог: служба запускается\n";
   if (!ServiceKnown(AFacts) || AFacts.Service.State != platform::TServiceRunState::Running)
     return u"Итог: служба не работает\n";
@@ -149,6 +153,9 @@ String StatusText(const TStatusFacts& AFacts) {
   if (ServiceKnown(AFacts) && AFacts.Service.ProcessId != 0)
     out += u", процесс " + IntToString(AFacts.Service.ProcessId);
   out += u"\n";
+  if (ServiceProcessGone(AFacts))
+    out += u"Процесса " + IntToString(AFacts.Service.ProcessId) +
+           u" нет: служба завершилась сбоем, хотя диспетчер служб считает её работающей\n";
   if (AFacts.Service.Status == platform::TServiceQueryStatus::NotInstalled) return out + Verdict(AFacts);
   if (AFacts.Executable.empty()) {
     out += u"Исполняемый файл службы узнать не удалось\n";

@@ -1,7 +1,5 @@
 #include "StatusRows.h"
 
-#include "LogTime.h"
-
 namespace {
 
 // Its fresh record's entry and the log's last start, found by its number.
@@ -9,9 +7,13 @@ TStatusRow Row(const TStatusFacts& AFacts, int32_t AComNumber, const TPPPDevice*
   TStatusRow row;
   row.ComNumber = AComNumber;
   row.Device = ADevice;
+  const std::vector<TRegisterStateRecord>& recorded = AFacts.State.Registers;
   if (AFacts.StateFresh)
-    for (const TRegisterStateRecord& r : AFacts.State.Registers)
-      if (r.ComNumber == AComNumber) row.State = &r;
+    for (size_t i = 0; i < recorded.size(); ++i)
+      if (recorded[i].ComNumber == AComNumber) {
+        row.State = &recorded[i];
+        row.Times = i < AFacts.Times.Registers.size() ? &AFacts.Times.Registers[i] : nullptr;
+      }
   if (!BannerNotYetWritten(AFacts))
     for (const TRegisterStart& r : AFacts.LastStart.Registers)
       if (r.ComNumber == AComNumber) row.Start = &r;
@@ -36,8 +38,14 @@ std::vector<TStatusRow> SettingsRows(const TStatusFacts& AFacts) {
 
 bool ServiceKnown(const TStatusFacts& AFacts) { return AFacts.Service.Status == platform::TServiceQueryStatus::Found; }
 
+bool ServiceProcessGone(const TStatusFacts& AFacts) {
+  return ServiceKnown(AFacts) && AFacts.ServiceProcess == platform::TProcessLiveness::Ended;
+}
+
+// A start whose process has gone will never end.
 bool ServiceStarting(const TStatusFacts& AFacts) {
-  return ServiceKnown(AFacts) && AFacts.Service.State == platform::TServiceRunState::StartPending;
+  return ServiceKnown(AFacts) && AFacts.Service.State == platform::TServiceRunState::StartPending &&
+         !ServiceProcessGone(AFacts);
 }
 
 bool BannerNotYetWritten(const TStatusFacts& AFacts) {
@@ -67,12 +75,6 @@ std::vector<TStatusRow> LastStartRows(const TStatusFacts& AFacts) {
 
 bool RowUp(const TStatusRow& ARow) { return ARow.State != nullptr && RegisterUp(*ARow.State); }
 
-String NextTry(const TRegisterStateRecord& ARegister) {
-  int64_t since = 0;
-  if (ARegister.Phase != TLinkPhase::Retrying || !LogTimeMilliseconds(ARegister.Since, since)) return String();
-  return LogTimeStamp(since + int64_t{ARegister.RetryInSeconds} * 1000);
-}
-
 bool PendingKnown(const TStatusFacts& AFacts) {
   return AFacts.StateFresh && !AFacts.State.Applied.empty() && AFacts.SettingsError.empty() && !ServiceStarting(AFacts);
 }
@@ -97,6 +99,7 @@ bool NoRegisterConfigured(const TStatusFacts& AFacts) {
 
 bool AllUp(const TStatusFacts& AFacts) {
   if (!ServiceKnown(AFacts) || AFacts.Service.State != platform::TServiceRunState::Running) return false;
+  if (ServiceProcessGone(AFacts)) return false;
   if (!AFacts.SettingsError.empty() || AFacts.Executable.empty() || !AFacts.StateFresh) return false;
   // A fresh install runs nothing until a register is added: not a working link.
   if (NoRegisterConfigured(AFacts)) return false;

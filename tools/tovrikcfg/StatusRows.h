@@ -13,12 +13,16 @@ struct TStatusRow {
   int32_t ComNumber = 0;
   const TPPPDevice* Device = nullptr;           // null: not in the settings any more
   const TRegisterStateRecord* State = nullptr;  // null: no fresh record holds it
+  const TRegisterTimes* Times = nullptr;        // its times as shown, beside State
   const TRegisterStart* Start = nullptr;        // null: not in the log's last start
   bool Starting = false;                        // its start is still under way
 };
 
 // The service manager answered at all.
 bool ServiceKnown(const TStatusFacts& AFacts);
+// The process the service manager names has ended, though it names the
+// service running (or starting): under Wine after the process was killed.
+bool ServiceProcessGone(const TStatusFacts& AFacts);
 bool ServiceStarting(const TStatusFacts& AFacts);
 // The service is starting and has not yet written this start's banner: what
 // the log shows is the run before.
@@ -32,9 +36,6 @@ std::vector<TStatusRow> StatusRows(const TStatusFacts& AFacts);
 std::vector<TStatusRow> LastStartRows(const TStatusFacts& AFacts);
 // The fresh record has the register's link running, its rules in place where wanted.
 bool RowUp(const TStatusRow& ARow);
-// When a register waiting to retry tries next (Since and the wait), as the log
-// stamps time; empty when it does not wait or Since is no such stamp.
-String NextTry(const TRegisterStateRecord& ARegister);
 
 // The fresh record tells which settings the service runs: it says when they
 // were applied, the settings file was read, and the service is not starting.

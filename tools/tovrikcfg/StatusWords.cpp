@@ -74,6 +74,7 @@ const struct {
     {TRulesPhase::Adding, u"добавляются"},
     {TRulesPhase::InPlace, u"добавлены"},
     {TRulesPhase::Failed, u"не добавлены, служба пробует снова"},
+    {TRulesPhase::FirewallDisabled, u"не нужны, брандмауэр Windows отключён"},
 };
 
 String DelayText(uint32_t AMs) {
