@@ -2,6 +2,8 @@
 #include "platform/file_system.h"
 #include "platform/process.h"
 
+#include <string>
+
 namespace platform {
 
 namespace {
@@ -25,6 +27,10 @@ int RemoveStaleReplacements(const String& APath) {
   for (const String& ending : NameEndingsOfFiles(APath + u".")) {
     String pid;
     if (!ReplacementEnding(ending, pid) || pid == own) continue;
+    // A process of that id still at work on it keeps its file; so does one the system will not tell of.
+    if (pid.size() > 9 ||
+        ProcessLiveness(static_cast<uint32_t>(std::stoul(Utf16ToUtf8(pid)))) != TProcessLiveness::Ended)
+      continue;
     removed += DeleteFileAt(APath + u"." + ending) ? 1 : 0;
   }
   return removed;

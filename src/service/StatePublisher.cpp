@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "diagnostics/LogFile.h"
-#include "diagnostics/LogLine.h"
 #include "platform/exception.h"
 #include "platform/file_io.h"
 #include "platform/file_system.h"
@@ -63,7 +62,7 @@ void TStatePublisher::AddRegister(const TPPPDevice& ADevice, bool ARulesWanted) 
   TRegisterStateRecord r;
   r.SetDevice(ADevice);
   r.Phase = TLinkPhase::Starting;
-  r.Since = GetTimeStamp();
+  r.Since = StateStampNow();
   r.Rules = ARulesWanted ? TRulesPhase::Adding : TRulesPhase::Off;
   if (TRegisterStateRecord* old = Find(ADevice.ComNumber)) {
     *old = r;
@@ -75,7 +74,7 @@ void TStatePublisher::AddRegister(const TPPPDevice& ADevice, bool ARulesWanted) 
 }
 
 void TStatePublisher::LinkChanged(int32_t AComNumber, const TLinkState& AState) {
-  const String now = GetTimeStamp();
+  const String now = StateStampNow();
   std::lock_guard<std::mutex> lock(FLock);
   TRegisterStateRecord* r = Find(AComNumber);
   if (r == nullptr) return;
@@ -102,7 +101,7 @@ void TStatePublisher::RulesChanged(int32_t AComNumber, TRulesPhase APhase, const
 }
 
 void TStatePublisher::LinkFailedToStart(int32_t AComNumber, const String& AError) {
-  const String now = GetTimeStamp();
+  const String now = StateStampNow();
   std::lock_guard<std::mutex> lock(FLock);
   TRegisterStateRecord* r = Find(AComNumber);
   if (r == nullptr) return;
@@ -115,7 +114,7 @@ void TStatePublisher::LinkFailedToStart(int32_t AComNumber, const String& AError
 }
 
 void TStatePublisher::LinkEnded(int32_t AComNumber, bool AGivenUp) {
-  const String now = GetTimeStamp();
+  const String now = StateStampNow();
   std::lock_guard<std::mutex> lock(FLock);
   TRegisterStateRecord* r = Find(AComNumber);
   if (r == nullptr) return;
@@ -137,7 +136,7 @@ void TStatePublisher::RemoveRegister(int32_t AComNumber) {
 }
 
 void TStatePublisher::SettingsApplied(TApplyOutcome AOutcome) {
-  const String now = GetTimeStamp();
+  const String now = StateStampNow();
   std::lock_guard<std::mutex> lock(FLock);
   // A refused file was not applied: Applied keeps the last time one was.
   if (AOutcome.Refused.empty()) FRecord.Applied = now;
@@ -192,7 +191,7 @@ void TStatePublisher::WriteNow() {
   }
   FStuckTold = false;
   TServiceStateRecord record = Snapshot();
-  record.Written = GetTimeStamp();
+  record.Written = StateStampNow();
   String error;
   try {
     FSink.Write(FPath, WriteStateRecord(record));

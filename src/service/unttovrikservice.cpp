@@ -6,6 +6,7 @@
 #include "link/LinkPauses.h"
 #include "settings/ServiceValues.h"
 #include "platform/exception.h"
+#include "platform/file_io.h"
 #include "platform/path_split.h"
 #include "platform/clock.h"
 #include "platform/process.h"
@@ -170,6 +171,10 @@ void Ttovrikservice::ServiceStart(bool& AStarted) {
     FRulesWanted = false;
     FState.reset();
     ApplyLinkPauses();
+    // A replacement of the state or settings file that a killed process began
+    // left its new file behind: it goes, not to pile up over months.
+    platform::RemoveStaleReplacements(GetStateFileName());
+    platform::RemoveStaleReplacements(GetConfigFileName());
     FState = std::make_unique<TStatePublisher>(FStateSink, GetStateFileName(), platform::CurrentProcessId(),
                                                FStateMinGapMs, FStateHeartbeatMs);
     FState->SetLiveness([this] { return FLiveness.Stuck(platform::SteadyMilliseconds()); });

@@ -2,6 +2,7 @@
 
 #include "platform/exception.h"
 #include "platform/file_io.h"
+#include "platform/process.h"
 #include "support/ScratchFolder.h"
 
 namespace {
@@ -96,6 +97,20 @@ TEST(FileIo, ReplaceOverAFolderFailsAndCleansUp) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path("folder")));
   EXPECT_EQ(dir.Count(), 1u);
   EXPECT_THROW(ReplaceWholeFile(dir.File("absent folder/f"), "x"), EFileError);
+}
+
+// A replacement a killed process began leaves its new file: the next start
+// of the service removes it, and nothing else of the file's neighbours.
+TEST(FileIo, StaleReplacementsOfEndedProcessesGo) {
+  TScratchFolder dir;
+  const String own = IntToString(static_cast<long long>(platform::CurrentProcessId()));
+  const String gone = u"f.99999990-3.tmp";  // no process has that id
+  for (const String& name :
+       {String(u"f"), gone, u"f." + own + u"-1.tmp", String(u"f.old.tmp"), String(u"g.99999990-3.tmp")})
+    dir.Write(Utf16ToUtf8(name), "x");
+  EXPECT_EQ(platform::RemoveStaleReplacements(dir.File("f")), 1);
+  EXPECT_EQ(dir.Count(), 4u);
+  EXPECT_EQ(platform::RemoveStaleReplacements(dir.File("f")), 0);
 }
 
 }  // namespace
