@@ -691,9 +691,10 @@ $(echo "$misuse" | head -n 5 | cut -c1-200 | sed 's/^/   /')"
       continue
     fi
     [[ "$seg" == *" stopbanner=1 "* ]] || fail_check "log" "not one stop banner; $what"
-    # Every register is stopped, a refused one too (it waits to try again);
-    # each release the library saw is in the log.
-    [[ "$seg" == *" stopping=$all "* ]] || fail_check "log" "stop lines not those of every register; $what"
+    # Every register is stopped, a refused one too (it waits to try again),
+    # all at once, so in any order; each release the library saw is in the log.
+    stopping="$(echo "$seg" | sed 's/.* stopping=\([^ ]*\) .*/\1/' | tr ',' '\n' | sort -t M -k 2 -n | paste -sd, -)"
+    [ "$stopping" = "$all" ] || fail_check "log" "stop lines not those of every register; $what"
     released="$(echo "$seg" | sed 's/.* released=\([0-9]*\).*/\1/')"
     [ "$released" -eq "${start_released[n]}" ] ||
       fail_check "log" "$released contexts released, the library saw ${start_released[n]}; $what"
