@@ -3,6 +3,7 @@
 // after: the time of one read and the peak of heap memory it takes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,11 @@
 
 #include "HeapCount.h"
 #include "LogBytes.h"
+#include "LogTime.h"
 #include "StartLog.h"
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "settings/LinkStateRecord.h"
 
 namespace {
 
@@ -76,7 +81,50 @@ void ReadLog(benchmark::State& AState) {
   AState.counters["log_MiB"] = static_cast<double>(size / kMiB);
 }
 
+// The record's freshness as status judges it now (the UTC stamp against the
+// UTC clock, and whether the service's process runs) against the way it did
+// before (the local stamp against the local clock), in one run so that the
+// ratio is of the same machine at the same moment.
+void FreshnessCheck(benchmark::State& AState) {
+  constexpr int kChecks = 20000;
+  const String utcStamp = StateStampNow();
+  const String localStamp = LogTimeStamp(platform::ReadLocalClock());
+  const uint32_t pid = platform::CurrentProcessId();
+  double beforeNs = 0, nowNs = 0, aliveNs = 0;
+  int64_t sink = 0;
+  for (auto _ : AState) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kChecks; ++i) {
+      int64_t written = 0, now = 0;
+      LogTimeMilliseconds(localStamp, written);
+      LogTimeMilliseconds(LogTimeStamp(platform::ReadLocalClock()), now);
+      sink += now - written;
+    }
+    auto t1 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kChecks; ++i) {
+      int64_t written = 0;
+      StateStampMilliseconds(utcStamp, written);
+      sink += platform::UtcMilliseconds() - written;
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    // The new question beside the age: is the process the service manager names alive.
+    for (int i = 0; i < kChecks; ++i) sink += platform::ProcessLiveness(pid) == platform::TProcessLiveness::Running;
+    auto t3 = std::chrono::steady_clock::now();
+    beforeNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    nowNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    aliveNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
+  }
+  benchmark::DoNotOptimize(sink);
+  const double per = static_cast<double>(AState.iterations()) * kChecks * 1000;
+  AState.counters["age_before_us"] = beforeNs / per;
+  AState.counters["age_now_us"] = nowNs / per;
+  AState.counters["age_now_over_before"] = nowNs / beforeNs;
+  AState.counters["process_alive_us"] = aliveNs / per;
+}
+
 }  // namespace
+
+BENCHMARK(FreshnessCheck)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The banner near the end of 2 GiB; the banner followed by 256 MiB of lines.
 BENCHMARK(ReadLog)->Args({2048, 0})->Args({2048, 256})->Unit(benchmark::kMillisecond)->Iterations(3);
