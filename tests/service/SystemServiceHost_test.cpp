@@ -178,21 +178,24 @@ TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
 }
 
 // Links hung in the one library share the stop's limit rather than take it
-// in turn: four hung registers with a 1 s limit stop in about 1 s, not 4.
+// in turn: 16 hung registers with a 1 s limit stop in about 1 s, not 16.
 TEST(TServiceWithLinkWorkers, HungLinksShareOneStopLimit) {
   ASSERT_TRUE(main_thread_queue::IsMainThread());
   const TLinkPauses saved = GetLinkPauses();
   SetLinkPauses({100, 10, 50, 50, 1000, 100});
   TSimLibrary sim;
   ASSERT_TRUE(sim.Loaded());
-  sim.Control("[COM3]\nrun = hang\n[COM4]\nrun = hang\n[COM5]\nrun = hang\n[COM6]\nrun = hang");
+  constexpr int kHung = 16;
+  std::string control;
+  for (int com = 3; com < 3 + kHung; ++com) control += "[COM" + std::to_string(com) + "]\nrun = hang\n";
+  sim.Control(control);
   const TScratchFolder scratch;
   const fs::path dir = scratch.Path();
   const fs::path config(dir.u16string() + u"\\tovriksvc.ini");
   {
     std::ofstream f(config, std::ios::binary | std::ios::trunc);
-    f << "[settings]\nLog=0\nAddFirewallRule=0\n"
-      << RegisterSection(3, 7001) << RegisterSection(4, 7002) << RegisterSection(5, 7003) << RegisterSection(6, 7004);
+    f << "[settings]\nLog=0\nAddFirewallRule=0\n";
+    for (int com = 3; com < 3 + kHung; ++com) f << RegisterSection(com, 6998 + com);
   }
   TFakeEventLog eventLog;
   TJournal journal;
@@ -219,12 +222,12 @@ TEST(TServiceWithLinkWorkers, HungLinksShareOneStopLimit) {
   });
   EXPECT_TRUE(started);
   EXPECT_TRUE(stopped);
-  // One limit and its polls, far from four limits in turn.
-  EXPECT_LT(took, std::chrono::milliseconds(2500));
+  // One limit and its polls (a loaded machine's share of it too), far from 16 limits in turn.
+  EXPECT_LT(took, std::chrono::milliseconds(5000));
   EXPECT_GE(progress, 5);
   size_t givenUp = 0;
   for (const auto& e : eventLog.Events) givenUp += e.Message.find(u"не остановилась за 1 с") != String::npos;
-  EXPECT_EQ(givenUp, 4u);
+  EXPECT_EQ(givenUp, static_cast<size_t>(kHung));
   module->ServiceDestroy();
   module.reset();
   SetLinkPauses(saved);
