@@ -98,60 +98,85 @@ TEST(TServiceWithLinkWorkers, AWorkerThreadThatCannotBeCreatedFailsTheStart) {
   fs::remove(config, ignored);
 }
 
+// The module with real link workers and recording fakes around it, its
+// settings file in a scratch folder, and the link pauses shortened (a 1 s stop
+// limit) until it goes.
+class TModuleWithLinks {
+ public:
+  explicit TModuleWithLinks(const std::string& ASettings)
+      : FSaved(GetLinkPauses()), FConfig(FScratch.Path().u16string() + u"\\tovriksvc.ini") {
+    SetLinkPauses({100, 10, 50, 50, 1000, 100});
+    std::ofstream(FConfig, std::ios::binary | std::ios::trunc) << ASettings;
+    Files.Executable = FScratch.Path().u16string() + u"\\tovriksvc.exe";
+    Module = std::make_unique<Ttovrikservice>(EventLog, Commands, Workers, Files, Rules, StateSink);
+    Module->SetProgressHandler([this] { ++Progress; });
+    Module->ServiceCreate();
+  }
+  ~TModuleWithLinks() {
+    Module->ServiceDestroy();
+    Module.reset();
+    SetLinkPauses(FSaved);
+    std::error_code ignored;
+    std::filesystem::remove(FConfig, ignored);
+  }
+  // Starts and then stops the service off the main thread; Progress counts
+  // the stop's checkpoints only.
+  void StartAndStop() {
+    RunOffMainThread([this] {
+      Started = true;
+      Module->ServiceStart(Started);
+      Progress = 0;
+      const auto t0 = std::chrono::steady_clock::now();
+      Stopped = true;
+      Module->ServiceStop(Stopped);
+      StopTook = std::chrono::steady_clock::now() - t0;
+    });
+  }
+
+ private:
+  const TLinkPauses FSaved;
+  const TScratchFolder FScratch;
+  const fs::path FConfig;
+
+ public:
+  TFakeEventLog EventLog;
+  TJournal Journal;
+  TFakeCommands Commands{Journal};
+  TLinkWorkerFactory Workers;
+  TFakeFiles Files;
+  TMemoryRuleStore Rules;
+  TMemoryStateSink StateSink;
+  std::unique_ptr<Ttovrikservice> Module;
+  int Progress = 0;
+  bool Started = false;
+  bool Stopped = false;
+  std::chrono::steady_clock::duration StopTook{};
+};
+
 // The module with real workers, the library hung in the run of the first of
 // two registers: the stop ends within the (shortened) limit, the event log
 // names COM3, the second link is stopped and released, the first context is
 // not released, and every register's deletes are launched and awaited.
 TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
   ASSERT_TRUE(main_thread_queue::IsMainThread());
-  const TLinkPauses saved = GetLinkPauses();
-  SetLinkPauses({100, 10, 50, 50, 1000, 100});
   TSimLibrary sim;
   ASSERT_TRUE(sim.Loaded());
   sim.Control("[COM3]\nrun = hang");
-  const TScratchFolder scratch;
-  const fs::path dir = scratch.Path();
-  const fs::path config(dir.u16string() + u"\\tovriksvc.ini");
-  {
-    std::ofstream f(config, std::ios::binary | std::ios::trunc);
-    f << "[settings]\nLog=0\n" << RegisterSection(3, 7001) << RegisterSection(4, 7002);
-  }
-  TFakeEventLog eventLog;
-  TJournal journal;
-  TFakeCommands commands{journal};
-  commands.RunsMs = 300;
-  TLinkWorkerFactory workers;
-  TFakeFiles files;
-  TMemoryRuleStore rules;
-  TMemoryStateSink stateSink;
-  files.Executable = dir.u16string() + u"\\tovriksvc.exe";
-  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files, rules, stateSink);
-  int progress = 0;
-  module->SetProgressHandler([&] { ++progress; });
-  module->ServiceCreate();
-
-  bool started = false, stopped = false;
-  std::chrono::steady_clock::duration took{};
-  RunOffMainThread([&] {
-    started = true;
-    module->ServiceStart(started);
-    progress = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    stopped = true;
-    module->ServiceStop(stopped);
-    took = std::chrono::steady_clock::now() - t0;
-  });
-  EXPECT_TRUE(started);
-  EXPECT_TRUE(stopped);
-  EXPECT_LT(took, std::chrono::milliseconds(1000 + 3000));
-  EXPECT_GE(progress, 5);
-  ASSERT_EQ(eventLog.Events.size(), 2u);
-  EXPECT_EQ(eventLog.Events[1].Message, u"Связь с кассой на COM3 не остановилась за 1 с и оставлена");
-  EXPECT_EQ(eventLog.Events[1].EventType, event_type::kError);
+  TModuleWithLinks service("[settings]\nLog=0\n" + RegisterSection(3, 7001) + RegisterSection(4, 7002));
+  service.Commands.RunsMs = 300;
+  service.StartAndStop();
+  EXPECT_TRUE(service.Started);
+  EXPECT_TRUE(service.Stopped);
+  EXPECT_LT(service.StopTook, std::chrono::milliseconds(1000 + 3000));
+  EXPECT_GE(service.Progress, 5);
+  const auto& events = service.EventLog.Events;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].Message, u"Связь с кассой на COM3 не остановилась за 1 с и оставлена");
+  EXPECT_EQ(events[1].EventType, event_type::kError);
   std::vector<String> ended;
   {
-    std::lock_guard<std::mutex> g(journal.Lock);
-    for (const String& line : journal.Lines)
+    std::lock_guard<std::mutex> g(service.Journal.Lock);
+    for (const String& line : service.Journal.Lines)
       if (line.rfind(u"ended delete-", 0) == 0) ended.push_back(line);
   }
   EXPECT_EQ(ended, (std::vector<String>{u"ended delete-IN 7001", u"ended delete-OUT 7001", u"ended delete-IN 7002",
@@ -169,70 +194,32 @@ TEST(TServiceWithLinkWorkers, AStopEndsWhenTheLibraryHangsInARun) {
     com4Released += c.Ctx == com4 && c.Note.empty();
   }
   EXPECT_EQ(com4Released, 1);
-
-  module->ServiceDestroy();
-  module.reset();
-  SetLinkPauses(saved);
-  std::error_code ignored;
-  fs::remove(config, ignored);
 }
 
 // Links hung in the one library share the stop's limit rather than take it
 // in turn: 16 hung registers with a 1 s limit stop in about 1 s, not 16.
 TEST(TServiceWithLinkWorkers, HungLinksShareOneStopLimit) {
   ASSERT_TRUE(main_thread_queue::IsMainThread());
-  const TLinkPauses saved = GetLinkPauses();
-  SetLinkPauses({100, 10, 50, 50, 1000, 100});
+  constexpr int kHung = 16;
   TSimLibrary sim;
   ASSERT_TRUE(sim.Loaded());
-  constexpr int kHung = 16;
   std::string control;
-  for (int com = 3; com < 3 + kHung; ++com) control += "[COM" + std::to_string(com) + "]\nrun = hang\n";
-  sim.Control(control);
-  const TScratchFolder scratch;
-  const fs::path dir = scratch.Path();
-  const fs::path config(dir.u16string() + u"\\tovriksvc.ini");
-  {
-    std::ofstream f(config, std::ios::binary | std::ios::trunc);
-    f << "[settings]\nLog=0\nAddFirewallRule=0\n";
-    for (int com = 3; com < 3 + kHung; ++com) f << RegisterSection(com, 6998 + com);
+  std::string settings = "[settings]\nLog=0\nAddFirewallRule=0\n";
+  for (int com = 3; com < 3 + kHung; ++com) {
+    control += "[COM" + std::to_string(com) + "]\nrun = hang\n";
+    settings += RegisterSection(com, 6998 + com);
   }
-  TFakeEventLog eventLog;
-  TJournal journal;
-  TFakeCommands commands{journal};
-  TLinkWorkerFactory workers;
-  TFakeFiles files;
-  TMemoryRuleStore rules;
-  TMemoryStateSink stateSink;
-  files.Executable = dir.u16string() + u"\\tovriksvc.exe";
-  auto module = std::make_unique<Ttovrikservice>(eventLog, commands, workers, files, rules, stateSink);
-  int progress = 0;
-  module->SetProgressHandler([&] { ++progress; });
-  module->ServiceCreate();
-  bool started = false, stopped = false;
-  std::chrono::steady_clock::duration took{};
-  RunOffMainThread([&] {
-    started = true;
-    module->ServiceStart(started);
-    progress = 0;
-    const auto t0 = std::chrono::steady_clock::now();
-    stopped = true;
-    module->ServiceStop(stopped);
-    took = std::chrono::steady_clock::now() - t0;
-  });
-  EXPECT_TRUE(started);
-  EXPECT_TRUE(stopped);
+  sim.Control(control);
+  TModuleWithLinks service(settings);
+  service.StartAndStop();
+  EXPECT_TRUE(service.Started);
+  EXPECT_TRUE(service.Stopped);
   // One limit and its polls (a loaded machine's share of it too), far from 16 limits in turn.
-  EXPECT_LT(took, std::chrono::milliseconds(5000));
-  EXPECT_GE(progress, 5);
+  EXPECT_LT(service.StopTook, std::chrono::milliseconds(5000));
+  EXPECT_GE(service.Progress, 5);
   size_t givenUp = 0;
-  for (const auto& e : eventLog.Events) givenUp += e.Message.find(u"не остановилась за 1 с") != String::npos;
+  for (const auto& e : service.EventLog.Events) givenUp += e.Message.find(u"не остановилась за 1 с") != String::npos;
   EXPECT_EQ(givenUp, static_cast<size_t>(kHung));
-  module->ServiceDestroy();
-  module.reset();
-  SetLinkPauses(saved);
-  std::error_code ignored;
-  fs::remove(config, ignored);
 }
 
 }  // namespace
