@@ -1199,3 +1199,24 @@ TEST_F(TServiceModuleTest, AStuckServiceThreadLeavesTheRecordStale) {
   ASSERT_TRUE(Stop());
   FModule->ServiceDestroy();
 }
+
+// A reload's retry keys reach the rules' retries under way: an add waiting
+// for a cap of an hour goes within the new cap of 5 s.
+TEST_F(TServiceModuleTest, AReloadedRetryCapReachesTheRulesRetries) {
+  TShortPauses pauses;
+  WriteSettings("[settings]\nRetryMaxSeconds=3600\n" + Register(3, 7001));
+  FCommands.FirewallDown = true;
+  FModule->SetFirewallDisabledProbe([] { return true; });  // failed adds wait for the cap
+  FModule->ServiceCreate();
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Eventually([&] { return FCommands.Launches(u"add-IN 7001") == 1; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the failed add judged
+  WriteSettings("[settings]\nRetryMaxSeconds=5\n" + Register(3, 7001));
+  FModule->ServiceParamChange();
+  const auto t0 = std::chrono::steady_clock::now();
+  while (FCommands.Launches(u"add-IN 7001") < 2 && std::chrono::steady_clock::now() - t0 < std::chrono::seconds(8))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(FCommands.Launches(u"add-IN 7001"), 2u);
+  ASSERT_TRUE(Stop());
+  FModule->ServiceDestroy();
+}
